@@ -1,0 +1,5 @@
+# Warnings are errors on our own code. Call bz_warnings(<target>) for every target we write.
+function(bz_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+                                           -Wold-style-cast -Wcast-align -Woverloaded-virtual -Werror)
+endfunction()
