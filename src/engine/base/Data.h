@@ -9,7 +9,7 @@ namespace engine {
 
 // An owned byte buffer: the bytes and their length.
 class Data {
-public:
+  public:
     Data() = default;
     Data(const void* bytes, std::size_t size) { copy(bytes, size); }
     explicit Data(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
@@ -27,7 +27,7 @@ public:
 
     bool operator==(const Data&) const = default;
 
-private:
+  private:
     std::vector<std::uint8_t> bytes_;
 };
 

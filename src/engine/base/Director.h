@@ -10,7 +10,7 @@ namespace engine {
 // per displayed frame; under test control step() advances the game by whole frames of the
 // fixed animation interval, without sleeping.
 class Director {
-public:
+  public:
     static Director* getInstance();
 
     Scheduler* getScheduler() { return &scheduler_; }
@@ -19,15 +19,20 @@ public:
     void setAnimationInterval(float seconds) { animationInterval_ = seconds; }
     float getAnimationInterval() const { return animationInterval_; }
 
-    // One frame of real time: the scheduler with the measured delta, then the frame's drawing
-    // hook, then the autorelease pool.
+    // One frame of real time: the scheduler with the measured delta (steady clock, at most half
+    // a second, 0 for the first frame after a start), then the frame's drawing hook, then the
+    // autorelease pool.
     void mainLoop();
     // Test control: `frames` frames of exactly the animation interval each.
     void step(unsigned frames = 1);
-    // Test control: as many frames as it takes for `seconds` of game time.
+    // Test control: as many frames as it takes for `seconds` of game time (rounded to the
+    // nearest whole frame).
     void advance(float seconds);
 
-    // What the application's background and foreground do: a stopped loop runs no schedules.
+    // What the application's background and foreground do. A stopped loop runs nothing at all:
+    // no schedules, no queued main-thread functions, no frame hook, no pool drain, and frames are
+    // not counted. Starting again resets the real-time clock, so the first frame after a pause
+    // does not count the pause.
     void stopAnimation() { animating_ = false; }
     void startAnimation();
     bool isAnimating() const { return animating_; }
@@ -37,10 +42,11 @@ public:
     // Called after the schedules of every frame (the renderer hooks in here later).
     void setFrameHook(std::function<void(float dt)> hook) { frameHook_ = std::move(hook); }
 
-    // Clears schedules, queued functions and counters: a fresh director for the next test.
+    // Clears schedules, pauses, queued functions, the frame hook and counters, drains the pool
+    // and restores the default interval: a fresh director for the next test.
     void reset();
 
-private:
+  private:
     Director() = default;
     void runFrame(float dt);
 

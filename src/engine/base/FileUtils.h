@@ -12,7 +12,7 @@ namespace engine {
 // variable BAZAARIUM_WRITABLE_PATH, $XDG_DATA_HOME/bazaarium/, ~/.local/share/bazaarium/.
 // It is created on first use and always ends with "/".
 class FileUtils {
-public:
+  public:
     static FileUtils* getInstance();
 
     void setSearchPaths(const std::vector<std::string>& paths);
@@ -36,7 +36,7 @@ public:
     bool writeDataToFile(const Data& data, const std::string& fullPath) const;
     bool writeStringToFile(const std::string& text, const std::string& fullPath) const;
 
-private:
+  private:
     FileUtils() = default;
     std::vector<std::string> searchPaths_;
     std::string writablePath_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace engine {
@@ -7,7 +8,7 @@ namespace engine {
 // Intrusive reference count. A new object holds one reference owned by its creator;
 // autorelease() hands that reference to the current pool, which drops it once per frame.
 class Ref {
-public:
+  public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
@@ -17,16 +18,16 @@ public:
     Ref* autorelease();
     unsigned getReferenceCount() const { return referenceCount_; }
 
-protected:
+  protected:
     Ref() = default;
 
-private:
+  private:
     unsigned referenceCount_ = 1;
 };
 
 // Holds objects whose release is deferred to the end of the current frame.
 class AutoreleasePool {
-public:
+  public:
     static AutoreleasePool* getInstance();
 
     void addObject(Ref* object);
@@ -35,7 +36,7 @@ public:
     bool contains(const Ref* object) const;
     std::size_t size() const { return objects_.size(); }
 
-private:
+  private:
     std::vector<Ref*> objects_;
 };
 

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,14 +12,23 @@ namespace engine {
 
 // Keyed repeating schedules and the one thread-safe door into the main thread.
 // Everything but performFunctionInMainThread() is main-thread only.
+//
+// Timing: each schedule counts the frame deltas it has seen (in double precision). It first
+// waits out its delay, and the call that ends the delay is the first call; after that it is
+// called once per whole interval that has elapsed, so a long frame catches up with several
+// calls, and the remainder is carried to the next frame so the rate never drifts. An interval
+// of 0 means once per frame. A schedule added during update() starts counting at the next frame.
+// The callback's argument is the time the call stands for: the interval (the delay for the call
+// that ends the delay, the frame delta for every-frame schedules).
 class Scheduler {
-public:
+  public:
     using Callback = std::function<void(float dt)>;
     static constexpr unsigned kRepeatForever = 0xFFFFFFFFu;
 
     // Calls `callback` every `interval` seconds (0 = every frame) after `delay` seconds, `repeat`
     // more times after the first call (kRepeatForever = for ever). Scheduling the same
-    // (target, key) again updates its interval, repeat and delay.
+    // (target, key) again updates its callback, interval, repeat and delay and starts its
+    // count afresh.
     void schedule(Callback callback, void* target, float interval, unsigned repeat, float delay,
                   bool paused, const std::string& key);
     void schedule(Callback callback, void* target, float interval, bool paused,
@@ -29,6 +40,7 @@ public:
     void unscheduleAll();
     bool isScheduled(const std::string& key, const void* target) const;
 
+    // A paused target's schedules neither run nor count time until it is resumed.
     void pauseTarget(void* target);
     void resumeTarget(void* target);
     bool isTargetPaused(const void* target) const;
@@ -38,18 +50,23 @@ public:
     void performFunctionInMainThread(std::function<void()> function);
 
     // One frame: runs the queued main-thread functions, then advances every schedule by `dt`.
+    // Functions queued while the queue runs wait for the next frame.
     void update(float dt);
 
-private:
+    // Drops every schedule, pause and queued function.
+    void reset();
+
+  private:
     struct Entry {
         Callback callback;
         void* target = nullptr;
         std::string key;
-        float interval = 0;
-        float delay = 0;
-        float elapsed = -1;  // -1: not started yet
+        double interval = 0;
+        double delay = 0;
+        double elapsed = 0;
         unsigned repeat = kRepeatForever;
         unsigned timesExecuted = 0;
+        unsigned generation = 0;  // bumped when the entry is scheduled again
         bool useDelay = false;
         bool paused = false;
         bool removed = false;
@@ -57,9 +74,13 @@ private:
     Entry* find(const std::string& key, const void* target);
     const Entry* find(const std::string& key, const void* target) const;
     void runEntry(Entry& entry, float dt);
+    // Calls the entry once; false when the entry must not be called again in this frame.
+    bool fire(Entry& entry, float argument);
+    void compact();
 
-    std::vector<Entry> entries_;
-    std::vector<Entry> added_;  // schedules added while update() is walking entries_
+    std::vector<std::unique_ptr<Entry>> entries_;
+    std::vector<std::unique_ptr<Entry>> added_;  // schedules added while update() walks entries_
+    std::set<const void*> pausedTargets_;
     bool updating_ = false;
 
     std::mutex queueMutex_;

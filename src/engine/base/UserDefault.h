@@ -9,7 +9,7 @@ namespace engine {
 // directory. Every change is written at once, atomically, so a crash never leaves the file
 // unreadable; a damaged file is read as empty.
 class UserDefault {
-public:
+  public:
     static UserDefault* getInstance();
 
     int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
@@ -23,7 +23,7 @@ public:
     void reload();
     std::string getFilePath() const;
 
-private:
+  private:
     UserDefault();
     struct Value {
         bool isInt = false;
