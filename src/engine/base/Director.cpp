@@ -43,7 +43,7 @@ void Director::mainLoop() {
         resetClock_ = true;
         return;
     }
-    const double now = steadySeconds();
+    const double now = clock_ ? clock_() : steadySeconds();
     double dt = 0;
     if (!resetClock_) {
         dt = std::clamp(now - lastTime_, 0.0, kMaxFrameDelta);
@@ -82,6 +82,7 @@ void Director::reset() {
     lastTime_ = 0;
     totalFrames_ = 0;
     frameHook_ = nullptr;
+    clock_ = nullptr;
 }
 
 }  // namespace engine

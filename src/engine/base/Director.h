@@ -39,6 +39,10 @@ class Director {
 
     unsigned long long getTotalFrames() const { return totalFrames_; }
 
+    // The real-time clock of mainLoop(), in seconds on a steady scale; tests replace it, an
+    // empty function restores the steady clock.
+    void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
+
     // Called after the schedules of every frame (the renderer hooks in here later).
     void setFrameHook(std::function<void(float dt)> hook) { frameHook_ = std::move(hook); }
 
@@ -57,6 +61,7 @@ class Director {
     double lastTime_ = 0;
     unsigned long long totalFrames_ = 0;
     std::function<void(float)> frameHook_;
+    std::function<double()> clock_;
 };
 
 }  // namespace engine
