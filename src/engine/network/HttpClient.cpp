@@ -1,0 +1,221 @@
+#include "engine/network/HttpClient.h"
+
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+
+namespace engine {
+
+namespace {
+
+void initialiseCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+    HttpResponse* response = nullptr;
+    std::size_t maxBodyBytes = 0;
+    bool bodyTooLong = false;
+    const bool* stopping = nullptr;
+    std::mutex* mutex = nullptr;
+};
+
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const std::size_t bytes = size * count;
+    if (transfer->response->body.size() + bytes > transfer->maxBodyBytes) {
+        transfer->bodyTooLong = true;
+        return 0;  // makes curl stop with a write error
+    }
+    transfer->response->body.append(data, bytes);
+    return bytes;
+}
+
+std::string trim(const std::string& text) {
+    const auto begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) {
+        return {};
+    }
+    const auto end = text.find_last_not_of(" \t\r\n");
+    return text.substr(begin, end - begin + 1);
+}
+
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const std::size_t bytes = size * count;
+    const std::string line(data, bytes);
+    if (line.rfind("HTTP/", 0) == 0) {
+        // A new status line: the headers of an earlier answer (a redirect, a 100 Continue)
+        // are not the final answer's.
+        transfer->response->headers.clear();
+        return bytes;
+    }
+    const auto colon = line.find(':');
+    if (colon != std::string::npos) {
+        transfer->response->headers.emplace_back(trim(line.substr(0, colon)),
+                                                 trim(line.substr(colon + 1)));
+    }
+    return bytes;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* transfer = static_cast<Transfer*>(user);
+    std::lock_guard<std::mutex> lock(*transfer->mutex);
+    return *transfer->stopping ? 1 : 0;  // non-zero aborts the transfer
+}
+
+}  // namespace
+
+std::string HttpResponse::header(const std::string& name) const {
+    for (const auto& [key, value] : headers) {
+        if (strcasecmp(key.c_str(), name.c_str()) == 0) {
+            return value;
+        }
+    }
+    return {};
+}
+
+HttpClient::HttpClient() {
+    initialiseCurlOnce();
+    // The director must outlive the worker, which hands answers to its scheduler: statics are
+    // destroyed in the reverse order of their construction.
+    Director::getInstance();
+    worker_ = std::thread([this] { run(); });
+}
+
+HttpClient::~HttpClient() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        jobs_.clear();
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+HttpClient* HttpClient::getInstance() {
+    static HttpClient client;
+    return &client;
+}
+
+void HttpClient::send(HttpRequest request, Callback callback) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        jobs_.push_back(Job{std::move(request), std::move(callback)});
+    }
+    wake_.notify_one();
+}
+
+void HttpClient::setCaBundle(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    caBundle_ = path;
+}
+
+void HttpClient::run() {
+    for (;;) {
+        Job job;
+        std::string caBundle;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) {
+                return;
+            }
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+            caBundle = caBundle_;
+        }
+        auto response = std::make_shared<HttpResponse>(perform(job.request, caBundle));
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_) {
+                return;
+            }
+        }
+        if (job.callback) {
+            Director::getInstance()->getScheduler()->performFunctionInMainThread(
+                [callback = std::move(job.callback), response] { callback(*response); });
+        }
+    }
+}
+
+HttpResponse HttpClient::perform(const HttpRequest& request, const std::string& caBundle) {
+    HttpResponse response;
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+        response.errorText = "cannot start a transfer";
+        log("HttpClient: %s", response.errorText.c_str());
+        return response;
+    }
+    Transfer transfer;
+    transfer.response = &response;
+    transfer.maxBodyBytes = request.maxBodyBytes;
+    transfer.stopping = &stopping_;
+    transfer.mutex = &mutex_;
+
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_slist* headerList = nullptr;
+    for (const auto& header : request.headers) {
+        headerList = curl_slist_append(headerList, header.c_str());
+    }
+    const long timeoutMs = std::lround(std::max(0.001f, request.timeoutSeconds) * 1000.0f);
+
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caBundle.empty()) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caBundle.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    if (request.method == HttpRequest::Method::Post) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.body.size()));
+    } else {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.statusCode);
+    if (transfer.bodyTooLong) {
+        response.errorText =
+            "answer longer than " + std::to_string(request.maxBodyBytes) + " bytes";
+    } else if (code != CURLE_OK) {
+        response.errorText = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
+    }
+    if (!response.errorText.empty()) {
+        // Only the scheme, host and path: queries may carry tokens.
+        const std::string where = request.url.substr(0, request.url.find('?'));
+        log("HttpClient: %s %s failed: %s",
+            request.method == HttpRequest::Method::Post ? "POST" : "GET", where.c_str(),
+            response.errorText.c_str());
+    }
+    curl_slist_free_all(headerList);
+    curl_easy_cleanup(curl);
+    return response;
+}
+
+}  // namespace engine
