@@ -1,0 +1,95 @@
+#include "component/bridge/QNJniHelper.h"
+
+#include "engine/base/Log.h"
+#include "engine/jni/JniHelper.h"
+
+std::mutex& QNJniHelper::mutex() {
+    static std::mutex instance;
+    return instance;
+}
+
+engine::Ref*& QNJniHelper::pendingTarget() {
+    static engine::Ref* target = nullptr;
+    return target;
+}
+
+QNJniHelper::ResultHandler& QNJniHelper::pendingHandler() {
+    static ResultHandler handler = nullptr;
+    return handler;
+}
+
+int QNJniHelper::call(engine::Ref* target, ResultHandler handler, const std::string& className,
+                      const std::string& methodName,
+                      const std::map<std::string, std::string>& entries) {
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        pendingTarget() = target;
+        pendingHandler() = handler;
+    }
+    engine::JniHelper::MethodInfo info;
+    if (!engine::JniHelper::getStaticMethodInfo(info, className.c_str(), methodName.c_str(),
+                                                "(Ljava/util/Map;)V")) {
+        return 0;
+    }
+    jobject map = createJMap(entries);
+    if (map != nullptr) {
+        info.env->CallStaticVoidMethod(info.classID, info.methodID, map);
+        engine::JniHelper::clearException(info.env, methodName.c_str());
+        info.env->DeleteLocalRef(map);
+    }
+    info.env->DeleteLocalRef(info.classID);
+    return 0;
+}
+
+jobject QNJniHelper::createJMap(const std::map<std::string, std::string>& entries) {
+    return engine::JniHelper::newStringMap(getEnv(), entries);
+}
+
+void QNJniHelper::cb(const std::string& result) {
+    engine::Ref* target = nullptr;
+    ResultHandler handler = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        target = pendingTarget();
+        handler = pendingHandler();
+        pendingTarget() = nullptr;
+        pendingHandler() = nullptr;
+    }
+    if (target != nullptr && handler != nullptr) {
+        (target->*handler)(result);
+    }
+}
+
+JNIEnv* QNJniHelper::getEnv() {
+    JavaVM* vm = engine::JniHelper::getJavaVM();
+    if (vm == nullptr) {
+        engine::log("Failed to get the environment using GetEnv()");
+        return nullptr;
+    }
+    void* env = nullptr;
+    jint result = vm->GetEnv(&env, JNI_VERSION_1_4);
+    if (result == JNI_OK) {
+        return static_cast<JNIEnv*>(env);
+    }
+    if (result != JNI_EDETACHED) {
+        engine::log("Failed to get the environment using GetEnv()");
+        return nullptr;
+    }
+    JNIEnv* attached = engine::JniHelper::getEnv();
+    if (attached == nullptr) {
+        engine::log("Failed to get the environment using AttachCurrentThread()");
+    }
+    return attached;
+}
+
+JavaVM* QNJniHelper::getJavaVM() {
+    JNIEnv* env = getEnv();
+    if (env == nullptr) {
+        return nullptr;
+    }
+    JavaVM* vm = nullptr;
+    if (env->GetJavaVM(&vm) != JNI_OK) {
+        return nullptr;
+    }
+    return vm;
+}

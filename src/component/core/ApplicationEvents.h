@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+
+namespace QN {
+
+// The application's three events as the host's application object delivers them. The component
+// manager is always served first; the game plugs its own handlers in here (once, at start-up,
+// before the launch) and is served second.
+struct GameApplicationHandlers {
+    std::function<bool()> launched;
+    std::function<void()> enteredBackground;
+    std::function<void()> willEnterForeground;
+};
+
+void setGameApplicationHandlers(GameApplicationHandlers handlers);
+const GameApplicationHandlers& gameApplicationHandlers();
+
+// The application object's event handlers: the component manager first, then the game's.
+bool applicationDidFinishLaunching();
+void applicationDidEnterBackground();
+void applicationWillEnterForeground();
+
+}  // namespace QN

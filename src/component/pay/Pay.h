@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "component/core/LifeCycle.h"
+
+namespace QN {
+
+// One purchase as the host's store receives it.
+struct PayInfo {
+    std::string tradeId;
+    std::string productId;
+    std::string productName;
+    double price = 0;
+    int count = 0;
+    std::string uid;
+    int roleLevel = 0;
+    double roleBalance = 0;
+    std::string serverId;
+    std::string extension;
+};
+
+// success, the store's message, the store's own order number.
+using PayCallback =
+    std::function<void(bool success, const std::string& message, const std::string& outerTid)>;
+
+// The payment facade. The game hands it one purchase and learns whether the store took it.
+class Pay : public LifeCycle {
+  public:
+    static Pay* getInstance();
+
+    void applicationDidFinishLaunching() override { initChannelName(); }
+
+    virtual void initChannelName() {}
+    virtual void pay(const PayInfo& info, PayCallback callback);
+
+    const std::string& getChannelName() const { return channelName_; }
+
+  protected:
+    Pay() = default;
+    std::string channelName_ = "dev";
+};
+
+}  // namespace QN

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "component/pay/Pay.h"
+
+// Payment through the Java host's store: "payChannelName" and "payPay" on the bridge.
+class PayJavaStdImpl : public QN::Pay {
+  public:
+    PayJavaStdImpl() = default;
+    void initChannelName() override;
+    void pay(const QN::PayInfo& info, QN::PayCallback callback) override;
+};
