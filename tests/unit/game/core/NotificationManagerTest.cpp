@@ -108,11 +108,12 @@ TEST_F(NotificationTest, RemovalInsideACallback) {
         std::string removed;  // which observer it removes
         std::vector<std::string> firstPost;
         std::vector<std::string> secondPost;
+        std::size_t nodesAfterFirst;  // a removed node the walk had still to pass is freed by it
     };
     const Case cases[] = {
-        {"itself", "b", "b", {"a", "b", "c"}, {"a", "c"}},
-        {"a later observer", "a", "c", {"a", "b"}, {"a", "b"}},
-        {"an earlier observer", "c", "a", {"a", "b", "c"}, {"b", "c"}},
+        {"itself", "b", "b", {"a", "b", "c"}, {"a", "c"}, 3},
+        {"a later observer", "a", "c", {"a", "b"}, {"a", "b"}, 2},
+        {"an earlier observer", "c", "a", {"a", "b", "c"}, {"b", "c"}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -132,7 +133,7 @@ TEST_F(NotificationTest, RemovalInsideACallback) {
         calls.clear();
         hub()->post(UserStatus::CoinChanged, nullptr, nullptr);
         EXPECT_EQ(calls, c.firstPost);
-        EXPECT_EQ(channel->nodeCount(UserStatus::CoinChanged), 3u) << "marked, not yet freed";
+        EXPECT_EQ(channel->nodeCount(UserStatus::CoinChanged), c.nodesAfterFirst);
         calls.clear();
         hub()->post(UserStatus::CoinChanged, nullptr, nullptr);
         EXPECT_EQ(calls, c.secondPost);

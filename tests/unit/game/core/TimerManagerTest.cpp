@@ -111,7 +111,8 @@ TEST_F(TimerTest, StopInsideACallback) {
                             TimerManager::kRepeatForever);
     tick();
     EXPECT_EQ(calls, (std::vector<std::string>{"self"}));
-    EXPECT_EQ(timers()->size(), 2u) << "stopped timers are only marked";
+    EXPECT_EQ(timers()->getTimerState(self), TimerManager::kStopped) << "only marked";
+    EXPECT_EQ(timers()->getTimerState(later), 0) << "reaped when the walk reached it";
     tick(3);
     EXPECT_EQ(calls, (std::vector<std::string>{"self"}));
     EXPECT_EQ(timers()->size(), 0u);

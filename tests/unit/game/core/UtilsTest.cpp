@@ -165,7 +165,8 @@ TEST(UtilsRandom, BucketDrawMapsRawDrawsWithoutBias) {
         {"last accepted raw", 10, 12, {4294967294u}, 12, 1},
         {"past the last whole bucket is drawn again", 10, 12, {4294967295u, 5}, 10, 2},
         {"single value", 5, 5, {123456789u}, 5, 1},
-        {"full span takes the raw draw", 7, 0xFFFFFFFFu, {0xFFFFFFFFu}, 6, 1},
+        {"a wrapped full span takes the raw draw", 7, 6, {0xFFFFFFFFu}, 6, 1},
+        {"nearly the full span", 7, 0xFFFFFFFFu, {0xFFFFFFF8u}, 0xFFFFFFFFu, 1},
         {"full span from zero", 0, 0xFFFFFFFFu, {42}, 42, 1},
     };
     for (const Case& c : cases) {
