@@ -76,7 +76,14 @@ bool currentEntryName(unzFile zip, std::string* resolved) {
     }
     std::string raw(name, info.size_filename);
     if (raw.find('\0') != std::string::npos || !resolveEntryName(raw, resolved)) {
-        engine::log("ZipFileUtils: refusing entry \"%s\" outside the destination", raw.c_str());
+        std::string shown = raw;
+        for (char& c : shown) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+                c = '?';
+            }
+        }
+        engine::log("ZipFileUtils: refusing entry \"%s\": absolute or outside the destination",
+                    shown.c_str());
         return false;
     }
     return true;

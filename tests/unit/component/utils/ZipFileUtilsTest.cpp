@@ -127,6 +127,7 @@ TEST(ZipFileUtils, DamagedOrMissingArchivesFail) {
     writeFile(tmp.file("cut.zip"), good.substr(0, good.size() - 30));
     writeFile(tmp.file("garbage.zip"), "PK\x03\x04 not really an archive");
 
+    ZipFileUtils::createDirectory(tmp.file("out/"));
     for (const char* name : {"flipped.zip", "cut.zip", "garbage.zip", "missing.zip"}) {
         EXPECT_FALSE(ZipFileUtils::uncompressZipFile(tmp.file(name), tmp.file("out/"))) << name;
     }
@@ -135,6 +136,7 @@ TEST(ZipFileUtils, DamagedOrMissingArchivesFail) {
 TEST(ZipFileUtils, UnsafeEntryNamesRefuseTheWholeArchive) {
     TempDir tmp;
     const std::string outside = tmp.file("outside/abs.txt");
+    ZipFileUtils::createDirectory(tmp.file("outside/"));
     const std::vector<std::string> names = {
         "../x",   outside, "a/../../x",           "a/b/../../../x",
         "./../x", "a/..",  std::string(512, 'n'), std::string("ok\0/../../x", 11),
