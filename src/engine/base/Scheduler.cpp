@@ -38,7 +38,7 @@ void Scheduler::schedule(Callback callback, void* target, float interval, unsign
         entry = created.get();
         (updating_ ? added_ : entries_).push_back(std::move(created));
     }
-    entry->callback = std::move(callback);
+    entry->callback = std::make_shared<Callback>(std::move(callback));
     entry->interval = std::max(0.0, static_cast<double>(interval));
     entry->delay = std::max(0.0, static_cast<double>(delay));
     entry->useDelay = entry->delay > 0;
@@ -122,13 +122,13 @@ bool Scheduler::fire(Entry& entry, float argument) {
     const unsigned generation = entry.generation;
     ++entry.timesExecuted;
     const bool last = entry.repeat != kRepeatForever && entry.timesExecuted > entry.repeat;
-    // Copy the callback: it may unschedule or reschedule itself while it runs.
-    Callback callback = entry.callback;
+    // Hold the callback: it may schedule its own key again while it runs.
+    const std::shared_ptr<Callback> callback = entry.callback;
     if (last) {
         entry.removed = true;
     }
-    if (callback) {
-        callback(argument);
+    if (*callback) {
+        (*callback)(argument);
     }
     return !entry.removed && !entry.paused && entry.generation == generation &&
            !isTargetPaused(entry.target);

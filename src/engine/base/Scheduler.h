@@ -58,7 +58,9 @@ class Scheduler {
 
   private:
     struct Entry {
-        Callback callback;
+        // Shared so that a call in progress keeps its callback alive while the callback
+        // schedules its own key again.
+        std::shared_ptr<Callback> callback;
         void* target = nullptr;
         std::string key;
         double interval = 0;
