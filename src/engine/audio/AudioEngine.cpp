@@ -56,6 +56,11 @@ bool AudioEngine::open() {
             return false;
         }
     }
+    // The mixer marks a paused channel with the tick count of the pause, and a count of 0 reads
+    // as "not paused": wait out the first millisecond of SDL's clock.
+    while (SDL_GetTicks() == 0) {
+        SDL_Delay(1);
+    }
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     Mix_AllocateChannels(kChannels);
     channelGain_.assign(kChannels, 1.0f);

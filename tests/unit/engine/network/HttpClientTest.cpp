@@ -1,4 +1,12 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -8,6 +16,7 @@
 #include <vector>
 
 #include "LocalHttpServer.h"
+#include "TempDir.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/network/HttpClient.h"
@@ -180,6 +189,92 @@ TEST_F(HttpClientTest, ShutdownAbandonsWorkWithoutWaiting) {
     Director::getInstance()->step(3);
     EXPECT_FALSE(called);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+bool acceptsConnections(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool connected =
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+// An HTTPS server on 127.0.0.1 with a certificate made for the test and trusted by nobody.
+class LocalTlsServer {
+  public:
+    LocalTlsServer() {
+        const std::string make =
+            "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1"
+            " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
+            dir.file("key.pem") + " -out " + certificate() + " 2>/dev/null";
+        if (testsupport::runCommand(make) != 0) {
+            return;
+        }
+        port = testsupport::closedLocalPort();
+        const std::string accept = "127.0.0.1:" + std::to_string(port);
+        const std::string cert = certificate();
+        const std::string key = dir.file("key.pem");
+        std::vector<char*> argv;
+        const char* args[] = {"openssl",    "s_server", "-accept",   accept.c_str(), "-cert",
+                              cert.c_str(), "-key",     key.c_str(), "-www",         "-quiet"};
+        for (const char* arg : args) {
+            argv.push_back(const_cast<char*>(arg));
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        for (int fd = 0; fd <= 2; ++fd) {
+            posix_spawn_file_actions_addopen(&actions, fd, "/dev/null",
+                                             fd == 0 ? O_RDONLY : O_WRONLY, 0);
+        }
+        if (posix_spawnp(&pid, "openssl", &actions, nullptr, argv.data(), environ) != 0) {
+            pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (pid > 0 && !acceptsConnections(port) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~LocalTlsServer() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    LocalTlsServer(const LocalTlsServer&) = delete;
+    LocalTlsServer& operator=(const LocalTlsServer&) = delete;
+
+    bool running() const { return pid > 0 && acceptsConnections(port); }
+    std::string certificate() const { return dir.file("cert.pem"); }
+    std::string url() const { return "https://127.0.0.1:" + std::to_string(port) + "/"; }
+
+    testsupport::TempDir dir;
+    pid_t pid = -1;
+    int port = 0;
+};
+
+TEST_F(HttpClientTest, HttpsPeersAreVerified) {
+    LocalTlsServer tls;
+    ASSERT_TRUE(tls.running());
+    HttpClient client;
+    std::vector<HttpResponse> responses;
+    auto collect = [&](const HttpResponse& response) { responses.push_back(response); };
+
+    client.send({HttpRequest::Method::Get, tls.url(), {}, "", 5.0f}, collect);
+    ASSERT_TRUE(stepUntil([&] { return responses.size() == 1; }));
+    EXPECT_FALSE(responses[0].errorText.empty());  // an unknown issuer is refused
+    EXPECT_FALSE(responses[0].succeeded());
+
+    client.setCaBundle(tls.certificate());
+    client.send({HttpRequest::Method::Get, tls.url(), {}, "", 5.0f}, collect);
+    ASSERT_TRUE(stepUntil([&] { return responses.size() == 2; }));
+    EXPECT_EQ(responses[1].statusCode, 200) << responses[1].errorText;
 }
 
 }  // namespace
