@@ -1,5 +1,7 @@
 #include "core/TimerManager.h"
 
+#include <algorithm>
+
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 
@@ -38,62 +40,77 @@ int TimerManager::init() {
     return 0;
 }
 
+TimerManager::Timer* TimerManager::find(unsigned id) {
+    return const_cast<Timer*>(static_cast<const TimerManager*>(this)->find(id));
+}
+
+const TimerManager::Timer* TimerManager::find(unsigned id) const {
+    auto found = std::lower_bound(
+        timers_.begin(), timers_.end(), id,
+        [](const std::unique_ptr<Timer>& timer, unsigned key) { return timer->id < key; });
+    if (found == timers_.end() || (*found)->id != id || (*found)->reaped) {
+        return nullptr;
+    }
+    return found->get();
+}
+
 unsigned TimerManager::alloc(TimerCallback const& callback, float interval, float delay,
                              unsigned repeat) {
     if (!callback) {
         engine::log("TimerManager: refused a timer without a callback");
         return 0;
     }
-    const unsigned id = ++lastId_;
-    Timer& timer = timers_[id];
+    Timer& timer = *timers_.emplace_back(std::make_unique<Timer>());
+    timer.id = ++lastId_;
     timer.delay = delay;
     timer.interval = interval;
+    timer.ticks = truncateTicks(interval / kTick);
     timer.repeat = repeat;
     timer.callback = callback;
     timer.state = state_;
-    return id;
+    ++live_;
+    return timer.id;
 }
 
 void TimerManager::stop(unsigned id) {
-    auto found = timers_.find(id);
-    if (found != timers_.end()) {
-        found->second.state = kStopped;
+    if (Timer* timer = find(id)) {
+        timer->state = kStopped;
     }
 }
 
 void TimerManager::pause(unsigned id) {
-    auto found = timers_.find(id);
-    if (found != timers_.end() && found->second.state == kRunning) {
-        found->second.state = kPaused;
+    Timer* timer = find(id);
+    if (timer != nullptr && timer->state == kRunning) {
+        timer->state = kPaused;
     }
 }
 
 void TimerManager::resume(unsigned id) {
-    auto found = timers_.find(id);
-    if (found != timers_.end() && found->second.state == kPaused) {
-        found->second.state = kRunning;
+    Timer* timer = find(id);
+    if (timer != nullptr && timer->state == kPaused) {
+        timer->state = kRunning;
     }
 }
 
 void TimerManager::stopAll() {
-    for (auto& entry : timers_) {
-        entry.second.state = kStopped;
+    for (auto& timer : timers_) {
+        timer->state = kStopped;
     }
 }
 
 void TimerManager::pauseAll() {
-    for (auto& entry : timers_) {
-        if (entry.second.state == kRunning) {
-            entry.second.state = kPaused;
+    for (auto& timer : timers_) {
+        if (timer->state == kRunning) {
+            timer->state = kPaused;
         }
     }
     state_ = kPaused;
 }
 
 void TimerManager::resumeAll() {
-    for (auto& entry : timers_) {
-        if (entry.second.state == kPaused) {
-            entry.second.state = kRunning;
+    for (auto& timer : timers_) {
+        if (timer->state == kPaused) {
+            timer->state = kRunning;
         }
     }
     state_ = kRunning;
@@ -112,53 +129,64 @@ void TimerManager::onTimer(float /*dt*/) {
         return;
     }
     if (ticking_) {
-        // A callback drove the tick again; the walk in progress owns the map.
+        // A callback drove the tick again; the walk in progress owns the records.
         engine::log("TimerManager: nested tick ignored");
         return;
     }
     ticking_ = true;
-    // Map nodes stay put when timers are added, so the walk reaches timers created by the
-    // callbacks it calls (their identifiers are the largest) in this same tick.
-    for (auto it = timers_.begin(); it != timers_.end();) {
-        Timer& timer = it->second;
-        if (timer.state == kStopped) {
-            it = timers_.erase(it);
+    bool reapedAny = false;
+    // Walked by position, and the size is read again each step: timers created by the callbacks
+    // (appended at the back, their identifiers the largest) are visited in this same tick.
+    for (std::size_t i = 0; i < timers_.size(); ++i) {
+        Timer& timer = *timers_[i];
+        if (timer.reaped) {
             continue;
         }
-        if (timer.state == kRunning) {
-            timer.elapsed = timer.elapsed + kTick;
-            if (timer.elapsed >= timer.delay) {
-                const unsigned ticks = truncateTicks(timer.interval / kTick);
-                bool fire = ticks == 0;
-                if (!fire) {
-                    fire = truncateTicks(timer.elapsed / kTick) % ticks == 0;
-                }
-                if (fire) {
-                    timer.count = timer.count + 1;
-                    if (timer.count >= timer.repeat) {
-                        timer.state = kStopped;
-                    }
-                    timer.callback(nullptr);
-                }
-            }
+        if (timer.state == kStopped) {
+            timer.callback = nullptr;
+            timer.reaped = true;
+            --live_;
+            reapedAny = true;
+            continue;
         }
-        ++it;
+        if (timer.state != kRunning) {
+            continue;
+        }
+        timer.elapsed = timer.elapsed + kTick;
+        if (timer.elapsed < timer.delay) {
+            continue;
+        }
+        bool fire = timer.ticks == 0;
+        if (!fire) {
+            fire = truncateTicks(timer.elapsed / kTick) % timer.ticks == 0;
+        }
+        if (fire) {
+            timer.count = timer.count + 1;
+            if (timer.count >= timer.repeat) {
+                timer.state = kStopped;
+            }
+            timer.callback(nullptr);
+        }
+    }
+    if (reapedAny) {
+        std::erase_if(timers_, [](const std::unique_ptr<Timer>& timer) { return timer->reaped; });
     }
     ticking_ = false;
 }
 
 int TimerManager::getTimerState(unsigned id) const {
-    auto found = timers_.find(id);
-    return found == timers_.end() ? 0 : found->second.state;
+    const Timer* timer = find(id);
+    return timer == nullptr ? 0 : timer->state;
 }
 
 unsigned TimerManager::getTimerCount(unsigned id) const {
-    auto found = timers_.find(id);
-    return found == timers_.end() ? 0 : found->second.count;
+    const Timer* timer = find(id);
+    return timer == nullptr ? 0 : timer->count;
 }
 
 void TimerManager::resetForTest() {
     timers_.clear();
+    live_ = 0;
     lastId_ = 0;
     state_ = kRunning;
     ticking_ = false;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
-#include <map>
+#include <memory>
+#include <vector>
 
 // The registry of numbered game timers. One engine schedule calls onTimer every 0.1 seconds and
 // every running timer advances by exactly 0.1 seconds per call, whatever the frame time was.
@@ -46,7 +48,8 @@ class TimerManager {
     // The state of a timer (kRunning, kPaused, kStopped), 0 when it is not in the registry.
     int getTimerState(unsigned id) const;
     unsigned getTimerCount(unsigned id) const;
-    std::size_t size() const { return timers_.size(); }
+    // Timers not yet reaped.
+    std::size_t size() const { return live_; }
 
     // Test-only: forgets every timer, restarts identifiers at 1, sets the manager running and
     // registers the engine schedule again (a test may have reset the director).
@@ -54,20 +57,28 @@ class TimerManager {
 
   private:
     struct Timer {
+        unsigned id = 0;
         float delay = 0;
         float interval = 0;
+        unsigned ticks = 0;  // truncate(interval / 0.1), fixed with the interval
         unsigned repeat = 0;
         unsigned count = 0;
         TimerCallback callback;
         int state = kRunning;
         float elapsed = 0;
+        bool reaped = false;  // freed by the walk; compacted away when the walk ends
     };
 
     TimerManager();
     void registerSchedule();
+    Timer* find(unsigned id);
+    const Timer* find(unsigned id) const;
 
     unsigned lastId_ = 0;
-    std::map<unsigned, Timer> timers_;
+    // Identifier order: identifiers only grow, so a new timer goes to the back. Records live on
+    // the heap, so one stays in place while callbacks add timers during the walk.
+    std::vector<std::unique_ptr<Timer>> timers_;
+    std::size_t live_ = 0;
     int state_ = kRunning;
     bool ticking_ = false;
 };
