@@ -1,0 +1,302 @@
+#include "engine/platform/View.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include "engine/base/Log.h"
+#include "engine/renderer/Texture.h"
+
+namespace engine {
+
+namespace {
+
+// Mouse wheel notches become drags of this many pixels, in this many steps.
+constexpr int kWheelPixels = 60;
+constexpr int kWheelSteps = 4;
+
+}  // namespace
+
+bool initMedia() {
+    static bool done = false;
+    static bool ok = false;
+    if (done) {
+        return ok;
+    }
+    done = true;
+    if (SDL_Init(0) != 0) {
+        log("View: SDL_Init failed: %s", SDL_GetError());
+        return false;
+    }
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
+        log("View: IMG_Init failed: %s", IMG_GetError());
+    }
+    if (TTF_Init() != 0) {
+        log("View: TTF_Init failed: %s", TTF_GetError());
+    }
+    ok = true;
+    return ok;
+}
+
+std::unique_ptr<View> View::createWindow(const std::string& title, int width, int height) {
+    if (!initMedia()) {
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log("View: no video: %s", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<View> view(new View());
+    view->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (view->window_ == nullptr) {
+        log("View: cannot open a window: %s", SDL_GetError());
+        return nullptr;
+    }
+    view->renderer_ =
+        SDL_CreateRenderer(view->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    view->software_ = false;
+    if (view->renderer_ == nullptr) {
+        view->renderer_ = SDL_CreateRenderer(view->window_, -1, SDL_RENDERER_SOFTWARE);
+        view->software_ = true;
+    }
+    if (view->renderer_ == nullptr) {
+        log("View: cannot create a renderer: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_GetRendererOutputSize(view->renderer_, &view->frameWidth_, &view->frameHeight_);
+    Texture::bumpRendererEpoch();
+    view->designSize_ = view->getFrameSize();
+    view->updateScale();
+    return view;
+}
+
+std::unique_ptr<View> View::createHeadless(int width, int height) {
+    if (!initMedia() || width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    std::unique_ptr<View> view(new View());
+    view->target_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (view->target_ == nullptr) {
+        log("View: cannot create a %dx%d frame: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    view->renderer_ = SDL_CreateSoftwareRenderer(view->target_);
+    if (view->renderer_ == nullptr) {
+        log("View: cannot create the software renderer: %s", SDL_GetError());
+        return nullptr;
+    }
+    view->software_ = true;
+    view->frameWidth_ = width;
+    view->frameHeight_ = height;
+    Texture::bumpRendererEpoch();
+    view->designSize_ = view->getFrameSize();
+    view->updateScale();
+    return view;
+}
+
+View::~View() {
+    if (renderer_ != nullptr) {
+        SDL_DestroyRenderer(renderer_);
+        Texture::bumpRendererEpoch();
+    }
+    if (target_ != nullptr) {
+        SDL_FreeSurface(target_);
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+}
+
+void View::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    designSize_ = {width, height};
+    policy_ = policy;
+    updateScale();
+}
+
+void View::updateScale() {
+    const auto fw = static_cast<float>(frameWidth_);
+    const auto fh = static_cast<float>(frameHeight_);
+    if (designSize_.width <= 0 || designSize_.height <= 0) {
+        return;
+    }
+    if (policy_ == ResolutionPolicy::FixedWidth) {
+        scaleX_ = scaleY_ = fw / designSize_.width;
+        designSize_.height = fh / scaleY_;
+        offsetX_ = offsetY_ = 0;
+    } else {
+        scaleX_ = scaleY_ = std::min(fw / designSize_.width, fh / designSize_.height);
+        offsetX_ = (fw - designSize_.width * scaleX_) / 2;
+        offsetY_ = (fh - designSize_.height * scaleY_) / 2;
+    }
+}
+
+Size View::getVisibleSize() const {
+    return designSize_;
+}
+
+Vec2 View::getVisibleOrigin() const {
+    return {0, 0};
+}
+
+Rect View::getViewportRect() const {
+    return {offsetX_, offsetY_, designSize_.width * scaleX_, designSize_.height * scaleY_};
+}
+
+Affine View::getDesignToFrame() const {
+    const auto fh = static_cast<float>(frameHeight_);
+    return {scaleX_, 0, 0, -scaleY_, offsetX_, fh - offsetY_};
+}
+
+Vec2 View::frameToDesign(Vec2 pixel) const {
+    return getDesignToFrame().inverse().apply(pixel);
+}
+
+Vec2 View::designToFrame(Vec2 point) const {
+    return getDesignToFrame().apply(point);
+}
+
+void View::clear() {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+}
+
+void View::present() {
+    if (window_ != nullptr) {
+        SDL_RenderPresent(renderer_);
+    }
+}
+
+SDL_Surface* View::readPixels() {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, frameWidth_, frameHeight_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    if (target_ != nullptr) {
+        SDL_RenderFlush(renderer_);
+        SDL_BlitSurface(target_, nullptr, surface, nullptr);
+        return surface;
+    }
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
+                             surface->pitch) != 0) {
+        log("View: cannot read the frame: %s", SDL_GetError());
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
+bool View::saveToPNG(const std::string& path) {
+    SDL_Surface* surface = readPixels();
+    if (surface == nullptr) {
+        return false;
+    }
+    // The frame is opaque: store it without an alpha channel.
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(surface);
+    if (rgb == nullptr) {
+        return false;
+    }
+    const bool ok = IMG_SavePNG(rgb, path.c_str()) == 0;
+    if (!ok) {
+        log("View: cannot write \"%s\": %s", path.c_str(), IMG_GetError());
+    }
+    SDL_FreeSurface(rgb);
+    return ok;
+}
+
+bool View::pollEvents() {
+    if (window_ == nullptr) {
+        return !closeRequested_;
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        switch (event.type) {
+            case SDL_QUIT:
+                closeRequested_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    closeRequested_ = true;
+                } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                           event.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                    if (!inBackground_) {
+                        inBackground_ = true;
+                        if (onBackground) {
+                            onBackground();
+                        }
+                    }
+                } else if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                           event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                           event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    if (inBackground_) {
+                        inBackground_ = false;
+                        if (onForeground) {
+                            onForeground();
+                        }
+                    }
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT && onTouch) {
+                    mouseDown_ = true;
+                    onTouch(
+                        TouchPhase::Began, 0,
+                        {static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouseDown_ && onTouch) {
+                    onTouch(
+                        TouchPhase::Moved, 0,
+                        {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)});
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT && mouseDown_ && onTouch) {
+                    mouseDown_ = false;
+                    onTouch(
+                        TouchPhase::Ended, 0,
+                        {static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+                }
+                break;
+            case SDL_MOUSEWHEEL:
+                if (!mouseDown_ && onTouch) {
+                    int mx = 0;
+                    int my = 0;
+                    SDL_GetMouseState(&mx, &my);
+                    Vec2 p{static_cast<float>(mx), static_cast<float>(my)};
+                    const float dy = static_cast<float>(event.wheel.y * kWheelPixels) / kWheelSteps;
+                    const float dx =
+                        static_cast<float>(-event.wheel.x * kWheelPixels) / kWheelSteps;
+                    onTouch(TouchPhase::Began, 1, p);
+                    for (int i = 0; i < kWheelSteps; ++i) {
+                        p += Vec2{dx, dy};
+                        onTouch(TouchPhase::Moved, 1, p);
+                    }
+                    onTouch(TouchPhase::Ended, 1, p);
+                }
+                break;
+            case SDL_KEYUP:
+                if (onKeyReleased) {
+                    const SDL_Keycode key = event.key.keysym.sym;
+                    onKeyReleased(key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK
+                                      ? KeyCode::Back
+                                      : KeyCode::Other);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return !closeRequested_;
+}
+
+}  // namespace engine

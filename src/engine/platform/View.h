@@ -1,0 +1,106 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/scene/Geometry.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace engine {
+
+// How the design area maps onto the frame.
+enum class ResolutionPolicy {
+    // The design width fills the frame width; the visible height follows the frame.
+    FixedWidth,
+    // The whole design area stays visible, centred and letter-boxed.
+    ShowAll,
+};
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+enum class KeyCode { Back, Other };
+
+// The display: a window with an accelerated renderer, or headless, a software renderer drawing
+// into an off-screen surface of the given frame size. Both back-ends share every drawing call.
+// Frame coordinates are pixels with the origin top-left; design coordinates have the origin
+// bottom-left and y up.
+class View {
+  public:
+    // Null when SDL cannot open a window.
+    static std::unique_ptr<View> createWindow(const std::string& title, int width, int height);
+    static std::unique_ptr<View> createHeadless(int width, int height);
+    ~View();
+
+    bool isHeadless() const { return window_ == nullptr; }
+    Size getFrameSize() const {
+        return {static_cast<float>(frameWidth_), static_cast<float>(frameHeight_)};
+    }
+
+    // Setting the design resolution with FixedWidth recomputes its height from the frame.
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    Size getDesignResolutionSize() const { return designSize_; }
+    ResolutionPolicy getResolutionPolicy() const { return policy_; }
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+    // Pixel rectangle of the design area inside the frame (origin top-left).
+    Rect getViewportRect() const;
+
+    // Frame pixels (top-left origin) to design points and back.
+    Vec2 frameToDesign(Vec2 pixel) const;
+    Vec2 designToFrame(Vec2 point) const;
+    // The transform the renderer uses: design points to frame pixels.
+    Affine getDesignToFrame() const;
+
+    SDL_Renderer* getRenderer() const { return renderer_; }
+    bool isSoftware() const { return software_; }
+
+    // Clears the frame to black; present() shows it (a window) and does nothing headless.
+    void clear();
+    void present();
+    // Writes the pixels drawn so far into a PNG file. False (and a log line) on failure.
+    bool saveToPNG(const std::string& path);
+    // The pixels drawn so far as a new ARGB8888 surface (the caller frees it).
+    SDL_Surface* readPixels();
+
+    // Window input. Mouse buttons become touch 0, the wheel a short drag, Escape and Backspace
+    // the back key; minimising or hiding calls onBackground, restoring onForeground; closing the
+    // window sets shouldClose(). Returns false once the window should close.
+    bool pollEvents();
+    bool shouldClose() const { return closeRequested_; }
+    void requestClose() { closeRequested_ = true; }
+
+    std::function<void(TouchPhase, int id, Vec2 framePoint)> onTouch;
+    std::function<void(KeyCode)> onKeyReleased;
+    std::function<void()> onBackground;
+    std::function<void()> onForeground;
+
+  private:
+    View() = default;
+    void updateScale();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* target_ = nullptr;  // headless frame
+    bool software_ = true;
+    int frameWidth_ = 0;
+    int frameHeight_ = 0;
+    Size designSize_;
+    ResolutionPolicy policy_ = ResolutionPolicy::ShowAll;
+    float scaleX_ = 1;
+    float scaleY_ = 1;
+    float offsetX_ = 0;
+    float offsetY_ = 0;
+    bool closeRequested_ = false;
+    bool mouseDown_ = false;
+    bool inBackground_ = false;
+};
+
+// SDL, SDL_image and SDL_ttf are started once per process, on first need.
+bool initMedia();
+
+}  // namespace engine

@@ -1,0 +1,235 @@
+#include "engine/renderer/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+
+namespace engine {
+
+namespace {
+
+SDL_Surface* toArgb(SDL_Surface* surface) {
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    if (surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        return surface;
+    }
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    return converted;
+}
+
+}  // namespace
+
+Texture* Texture::createWithSurface(SDL_Surface* surface, const std::string& name) {
+    surface = toArgb(surface);
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    auto* texture = new Texture();
+    texture->surface_ = surface;
+    texture->width_ = surface->w;
+    texture->height_ = surface->h;
+    texture->name_ = name;
+    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+    texture->autorelease();
+    return texture;
+}
+
+Texture::~Texture() {
+    dropSDLTexture();
+    if (surface_ != nullptr) {
+        SDL_FreeSurface(surface_);
+    }
+    if (grey_ != nullptr) {
+        grey_->release();
+    }
+}
+
+void Texture::dropSDLTexture() {
+    if (sdlTexture_ != nullptr && epoch_ == rendererEpoch_) {
+        SDL_DestroyTexture(sdlTexture_);
+    }
+    sdlTexture_ = nullptr;
+    if (grey_ != nullptr) {
+        grey_->dropSDLTexture();
+    }
+}
+
+SDL_Texture* Texture::getSDLTexture(SDL_Renderer* renderer) {
+    if (sdlTexture_ != nullptr && epoch_ == rendererEpoch_) {
+        return sdlTexture_;
+    }
+    sdlTexture_ = nullptr;  // made by a renderer that is gone, and gone with it
+    if (renderer == nullptr || surface_ == nullptr) {
+        return nullptr;
+    }
+    sdlTexture_ = SDL_CreateTextureFromSurface(renderer, surface_);
+    epoch_ = rendererEpoch_;
+    if (sdlTexture_ != nullptr) {
+        SDL_SetTextureBlendMode(sdlTexture_, SDL_BLENDMODE_BLEND);
+    }
+    return sdlTexture_;
+}
+
+void Texture::updateSurface(SDL_Surface* surface) {
+    surface = toArgb(surface);
+    if (surface == nullptr) {
+        return;
+    }
+    dropSDLTexture();
+    if (surface_ != nullptr) {
+        SDL_FreeSurface(surface_);
+    }
+    if (grey_ != nullptr) {
+        grey_->release();
+        grey_ = nullptr;
+    }
+    surface_ = surface;
+    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+    width_ = surface->w;
+    height_ = surface->h;
+}
+
+Texture* Texture::getGreyCopy() {
+    if (grey_ != nullptr) {
+        return grey_;
+    }
+    SDL_Surface* copy = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (copy == nullptr) {
+        return this;
+    }
+    SDL_LockSurface(copy);
+    for (int y = 0; y < copy->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch);
+        for (int x = 0; x < copy->w; ++x) {
+            const Uint32 p = row[x];
+            const float r = static_cast<float>((p >> 16) & 0xFF);
+            const float g = static_cast<float>((p >> 8) & 0xFF);
+            const float b = static_cast<float>(p & 0xFF);
+            auto grey = static_cast<Uint32>(0.299f * r + 0.587f * g + 0.114f * b + 0.5f);
+            grey = std::min<Uint32>(grey, 255);
+            row[x] = (p & 0xFF000000u) | (grey << 16) | (grey << 8) | grey;
+        }
+    }
+    SDL_UnlockSurface(copy);
+    grey_ = createWithSurface(copy, name_ + "#grey");
+    grey_->retain();
+    return grey_;
+}
+
+Color4B Texture::getPixel(int x, int y) const {
+    if (surface_ == nullptr || x < 0 || y < 0 || x >= width_ || y >= height_) {
+        return {0, 0, 0, 0};
+    }
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface_->pixels) +
+                                                      y * surface_->pitch);
+    const Uint32 p = row[x];
+    return {static_cast<Uint8>((p >> 16) & 0xFF), static_cast<Uint8>((p >> 8) & 0xFF),
+            static_cast<Uint8>(p & 0xFF), static_cast<Uint8>(p >> 24)};
+}
+
+TextureCache* TextureCache::getInstance() {
+    static TextureCache cache;
+    return &cache;
+}
+
+Texture* TextureCache::createPlaceholder() {
+    constexpr int kSide = 32;
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    SDL_LockSurface(surface);
+    for (int y = 0; y < kSide; ++y) {
+        auto* row =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < kSide; ++x) {
+            const bool magenta = ((x / 8) + (y / 8)) % 2 == 0;
+            row[x] = magenta ? 0xFFFF00FFu : 0xFF000000u;
+        }
+    }
+    SDL_UnlockSurface(surface);
+    Texture* texture = Texture::createWithSurface(surface, "#placeholder");
+    if (texture != nullptr) {
+        texture->setPlaceholder(true);
+    }
+    return texture;
+}
+
+Texture* TextureCache::findImage(const std::string& name) {
+    if (name.empty()) {
+        return nullptr;
+    }
+    auto it = textures_.find(name);
+    if (it != textures_.end()) {
+        return it->second->isPlaceholder() ? nullptr : it->second;
+    }
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(name);
+    if (path.empty()) {
+        return nullptr;
+    }
+    SDL_Surface* surface = IMG_Load(path.c_str());
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    Texture* texture = Texture::createWithSurface(surface, name);
+    if (texture == nullptr) {
+        return nullptr;
+    }
+    addTexture(name, texture);
+    return texture;
+}
+
+Texture* TextureCache::addImage(const std::string& name) {
+    if (Texture* found = findImage(name)) {
+        return found;
+    }
+    auto it = textures_.find(name);
+    if (it != textures_.end()) {
+        return it->second;
+    }
+    if (!reportedMissing_[name]) {
+        reportedMissing_[name] = true;
+        log("Texture: cannot load image \"%s\"; drawing a placeholder", name.c_str());
+    }
+    Texture* placeholder = createPlaceholder();
+    addTexture(name, placeholder);
+    return placeholder;
+}
+
+void TextureCache::addTexture(const std::string& name, Texture* texture) {
+    if (texture == nullptr) {
+        return;
+    }
+    texture->retain();
+    auto it = textures_.find(name);
+    if (it != textures_.end()) {
+        it->second->release();
+        it->second = texture;
+    } else {
+        textures_.emplace(name, texture);
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& name) {
+    auto it = textures_.find(name);
+    if (it != textures_.end()) {
+        it->second->release();
+        textures_.erase(it);
+    }
+}
+
+void TextureCache::removeAllTextures() {
+    for (auto& [name, texture] : textures_) {
+        texture->release();
+    }
+    textures_.clear();
+    reportedMissing_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/base/Ref.h"
+#include "engine/scene/Geometry.h"
+
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Renderer;
+
+namespace engine {
+
+// A picture kept as pixels (ARGB8888) in memory; the renderer's texture is made from them on
+// first draw and again whenever the renderer changes, so pictures can be loaded before any view
+// exists. Grey and scaled variants are derived once and cached with the texture.
+class Texture : public Ref {
+  public:
+    // Takes ownership of `surface` (converted to ARGB8888 when needed). Null on failure.
+    static Texture* createWithSurface(SDL_Surface* surface, const std::string& name = "");
+    ~Texture() override;
+
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    Size getContentSize() const {
+        return {static_cast<float>(width_), static_cast<float>(height_)};
+    }
+    const std::string& getName() const { return name_; }
+    bool isPlaceholder() const { return placeholder_; }
+    void setPlaceholder(bool placeholder) { placeholder_ = placeholder; }
+
+    SDL_Surface* getSurface() const { return surface_; }
+    // The renderer's texture, created on demand. Textures of a renderer die with it: the view
+    // bumps the epoch whenever its renderer is made or destroyed, and stale handles are dropped.
+    SDL_Texture* getSDLTexture(SDL_Renderer* renderer);
+    static void bumpRendererEpoch() { ++rendererEpoch_; }
+
+    // The same picture in grey (luma 0.299, 0.587, 0.114; alpha kept); made on first use.
+    Texture* getGreyCopy();
+
+    // Replaces the pixels (for example, a label whose text changed).
+    void updateSurface(SDL_Surface* surface);
+
+    // The straight (unscaled) colour at pixel (x, y), origin top-left; transparent outside.
+    Color4B getPixel(int x, int y) const;
+
+  private:
+    Texture() = default;
+    void dropSDLTexture();
+
+    SDL_Surface* surface_ = nullptr;
+    SDL_Texture* sdlTexture_ = nullptr;
+    unsigned epoch_ = 0;
+    static inline unsigned rendererEpoch_ = 1;
+    Texture* grey_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    std::string name_;
+    bool placeholder_ = false;
+};
+
+// Pictures by resource name, loaded once through the search paths.
+class TextureCache {
+  public:
+    static TextureCache* getInstance();
+
+    // A missing or unreadable picture gives a visible placeholder (magenta and black squares)
+    // and one log line per name; never null.
+    Texture* addImage(const std::string& name);
+    // Null when the picture cannot be read; logs nothing.
+    Texture* findImage(const std::string& name);
+    // Keeps `texture` under `name` (retained).
+    void addTexture(const std::string& name, Texture* texture);
+    void removeTextureForKey(const std::string& name);
+    // Drops every picture not used elsewhere (tests between cases).
+    void removeAllTextures();
+
+    static Texture* createPlaceholder();
+
+  private:
+    TextureCache() = default;
+    std::map<std::string, Texture*> textures_;
+    std::map<std::string, bool> reportedMissing_;
+};
+
+}  // namespace engine

@@ -1,0 +1,252 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/scene/Geometry.h"
+
+namespace engine {
+
+class Action;
+class Renderer;
+class Texture;
+class Touch;
+
+// What a parent hands its children while drawing.
+struct DrawState {
+    Affine transform;            // node to design space
+    std::uint8_t opacity = 255;  // the parent's displayed opacity
+    Color3B color;               // the parent's displayed colour
+    bool grey = false;           // drawn as a grey copy
+};
+
+// The scene-graph node: a transform (position, anchor, size, scale, rotation and skew), a
+// visibility, an opacity that cascades to the children, a tint, and children ordered by their
+// local z-order and, among equals, by the order they arrived. Nodes own their children (retained)
+// and are created autoreleased by their create() functions.
+class Node : public Ref {
+  public:
+    static Node* create();
+    ~Node() override;
+    virtual bool init() { return true; }
+
+    // --- hierarchy
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int localZOrder);
+    virtual void addChild(Node* child, int localZOrder, int tag);
+    virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    Node* getParent() const { return parent_; }
+    const std::vector<Node*>& getChildren() const { return children_; }
+    std::size_t getChildrenCount() const { return children_.size(); }
+    Node* getChildByTag(int tag) const;
+    Node* getChildByName(const std::string& name) const;
+    // Depth-first search of the whole subtree (children before grandchildren of later children).
+    Node* findChildByName(const std::string& name) const;
+    // Removal with cleanup stops the node's actions and schedules (and its subtree's).
+    virtual void removeFromParent() { removeFromParentAndCleanup(true); }
+    virtual void removeFromParentAndCleanup(bool cleanup);
+    virtual void removeChild(Node* child, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    void removeChildByName(const std::string& name, bool cleanup = true);
+    virtual void removeAllChildren() { removeAllChildrenWithCleanup(true); }
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    void reorderChild(Node* child, int localZOrder);
+    // Children in drawing order (z-order, then arrival).
+    void sortAllChildren();
+    // Stops actions and schedules of this node and its subtree.
+    virtual void cleanup();
+
+    // --- life on the stage
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish() {}
+    virtual void onExit();
+    bool isRunning() const { return running_; }
+
+    // --- geometry
+    virtual void setPosition(const Vec2& position);
+    void setPosition(float x, float y) { setPosition(Vec2{x, y}); }
+    const Vec2& getPosition() const { return position_; }
+    void setPositionX(float x) { setPosition(Vec2{x, position_.y}); }
+    void setPositionY(float y) { setPosition(Vec2{position_.x, y}); }
+    float getPositionX() const { return position_.x; }
+    float getPositionY() const { return position_.y; }
+    virtual void setAnchorPoint(const Vec2& anchor);
+    const Vec2& getAnchorPoint() const { return anchorPoint_; }
+    Vec2 getAnchorPointInPoints() const {
+        return {anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height};
+    }
+    // When ignored, the position places the node's origin (its bottom-left corner).
+    void setIgnoreAnchorPointForPosition(bool ignore);
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
+    virtual void setContentSize(const Size& size);
+    const Size& getContentSize() const { return contentSize_; }
+    void setScale(float scale);
+    void setScale(float scaleX, float scaleY);
+    void setScaleX(float scale);
+    void setScaleY(float scale);
+    float getScale() const { return scaleX_; }
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+    // Degrees, clockwise.
+    void setRotation(float degrees);
+    float getRotation() const { return rotationX_; }
+    void setRotationSkewX(float degrees);
+    void setRotationSkewY(float degrees);
+    float getRotationSkewX() const { return rotationX_; }
+    float getRotationSkewY() const { return rotationY_; }
+    // The node's rectangle in its parent's space (axis-aligned bounds of the transformed box).
+    Rect getBoundingBox() const;
+
+    // --- transforms
+    Affine getNodeToParentTransform() const;
+    Affine getNodeToWorldTransform() const;
+    Affine getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    // The same, measured from the anchor point.
+    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
+    Vec2 convertTouchToNodeSpace(const Touch* touch) const;
+
+    // --- looks
+    virtual void setVisible(bool visible) { visible_ = visible; }
+    bool isVisible() const { return visible_; }
+    virtual void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
+    std::uint8_t getOpacity() const { return opacity_; }
+    // The opacity it is drawn with: its own times its ancestors' while cascading.
+    std::uint8_t getDisplayedOpacity() const;
+    void setCascadeOpacityEnabled(bool enabled) { cascadeOpacity_ = enabled; }
+    bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
+    virtual void setColor(const Color3B& color) { color_ = color; }
+    const Color3B& getColor() const { return color_; }
+    Color3B getDisplayedColor() const;
+    void setCascadeColorEnabled(bool enabled) { cascadeColor_ = enabled; }
+    bool isCascadeColorEnabled() const { return cascadeColor_; }
+    // Draws this node's own pictures in grey (luma weights 0.299, 0.587, 0.114, alpha kept).
+    virtual void setGreyed(bool grey) { greyed_ = grey; }
+    bool isGreyed() const { return greyed_; }
+
+    // --- identity
+    void setLocalZOrder(int z);
+    int getLocalZOrder() const { return localZOrder_; }
+    void setTag(int tag) { tag_ = tag; }
+    int getTag() const { return tag_; }
+    void setName(const std::string& name) { name_ = name; }
+    const std::string& getName() const { return name_; }
+    void setUserData(void* data) { userData_ = data; }
+    void* getUserData() const { return userData_; }
+    // A retained object kept for the caller.
+    void setUserObject(Ref* object);
+    Ref* getUserObject() const { return userObject_; }
+    unsigned getOrderOfArrival() const { return orderOfArrival_; }
+
+    // --- actions
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    void stopAllActionsByTag(int tag);
+    Action* getActionByTag(int tag) const;
+    std::size_t getNumberOfRunningActions() const;
+
+    // --- schedules (run only while the node is on the running scene)
+    void schedule(std::function<void(float)> callback, const std::string& key);
+    void schedule(std::function<void(float)> callback, float interval, const std::string& key);
+    void schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay,
+                  const std::string& key);
+    void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
+    void unschedule(const std::string& key);
+    void unscheduleAllCallbacks();
+    bool isScheduled(const std::string& key) const;
+    // Calls update(dt) every frame.
+    void scheduleUpdate();
+    void unscheduleUpdate();
+    virtual void update(float /*dt*/) {}
+    // Pauses this node's actions and schedules.
+    void pause();
+    void resume();
+
+    // --- drawing
+    virtual void visit(Renderer& renderer, const DrawState& parent);
+    // Draws the node itself; `state` holds its own transform, displayed opacity and colour.
+    virtual void draw(Renderer& /*renderer*/, const DrawState& /*state*/) {}
+    // The node's own content rectangle in node space (what draw() covers).
+    Rect getContentRect() const { return {0, 0, contentSize_.width, contentSize_.height}; }
+
+    // Walks the subtree in drawing order (used by the touch dispatcher's scene-graph priority).
+    void walkInDrawOrder(const std::function<void(Node*)>& fn);
+
+  protected:
+    Node();
+    DrawState childState(const DrawState& parent) const;
+    void visitChildren(Renderer& renderer, const DrawState& self, bool before);
+    void insertChild(Node* child, int localZOrder);
+    void detachChild(Node* child, std::size_t index, bool cleanup);
+
+    Node* parent_ = nullptr;
+    std::vector<Node*> children_;
+    bool childrenDirty_ = false;
+    bool running_ = false;
+
+    Vec2 position_;
+    Vec2 anchorPoint_;
+    Size contentSize_;
+    float scaleX_ = 1;
+    float scaleY_ = 1;
+    float rotationX_ = 0;
+    float rotationY_ = 0;
+    bool ignoreAnchor_ = false;
+    mutable bool transformDirty_ = true;
+    mutable Affine transform_;
+
+    bool visible_ = true;
+    std::uint8_t opacity_ = 255;
+    Color3B color_;
+    bool cascadeOpacity_ = true;
+    bool cascadeColor_ = false;
+    bool greyed_ = false;
+
+    int localZOrder_ = 0;
+    unsigned orderOfArrival_ = 0;
+    int tag_ = -1;
+    std::string name_;
+    void* userData_ = nullptr;
+    Ref* userObject_ = nullptr;
+};
+
+// A node that draws nothing but its children, with scenes' own defaults.
+class Scene : public Node {
+  public:
+    static Scene* create();
+    bool init() override;
+
+  protected:
+    Scene() = default;
+};
+
+// A full-screen container: the size of the visible area, positioned by its corner.
+class Layer : public Node {
+  public:
+    static Layer* create();
+    bool init() override;
+
+  protected:
+    Layer() = default;
+};
+
+// A layer filled with one colour.
+class LayerColor : public Layer {
+  public:
+    static LayerColor* create(const Color4B& color);
+    static LayerColor* create(const Color4B& color, float width, float height);
+    bool initWithColor(const Color4B& color, float width, float height);
+    void draw(Renderer& renderer, const DrawState& state) override;
+
+  protected:
+    LayerColor() = default;
+};
+
+}  // namespace engine

@@ -1,0 +1,194 @@
+#include "engine/scene/Stage.h"
+
+#include <SDL.h>
+
+#include "engine/actions/ActionManager.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+Stage* Stage::getInstance() {
+    static Stage stage;
+    return &stage;
+}
+
+Stage::Stage()
+    : actionManager_(std::make_unique<ActionManager>()),
+      eventDispatcher_(std::make_unique<EventDispatcher>()) {}
+
+void Stage::install() {
+    Director::getInstance()->setFrameHook([this](float dt) { frame(dt); });
+}
+
+void Stage::setView(std::unique_ptr<View> view) {
+    view_ = std::move(view);
+    wireView();
+}
+
+void Stage::wireView() {
+    if (!view_) {
+        return;
+    }
+    view_->onTouch = [this](TouchPhase phase, int id, Vec2 point) {
+        eventDispatcher_->injectTouch(phase, id, point);
+    };
+    view_->onKeyReleased = [this](KeyCode key) {
+        eventDispatcher_->dispatchKey(key, true);
+        eventDispatcher_->dispatchKey(key, false);
+    };
+    view_->onBackground = [this] {
+        if (onEnterBackground) {
+            onEnterBackground();
+        }
+    };
+    view_->onForeground = [this] {
+        if (onEnterForeground) {
+            onEnterForeground();
+        }
+    };
+}
+
+Size Stage::getWinSize() const {
+    return view_ ? view_->getDesignResolutionSize() : Size{480, 800};
+}
+
+Size Stage::getVisibleSize() const {
+    return view_ ? view_->getVisibleSize() : getWinSize();
+}
+
+Vec2 Stage::getVisibleOrigin() const {
+    return view_ ? view_->getVisibleOrigin() : Vec2{};
+}
+
+void Stage::runWithScene(Scene* scene) {
+    if (running_ != nullptr) {
+        replaceScene(scene);
+        return;
+    }
+    if (scene == nullptr) {
+        return;
+    }
+    scene->retain();
+    running_ = scene;
+    running_->onEnter();
+    running_->onEnterTransitionDidFinish();
+}
+
+void Stage::replaceScene(Scene* scene) {
+    if (scene == nullptr) {
+        return;
+    }
+    if (running_ == nullptr) {
+        runWithScene(scene);
+        return;
+    }
+    scene->retain();
+    if (next_ != nullptr) {
+        next_->release();
+    }
+    next_ = scene;
+}
+
+void Stage::applyPendingScene() {
+    if (next_ == nullptr) {
+        return;
+    }
+    Scene* old = running_;
+    Scene* incoming = next_;
+    next_ = nullptr;
+    if (old != nullptr) {
+        eventDispatcher_->cancelAllTouches();
+        old->onExit();
+        old->cleanup();
+    }
+    running_ = incoming;
+    running_->onEnter();
+    running_->onEnterTransitionDidFinish();
+    if (old != nullptr) {
+        old->release();
+    }
+}
+
+void Stage::frame(float dt) {
+    applyPendingScene();
+    actionManager_->update(dt);
+    if (view_ && !view_->isHeadless()) {
+        drawFrame();
+        view_->present();
+    }
+}
+
+void Stage::drawFrame() {
+    if (!view_) {
+        return;
+    }
+    view_->clear();
+    if (running_ == nullptr) {
+        return;
+    }
+    const Size frame = view_->getFrameSize();
+    Renderer renderer(view_->getRenderer(), view_->getDesignToFrame(),
+                      static_cast<int>(frame.width), static_cast<int>(frame.height),
+                      view_->isSoftware());
+    if (view_->getResolutionPolicy() == ResolutionPolicy::ShowAll) {
+        // Letter-boxing: nothing is drawn outside the design area.
+        const Size design = view_->getDesignResolutionSize();
+        renderer.pushClip({0, 0, design.width, design.height}, Affine::identity());
+    }
+    running_->visit(renderer, DrawState{});
+    SDL_RenderFlush(view_->getRenderer());
+}
+
+bool Stage::captureFrame(const std::string& path) {
+    if (!view_) {
+        log("Stage: no view to capture \"%s\"", path.c_str());
+        return false;
+    }
+    drawFrame();
+    return view_->saveToPNG(path);
+}
+
+int Stage::runLoop() {
+    ended_ = false;
+    while (!ended_ && view_ && view_->pollEvents()) {
+        Director::getInstance()->mainLoop();
+        if (!Director::getInstance()->isAnimating()) {
+            SDL_Delay(16);  // stopped loop (in background): wait for the window to come back
+        }
+    }
+    return 0;
+}
+
+void Stage::end() {
+    ended_ = true;
+    if (view_) {
+        view_->requestClose();
+    }
+}
+
+void Stage::reset() {
+    eventDispatcher_->cancelAllTouches();
+    if (next_ != nullptr) {
+        next_->release();
+        next_ = nullptr;
+    }
+    if (running_ != nullptr) {
+        Scene* old = running_;
+        running_ = nullptr;
+        old->onExit();
+        old->cleanup();
+        old->release();
+    }
+    actionManager_->removeAllActions();
+    eventDispatcher_->removeAllEventListeners();
+    eventDispatcher_->setEnabled(true);
+    onEnterBackground = nullptr;
+    onEnterForeground = nullptr;
+    ended_ = false;
+}
+
+}  // namespace engine

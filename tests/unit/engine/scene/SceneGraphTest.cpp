@@ -1,0 +1,308 @@
+#include <cmath>
+
+#include "StageFixture.h"
+#include "engine/actions/Action.h"
+#include "engine/base/Log.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/ProgressTimer.h"
+#include "engine/scene/Sprite.h"
+
+using namespace engine;
+using enginetest::sameRgb;
+
+namespace {
+
+constexpr Color4B kRed{255, 0, 0, 255};
+constexpr Color4B kGreen{0, 255, 0, 255};
+constexpr Color4B kBlue{0, 0, 255, 255};
+constexpr Color4B kBlack{0, 0, 0, 255};
+
+bool near(Vec2 a, Vec2 b) {
+    return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f;
+}
+
+}  // namespace
+
+class SceneGraph : public enginetest::StageTest {};
+
+TEST_F(SceneGraph, AnchorAndPositionArithmetic) {
+    struct Case {
+        Vec2 anchor;
+        bool ignoreAnchor;
+        Vec2 scale;
+        float rotation;
+        Vec2 local;     // a point in the node
+        Vec2 expected;  // where it lands in the parent
+    } cases[] = {
+        {{0.5f, 0.5f}, false, {1, 1}, 0, {0, 0}, {50, 80}},  // centre anchor: corner at -w/2
+        {{0, 0}, false, {1, 1}, 0, {0, 0}, {100, 100}},
+        {{1, 1}, false, {1, 1}, 0, {100, 40}, {100, 100}},
+        {{0.5f, 0.5f}, true, {1, 1}, 0, {0, 0}, {100, 100}},      // ignored: origin at position
+        {{0.5f, 0.5f}, false, {2, 2}, 0, {0, 0}, {0, 60}},        // scaled around the anchor
+        {{0.5f, 0.5f}, false, {-1, 1}, 0, {0, 0}, {150, 80}},     // mirrored
+        {{0.5f, 0.5f}, false, {1, 1}, 90, {50, 40}, {120, 100}},  // clockwise: +y turns to +x
+        {{0, 0}, false, {1, 1}, 90, {0, 10}, {110, 100}},
+    };
+    for (const Case& c : cases) {
+        Node* parent = Node::create();
+        parent->setPosition(0, 0);
+        Node* node = Node::create();
+        node->setContentSize({100, 40});
+        node->setAnchorPoint(c.anchor);
+        node->setIgnoreAnchorPointForPosition(c.ignoreAnchor);
+        node->setScale(c.scale.x, c.scale.y);
+        node->setRotation(c.rotation);
+        node->setPosition(100, 100);
+        parent->addChild(node);
+        const Vec2 got = node->getNodeToParentTransform().apply(c.local);
+        EXPECT_TRUE(near(got, c.expected))
+            << "anchor " << c.anchor.x << "," << c.anchor.y << " scale " << c.scale.x << " rot "
+            << c.rotation << ": got " << got.x << "," << got.y;
+        // World and node space convert back and forth.
+        EXPECT_TRUE(near(node->convertToNodeSpace(node->convertToWorldSpace(c.local)), c.local));
+    }
+}
+
+TEST_F(SceneGraph, NestedConversionAndBoundingBox) {
+    Node* outer = Node::create();
+    outer->setPosition(200, 300);
+    outer->setScale(2);
+    scene->addChild(outer);
+    Node* inner = Node::create();
+    inner->setContentSize({10, 20});
+    inner->setAnchorPoint({0.5f, 0.5f});
+    inner->setPosition(10, 10);
+    outer->addChild(inner);
+    EXPECT_TRUE(near(inner->convertToWorldSpace({0, 0}), {210, 300}));
+    EXPECT_TRUE(near(inner->convertToWorldSpaceAR({0, 0}), {220, 320}));
+    EXPECT_TRUE(near(inner->convertToNodeSpaceAR({220, 320}), {0, 0}));
+    const Rect box = inner->getBoundingBox();
+    EXPECT_TRUE(near(box.origin, {5, 0}));
+    EXPECT_FLOAT_EQ(box.size.width, 10);
+}
+
+TEST_F(SceneGraph, ChildrenOrderByZThenArrivalAndLookup) {
+    Node* root = Node::create();
+    const int zs[] = {3, -1, 3, 0, -1};
+    for (int i = 0; i < 5; ++i) {
+        Node* n = Node::create();
+        n->setTag(i);
+        n->setName("n" + std::to_string(i));
+        root->addChild(n, zs[i]);
+    }
+    Node* deep = Node::create();
+    deep->setName("deep");
+    root->getChildByTag(3)->addChild(deep);
+    root->sortAllChildren();
+    std::vector<int> order;
+    for (Node* n : root->getChildren()) {
+        order.push_back(n->getTag());
+    }
+    EXPECT_EQ(order, (std::vector<int>{1, 4, 3, 0, 2}));
+    EXPECT_EQ(root->getChildByName("n2")->getTag(), 2);
+    EXPECT_EQ(root->getChildByName("deep"), nullptr);
+    EXPECT_EQ(root->findChildByName("deep"), deep);
+    // Reordering a child to an existing z puts it after the others of that z.
+    root->reorderChild(root->getChildByTag(0), 3);
+    root->sortAllChildren();
+    EXPECT_EQ(root->getChildren().back()->getTag(), 0);
+}
+
+TEST_F(SceneGraph, OpacityCascadesAndRemovalCleansUp) {
+    Node* parent = Node::create();
+    parent->setOpacity(128);
+    Node* child = Node::create();
+    child->setOpacity(128);
+    parent->addChild(child);
+    scene->addChild(parent);
+    EXPECT_EQ(child->getDisplayedOpacity(), 64);
+    child->setCascadeOpacityEnabled(false);
+    EXPECT_EQ(child->getDisplayedOpacity(), 128);
+
+    child->runAction(MoveBy::create(1, {10, 0}));
+    EXPECT_TRUE(child->isRunning());
+    EXPECT_EQ(child->getNumberOfRunningActions(), 1u);
+    child->retain();
+    child->removeFromParent();
+    EXPECT_FALSE(child->isRunning());
+    EXPECT_EQ(child->getNumberOfRunningActions(), 0u);
+    child->release();
+}
+
+// Removal is virtual: a subclass sees every removal, whichever call made it.
+TEST_F(SceneGraph, RemoveFromParentAndCleanupIsOverridable) {
+    struct Box : Node {
+        int* calls;
+        explicit Box(int* c) : calls(c) {}
+        void removeFromParentAndCleanup(bool cleanup) override {
+            ++*calls;
+            Node::removeFromParentAndCleanup(cleanup);
+        }
+    };
+    int calls = 0;
+    auto* box = new Box(&calls);
+    box->autorelease();
+    scene->addChild(box);
+    box->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create()));
+    Director::getInstance()->step(7);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+TEST_F(SceneGraph, RedSpriteIsRedWhereItStands) {
+    Sprite* red = Sprite::createWithTexture(solid(kRed, 40, 30));
+    red->setPosition(100, 200);
+    scene->addChild(red);
+    SDL_Surface* f = frame();
+    EXPECT_TRUE(sameRgb(at(f, {100, 200}), kRed));
+    EXPECT_TRUE(sameRgb(at(f, {81, 186}), kRed));
+    EXPECT_TRUE(sameRgb(at(f, {78, 200}), kBlack));   // just left of it
+    EXPECT_TRUE(sameRgb(at(f, {100, 217}), kBlack));  // just above it
+    SDL_FreeSurface(f);
+}
+
+TEST_F(SceneGraph, DrawOrderFollowsZOrder) {
+    Sprite* a = Sprite::createWithTexture(solid(kRed, 50, 50));
+    Sprite* b = Sprite::createWithTexture(solid(kGreen, 50, 50));
+    Sprite* c = Sprite::createWithTexture(solid(kBlue, 50, 50));
+    for (Sprite* s : {a, b, c}) {
+        s->setPosition(240, 400);
+    }
+    scene->addChild(a, 2);
+    scene->addChild(b, 1);
+    scene->addChild(c, 2);  // same z as a, arrived later: on top
+    SDL_Surface* f = frame();
+    EXPECT_TRUE(sameRgb(at(f, {240, 400}), kBlue));
+    SDL_FreeSurface(f);
+    c->setLocalZOrder(0);
+    f = frame();
+    EXPECT_TRUE(sameRgb(at(f, {240, 400}), kRed));
+    SDL_FreeSurface(f);
+    a->setVisible(false);
+    f = frame();
+    EXPECT_TRUE(sameRgb(at(f, {240, 400}), kGreen));
+    SDL_FreeSurface(f);
+}
+
+TEST_F(SceneGraph, ClippedChildIsCutAtTheClip) {
+    struct Case {
+        bool inverted;
+        bool spriteStencil;  // a picture instead of a colour rectangle (off-screen path)
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const Case& c : cases) {
+        scene->removeAllChildren();
+        Node* stencil = nullptr;
+        if (c.spriteStencil) {
+            Sprite* s = Sprite::createWithTexture(solid(kBlue, 100, 100));
+            s->setAnchorPoint({0, 0});
+            stencil = s;
+        } else {
+            stencil = LayerColor::create(kBlue, 100, 100);
+        }
+        stencil->setPosition(200, 300);
+        ClippingNode* clip = ClippingNode::create(stencil);
+        clip->setInverted(c.inverted);
+        Sprite* big = Sprite::createWithTexture(solid(kRed, 300, 300));
+        big->setPosition(250, 350);
+        clip->addChild(big);
+        scene->addChild(clip);
+        SDL_Surface* f = frame();
+        const Color4B inside = c.inverted ? kBlack : kRed;
+        const Color4B outside = c.inverted ? kRed : kBlack;
+        EXPECT_TRUE(sameRgb(at(f, {250, 350}), inside)) << c.inverted << c.spriteStencil;
+        EXPECT_TRUE(sameRgb(at(f, {201, 301}), inside)) << c.inverted << c.spriteStencil;
+        EXPECT_TRUE(sameRgb(at(f, {198, 350}), outside)) << c.inverted << c.spriteStencil;
+        EXPECT_TRUE(sameRgb(at(f, {250, 402}), outside)) << c.inverted << c.spriteStencil;
+        SDL_FreeSurface(f);
+    }
+}
+
+TEST_F(SceneGraph, MissingImageDrawsPlaceholderAndLogsOnce) {
+    std::vector<std::string> lines;
+    setLogSink([&](const std::string& line) { lines.push_back(line); });
+    Sprite* a = Sprite::create("no/such/picture.png");
+    Sprite* b = Sprite::create("no/such/picture.png");
+    setLogSink(nullptr);
+    ASSERT_NE(a->getTexture(), nullptr);
+    EXPECT_TRUE(a->getTexture()->isPlaceholder());
+    EXPECT_EQ(a->getTexture(), b->getTexture());
+    EXPECT_EQ(lines.size(), 1u);
+    a->setPosition(100, 100);
+    scene->addChild(a);
+    SDL_Surface* f = frame();
+    const Color4B p = at(f, {100 - 12, 100 + 12});  // inside the top-left magenta square
+    EXPECT_TRUE(sameRgb(p, {255, 0, 255, 255}));
+    SDL_FreeSurface(f);
+}
+
+TEST_F(SceneGraph, GreyCopyUsesLumaAndKeepsAlpha) {
+    Texture* t = solid({200, 100, 50, 128}, 4, 4);
+    const Color4B g = t->getGreyCopy()->getPixel(1, 1);
+    const int luma = static_cast<int>(0.299 * 200 + 0.587 * 100 + 0.114 * 50 + 0.5);
+    EXPECT_EQ(g.r, luma);
+    EXPECT_EQ(g.g, luma);
+    EXPECT_EQ(g.b, luma);
+    EXPECT_EQ(g.a, 128);
+    Sprite* s = Sprite::createWithTexture(solid(kRed, 20, 20));
+    s->setGreyed(true);
+    s->setPosition(50, 50);
+    scene->addChild(s);
+    SDL_Surface* f = frame();
+    EXPECT_TRUE(sameRgb(at(f, {50, 50}), {76, 76, 76, 255}));
+    SDL_FreeSurface(f);
+}
+
+TEST_F(SceneGraph, ProgressTimerShowsItsShare) {
+    struct Case {
+        ProgressTimer::Type type;
+        float percent;
+        Vec2 probe;  // relative to the 100x100 timer's bottom-left corner
+        bool shown;
+    } cases[] = {
+        {ProgressTimer::Type::Bar, 30, {20, 50}, true},
+        {ProgressTimer::Type::Bar, 30, {40, 50}, false},
+        {ProgressTimer::Type::Radial, 25, {75, 75}, true},   // first quarter: top right
+        {ProgressTimer::Type::Radial, 25, {25, 75}, false},  // top left comes last
+        {ProgressTimer::Type::Radial, 75, {25, 25}, true},
+        {ProgressTimer::Type::Radial, 75, {25, 75}, false},
+    };
+    for (const Case& c : cases) {
+        scene->removeAllChildren();
+        ProgressTimer* timer =
+            ProgressTimer::create(Sprite::createWithTexture(solid(kGreen, 100, 100)));
+        timer->setType(c.type);
+        if (c.type == ProgressTimer::Type::Bar) {
+            timer->setMidpoint({0, 0.5f});
+            timer->setBarChangeRate({1, 0});
+        }
+        timer->setPercentage(c.percent);
+        timer->setAnchorPoint({0, 0});
+        timer->setPosition(100, 100);
+        scene->addChild(timer);
+        SDL_Surface* f = frame();
+        EXPECT_EQ(sameRgb(at(f, Vec2{100, 100} + c.probe), kGreen), c.shown)
+            << static_cast<int>(c.type) << " " << c.percent;
+        SDL_FreeSurface(f);
+    }
+}
+
+TEST_F(SceneGraph, NineSliceKeepsCornersAndStretchesCentre) {
+    // A 30x30 picture: red 10-pixel border, green centre.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 30, 30, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 0, 0, 255));
+    SDL_Rect centre{10, 10, 10, 10};
+    SDL_FillRect(s, &centre, SDL_MapRGBA(s->format, 0, 255, 0, 255));
+    Scale9Sprite* nine = Scale9Sprite::createWithTexture(Texture::createWithSurface(s));
+    nine->setCapInsets(10, 10, 10, 10);
+    nine->setContentSize({200, 100});
+    nine->setAnchorPoint({0, 0});
+    nine->setPosition(100, 100);
+    scene->addChild(nine);
+    SDL_Surface* f = frame();
+    EXPECT_TRUE(sameRgb(at(f, {105, 150}), kRed));  // left edge: 10 wide whatever the size
+    EXPECT_TRUE(sameRgb(at(f, {112, 150}), kGreen));
+    EXPECT_TRUE(sameRgb(at(f, {200, 195}), kRed));  // top edge
+    EXPECT_TRUE(sameRgb(at(f, {288, 112}), kGreen));
+    EXPECT_TRUE(sameRgb(at(f, {295, 105}), kRed));  // corner
+    SDL_FreeSurface(f);
+}
