@@ -1,0 +1,1 @@
+"""Bazaarium's art generator: pictures, animations and sounds of the resource tree."""

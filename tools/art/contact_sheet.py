@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Renders every picture of a resource tree into labelled contact sheets (PNG), one or more per
+folder, on a checkerboard so that transparent edges and blank pictures show.
+
+  contact_sheet.py RESOURCE_DIR OUT_DIR
+"""
+
+import base64
+import os
+import struct
+import subprocess
+import sys
+from xml.sax.saxutils import escape
+
+PER_SHEET = 40
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(f"{path} is not a PNG")
+    return struct.unpack(">II", head[16:24])
+
+
+def sheet(items, root, out, title):
+    maxw = max(w for _, w, _ in items)
+    maxh = max(h for _, _, h in items)
+    cw = min(max(maxw, 110) + 20, 500)
+    ch = min(maxh, 400 if maxh > 400 else maxh) + 46
+    cols = max(1, min(len(items), 1600 // cw))
+    rows = (len(items) + cols - 1) // cols
+    W, H = cols * cw, rows * ch + 40
+    parts = [f'<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="{W}" height="{H}">',
+             '<defs><pattern id="cb" width="16" height="16" patternUnits="userSpaceOnUse">'
+             '<rect width="16" height="16" fill="#d0d0d0"/><rect width="8" height="8" fill="#f4f4f4"/>'
+             '<rect x="8" y="8" width="8" height="8" fill="#f4f4f4"/></pattern></defs>',
+             f'<rect width="{W}" height="{H}" fill="#ffffff"/>',
+             f'<text x="10" y="27" font-family="Liberation Sans" font-size="20" font-weight="bold">{escape(title)}</text>']
+    for i, (rel, w, h) in enumerate(items):
+        x0, y0 = (i % cols) * cw, 40 + (i // cols) * ch
+        s = min(1.0, (cw - 20) / w, (ch - 46) / h)
+        dw, dh = w * s, h * s
+        ix, iy = x0 + (cw - dw) / 2, y0 + 4 + (ch - 46 - dh) / 2
+        with open(os.path.join(root, rel), "rb") as f:
+            data = base64.b64encode(f.read()).decode()
+        parts.append(f'<rect x="{ix:.1f}" y="{iy:.1f}" width="{dw:.1f}" height="{dh:.1f}" fill="url(#cb)"/>')
+        parts.append(f'<image x="{ix:.1f}" y="{iy:.1f}" width="{dw:.1f}" height="{dh:.1f}" xlink:href="data:image/png;base64,{data}"/>')
+        label = f"{rel}  {w}x{h}" + ("" if s == 1 else f" @{s:.2f}")
+        parts.append(f'<text x="{x0 + cw / 2:.1f}" y="{y0 + ch - 22}" font-family="Liberation Sans" font-size="11" '
+                     f'text-anchor="middle">{escape(label)}</text>')
+    parts.append("</svg>")
+    src = out + ".svg"
+    with open(src, "w", encoding="utf-8") as f:
+        f.write("".join(parts))
+    subprocess.run(["rsvg-convert", "-o", out, src], check=True)
+    os.unlink(src)
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    root, outdir = argv[1], argv[2]
+    os.makedirs(outdir, exist_ok=True)
+    groups = {}
+    for dp, _, files in os.walk(root):
+        for fn in sorted(files):
+            if fn.endswith(".png"):
+                rel = os.path.relpath(os.path.join(dp, fn), root)
+                top = rel.split(os.sep)[0] if os.sep in rel else "top"
+                if top == "resident":
+                    top = "resident-" + rel.split(os.sep)[1] if rel.count(os.sep) > 1 else "resident"
+                w, h = png_size(os.path.join(root, rel))
+                groups.setdefault(top, []).append((rel, w, h))
+    made = []
+    for g, items in sorted(groups.items()):
+        items.sort()
+        # big pictures (screens) get sheets of their own so the small ones stay legible
+        big = [i for i in items if i[1] * i[2] >= 300 * 300]
+        small = [i for i in items if i not in big]
+        for kind, lst in (("", small), ("-large", big)):
+            for k in range(0, len(lst), PER_SHEET):
+                chunk = lst[k:k + PER_SHEET]
+                name = os.path.join(outdir, f"{g}{kind}-{k // PER_SHEET + 1}.png")
+                sheet(chunk, root, name, f"{g}{kind} ({len(chunk)} pictures)")
+                made.append(name)
+    for m in made:
+        print(m)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
