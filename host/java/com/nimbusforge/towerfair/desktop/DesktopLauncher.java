@@ -1,0 +1,104 @@
+package com.nimbusforge.towerfair.desktop;
+
+import com.nimbusforge.component.common.AndroidPlatformInfo;
+import com.nimbusforge.component.marketchannel.MarketChannelJniIniter;
+import com.nimbusforge.towerfair.TowerFair;
+import java.io.File;
+import java.util.Map;
+
+/**
+ * Starts the game on a desktop: loads the native library, pushes the market channel's settings
+ * and the platform facts, calls the initialisation entry, then runs the engine's frame loop on
+ * a main thread of its own until the game quits.
+ *
+ * Flags read here: --host-settings FILE, --library FILE (the native library; else
+ * "bazaarium" from java.library.path), --writable DIR. Every flag is passed on to the native
+ * side as well (--window | --headless, --size WxH, --writable DIR, --resources DIR, --script FILE,
+ * --frames N).
+ */
+public final class DesktopLauncher {
+    private DesktopLauncher() {}
+
+    /** The running game: its main thread and the host's services. */
+    public static final class Game {
+        public final Thread mainThread;
+        public final DesktopServices services;
+        public final HostSettings settings;
+        private volatile int exitCode = -1;
+
+        Game(Thread mainThread, DesktopServices services, HostSettings settings) {
+            this.mainThread = mainThread;
+            this.services = services;
+            this.settings = settings;
+        }
+
+        public int waitForExit() throws InterruptedException {
+            mainThread.join();
+            services.shutdown();
+            return exitCode;
+        }
+    }
+
+    public static void main(String[] args) throws InterruptedException {
+        Game game = start(args, null);
+        System.exit(game.waitForExit());
+    }
+
+    static String flag(String[] args, String name) {
+        for (int i = 0; i + 1 < args.length; i++) {
+            if (args[i].equals(name)) {
+                return args[i + 1];
+            }
+        }
+        return null;
+    }
+
+    /** The writable directory as the native side computes it. */
+    static String writableDirectory(String[] args) {
+        String dir = flag(args, "--writable");
+        if (dir == null || dir.isEmpty()) {
+            dir = System.getenv("BAZAARIUM_WRITABLE_PATH");
+        }
+        if (dir == null || dir.isEmpty()) {
+            String xdg = System.getenv("XDG_DATA_HOME");
+            dir = (xdg != null && !xdg.isEmpty() ? xdg : System.getProperty("user.home") + "/.local/share")
+                    + "/bazaarium";
+        }
+        new File(dir).mkdirs();
+        return dir.endsWith("/") ? dir : dir + "/";
+    }
+
+    /**
+     * Starts the game and returns at once. {@code settings} overrides the settings file when
+     * given (tests).
+     */
+    public static Game start(String[] args, HostSettings settings) {
+        HostLog.open(writableDirectory(args) + "host.log");
+        if (settings == null) {
+            settings = HostSettings.load(flag(args, "--host-settings"));
+        }
+        String library = flag(args, "--library");
+        if (library != null) {
+            System.load(new File(library).getAbsolutePath());
+        } else {
+            System.loadLibrary("bazaarium");
+        }
+
+        DesktopServices services = new DesktopServices(settings);
+        services.install();
+        MarketChannelJniIniter.setupAll(settings.market());
+        for (Map.Entry<String, String> fact : settings.platform().entrySet()) {
+            AndroidPlatformInfo.setInfo(fact.getKey(), fact.getValue());
+        }
+        TowerFair.nativeInit(args);
+
+        final Game[] holder = new Game[1];
+        Thread mainThread = new Thread(() -> {
+            int code = TowerFair.nativeRun();
+            holder[0].exitCode = code;
+        }, "GLThread");
+        holder[0] = new Game(mainThread, services, settings);
+        mainThread.start();
+        return holder[0];
+    }
+}

@@ -1,0 +1,223 @@
+// The native library's JNI entry points: the host's initialisation entry, the frame loop, and
+// the native methods of the host's classes. Each converts its arguments and hands over to the
+// component library; nothing here keeps state of its own beyond the loop's flags.
+
+#include <jni.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "component/bridge/NativeInvoker.h"
+#include "component/bridge/PlatFormInfo.h"
+#include "component/bridge/QNJniHelper.h"
+#include "component/core/ApplicationEvents.h"
+#include "component/core/ComponentManager.h"
+#include "component/core/LaunchOptions.h"
+#include "component/market/MarketChannelConfMgr.h"
+#include "engine/base/Director.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/jni/JniHelper.h"
+
+#if __has_include("engine/platform/View.h")
+#include "engine/platform/View.h"
+#define BZ_HAVE_VIEW 1
+#endif
+
+namespace {
+
+std::atomic<bool> g_quit{false};
+std::atomic<int> g_pendingBackground{0};
+std::atomic<int> g_pendingForeground{0};
+
+std::string toString(JNIEnv* env, jstring text) {
+    return engine::JniHelper::jstringToString(env, text);
+}
+
+void deliverApplicationEvents() {
+    // Background and foreground are delivered by the loop itself, not through the director's
+    // queue: a stopped director runs no queued work, so a foreground queued there would wait
+    // for ever.
+    while (g_pendingBackground.load() > 0) {
+        g_pendingBackground.fetch_sub(1);
+        QN::applicationDidEnterBackground();
+    }
+    while (g_pendingForeground.load() > 0) {
+        g_pendingForeground.fetch_sub(1);
+        QN::applicationWillEnterForeground();
+    }
+}
+
+int runFrameLoop() {
+    const QN::LaunchOptions& options = QN::LaunchOptions::current();
+    auto* director = engine::Director::getInstance();
+
+#ifdef BZ_HAVE_VIEW
+    std::unique_ptr<engine::View> view;
+    if (!options.headless) {
+        view = engine::View::createWindow("Bazaarium", options.frameWidth, options.frameHeight);
+        if (!view) {
+            engine::log("main: no window could be opened; running headless");
+        }
+    }
+    if (!view) {
+        view = engine::View::createHeadless(options.frameWidth, options.frameHeight);
+    }
+    if (view) {
+        view->onBackground = [] { g_pendingBackground.fetch_add(1); };
+        view->onForeground = [] { g_pendingForeground.fetch_add(1); };
+        view->onKeyReleased = [](engine::KeyCode key) {
+            if (key == engine::KeyCode::Back && !QN::gameApplicationHandlers().launched) {
+                NativeInvoker::getInstance()->invokeNativeAsync("backClick", nullptr, nullptr);
+            }
+        };
+    }
+#endif
+
+    QN::applicationDidFinishLaunching();
+    if (!QN::gameApplicationHandlers().launched) {
+        engine::log(
+            "main: placeholder: no game start-up is plugged in yet; the engine's frame loop runs "
+            "an empty frame (%s, %dx%d)",
+            options.headless ? "headless" : "window", options.frameWidth, options.frameHeight);
+    }
+
+    using Clock = std::chrono::steady_clock;
+    auto nextFrame = Clock::now();
+    long frames = 0;
+    while (!g_quit.load()) {
+        deliverApplicationEvents();
+#ifdef BZ_HAVE_VIEW
+        if (view && !view->pollEvents()) {
+            break;
+        }
+#endif
+        if (options.frames >= 0) {
+            if (frames >= options.frames) {
+                break;
+            }
+            director->step();
+        } else {
+            director->mainLoop();
+        }
+        ++frames;
+#ifdef BZ_HAVE_VIEW
+        if (view && !view->isHeadless()) {
+            view->present();
+        }
+#endif
+        if (options.frames < 0) {
+            auto interval = std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(director->getAnimationInterval()));
+            nextFrame += interval;
+            auto now = Clock::now();
+            if (nextFrame < now) {
+                nextFrame = now;  // a slow frame: do not try to catch up by rushing
+            } else {
+                std::this_thread::sleep_until(nextFrame);
+            }
+        }
+    }
+    QN::ComponentManager::getInstance()->applicationWillExit();
+    engine::log("main: frame loop ended after %ld frames", frames);
+    return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+// ---- the activity ------------------------------------------------------------------------------
+
+JNIEXPORT void JNICALL Java_com_nimbusforge_towerfair_TowerFair_nativeInit(JNIEnv* env, jclass,
+                                                                           jobjectArray flags) {
+    engine::log("main: native initialisation");
+    JavaVM* vm = nullptr;
+    if (env->GetJavaVM(&vm) == JNI_OK) {
+        NativeInvoker::getInstance()->setJavaVM(vm);
+    }
+    std::vector<std::string> arguments;
+    jsize count = flags != nullptr ? env->GetArrayLength(flags) : 0;
+    for (jsize i = 0; i < count; ++i) {
+        auto flag = static_cast<jstring>(env->GetObjectArrayElement(flags, i));
+        arguments.push_back(toString(env, flag));
+        env->DeleteLocalRef(flag);
+    }
+    std::vector<std::string> errors;
+    QN::LaunchOptions options = QN::LaunchOptions::parse(arguments, &errors);
+    for (const auto& error : errors) {
+        engine::log("main: %s", error.c_str());
+    }
+    if (!options.writablePath.empty()) {
+        engine::FileUtils::getInstance()->setWritablePath(options.writablePath);
+    }
+    if (!options.resourcePath.empty() && chdir(options.resourcePath.c_str()) != 0) {
+        engine::log("main: cannot enter the resource tree %s", options.resourcePath.c_str());
+    }
+    QN::LaunchOptions::setCurrent(options);
+    g_quit.store(false);
+}
+
+JNIEXPORT jint JNICALL Java_com_nimbusforge_towerfair_TowerFair_nativeRun(JNIEnv*, jclass) {
+    return runFrameLoop();
+}
+
+JNIEXPORT void JNICALL Java_com_nimbusforge_towerfair_TowerFair_nativeQuit(JNIEnv*, jclass) {
+    g_quit.store(true);
+}
+
+JNIEXPORT void JNICALL Java_com_nimbusforge_towerfair_TowerFair_nativeOnPause(JNIEnv*, jclass) {
+    g_pendingBackground.fetch_add(1);
+}
+
+JNIEXPORT void JNICALL Java_com_nimbusforge_towerfair_TowerFair_nativeOnResume(JNIEnv*, jclass) {
+    g_pendingForeground.fetch_add(1);
+}
+
+// ---- the bridge --------------------------------------------------------------------------------
+
+JNIEXPORT void JNICALL Java_com_nimbusforge_component_jni_NativeInvoker_javaInvokeCppAsync(
+    JNIEnv* env, jclass, jstring message) {
+    NativeInvoker::getInstance()->receiveJavaAsyncRequest(toString(env, message));
+}
+
+JNIEXPORT jstring JNICALL Java_com_nimbusforge_component_jni_NativeInvoker_javaInvokeCppSync(
+    JNIEnv* env, jclass, jstring message) {
+    std::string result = NativeInvoker::getInstance()->invokeSyncByNative(toString(env, message));
+    return engine::JniHelper::newString(env, result);
+}
+
+JNIEXPORT void JNICALL Java_com_nimbusforge_component_jni_NativeInvoker_cppInvokeJavaAsyncCallback(
+    JNIEnv* env, jclass, jstring message) {
+    NativeInvoker::getInstance()->receiveJavaAnswer(toString(env, message));
+}
+
+JNIEXPORT void JNICALL Java_com_nimbusforge_component_common_AndroidPlatformInfo_setInfo(
+    JNIEnv* env, jclass, jstring key, jstring value) {
+    PlatFormInfo::getInstance()->setInfo(toString(env, key), toString(env, value));
+}
+
+JNIEXPORT void JNICALL
+Java_com_nimbusforge_component_marketchannel_MarketChannelJniIniter_setupConfig(JNIEnv* env, jclass,
+                                                                                jstring key,
+                                                                                jstring value) {
+    QN::MarketChannelConfMgr::getInstance()->setConfig(toString(env, key), toString(env, value));
+}
+
+JNIEXPORT void JNICALL Java_com_nimbusforge_towerfair_QNJniHelper_cb(JNIEnv* env, jclass,
+                                                                     jstring result) {
+    QNJniHelper::cb(toString(env, result));
+}
+
+JNIEXPORT void JNICALL
+Java_com_nimbusforge_towerfair_addons_offerwall_OfferWallCommon_consumePoints(JNIEnv*, jclass,
+                                                                              jint points) {
+    engine::log("increase bux %d", static_cast<int>(points));
+}
+
+}  // extern "C"
