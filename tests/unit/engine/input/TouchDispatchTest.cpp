@@ -1,0 +1,154 @@
+#include "../scene/StageFixture.h"
+
+using namespace engine;
+
+namespace {
+
+struct Recorder {
+    std::vector<std::string> log;
+};
+
+// A listener on a node (or at a fixed priority) that records what it hears as "name:phase".
+EventListenerTouchOneByOne* listen(Recorder& r, const std::string& name, bool claim, bool swallow) {
+    auto* l = EventListenerTouchOneByOne::create();
+    l->setSwallowTouches(swallow);
+    l->onTouchBegan = [&r, name, claim](Touch*, Node*) {
+        r.log.push_back(name + ":began");
+        return claim;
+    };
+    l->onTouchMoved = [&r, name](Touch*, Node*) { r.log.push_back(name + ":moved"); };
+    l->onTouchEnded = [&r, name](Touch*, Node*) { r.log.push_back(name + ":ended"); };
+    l->onTouchCancelled = [&r, name](Touch*, Node*) { r.log.push_back(name + ":cancelled"); };
+    return l;
+}
+
+void tap(Vec2 p) {
+    EventDispatcher* d = Stage::getInstance()->getEventDispatcher();
+    d->dispatchTouch(TouchPhase::Began, 0, p);
+    d->dispatchTouch(TouchPhase::Moved, 0, p + Vec2{1, 1});
+    d->dispatchTouch(TouchPhase::Ended, 0, p + Vec2{1, 1});
+}
+
+}  // namespace
+
+class TouchDispatch : public enginetest::StageTest {
+  protected:
+    EventDispatcher* dispatcher() { return Stage::getInstance()->getEventDispatcher(); }
+    Node* child(int z) {
+        Node* n = Node::create();
+        scene->addChild(n, z);
+        return n;
+    }
+};
+
+TEST_F(TouchDispatch, TopmostNodeFirstAndSwallowingStops) {
+    Recorder r;
+    Node* bottom = child(1);
+    Node* top = child(5);
+    Node* middle = child(3);
+    dispatcher()->addEventListenerWithSceneGraphPriority(listen(r, "bottom", true, false), bottom);
+    dispatcher()->addEventListenerWithSceneGraphPriority(listen(r, "top", true, false), top);
+    dispatcher()->addEventListenerWithSceneGraphPriority(listen(r, "middle", true, true), middle);
+    tap({10, 10});
+    EXPECT_EQ(r.log, (std::vector<std::string>{"top:began", "middle:began", "top:moved",
+                                               "middle:moved", "top:ended", "middle:ended"}));
+}
+
+TEST_F(TouchDispatch, ChildrenAboveParentsAndFixedPrioritiesAround) {
+    Recorder r;
+    Node* parent = child(0);
+    Node* kid = Node::create();
+    parent->addChild(kid, -1);  // drawn before its parent: heard after it
+    Node* kid2 = Node::create();
+    parent->addChild(kid2, 1);
+    dispatcher()->addEventListenerWithSceneGraphPriority(listen(r, "parent", false, false), parent);
+    dispatcher()->addEventListenerWithSceneGraphPriority(listen(r, "below", false, false), kid);
+    dispatcher()->addEventListenerWithSceneGraphPriority(listen(r, "above", false, false), kid2);
+    dispatcher()->addEventListenerWithFixedPriority(listen(r, "fixed-1", false, false), -1);
+    dispatcher()->addEventListenerWithFixedPriority(listen(r, "fixed-5", false, false), -5);
+    dispatcher()->addEventListenerWithFixedPriority(listen(r, "fixed2", false, false), 2);
+    dispatcher()->dispatchTouch(TouchPhase::Began, 0, {1, 1});
+    EXPECT_EQ(r.log, (std::vector<std::string>{"fixed-5:began", "fixed-1:began", "above:began",
+                                               "parent:began", "below:began", "fixed2:began"}));
+}
+
+TEST_F(TouchDispatch, DecliningBeganEndsTheTouchForThatListener) {
+    Recorder r;
+    dispatcher()->addEventListenerWithSceneGraphPriority(listen(r, "no", false, true), child(2));
+    dispatcher()->addEventListenerWithSceneGraphPriority(listen(r, "yes", true, false), child(1));
+    tap({0, 0});
+    EXPECT_EQ(r.log, (std::vector<std::string>{"no:began", "yes:began", "yes:moved", "yes:ended"}));
+}
+
+TEST_F(TouchDispatch, EnablingAndStageMembership) {
+    Recorder r;
+    Node* n = child(0);
+    auto* l = listen(r, "l", true, false);
+    dispatcher()->addEventListenerWithSceneGraphPriority(l, n);
+    l->setEnabled(false);
+    tap({0, 0});
+    EXPECT_TRUE(r.log.empty());
+    l->setEnabled(true);
+    dispatcher()->setEnabled(false);
+    tap({0, 0});
+    EXPECT_TRUE(r.log.empty());
+    dispatcher()->setEnabled(true);
+    n->retain();
+    n->removeFromParentAndCleanup(false);  // off the stage: hears nothing
+    tap({0, 0});
+    EXPECT_TRUE(r.log.empty());
+    scene->addChild(n);
+    tap({0, 0});
+    EXPECT_EQ(r.log.size(), 3u);
+    n->release();
+    // A node's listeners go with it.
+    const std::size_t before = dispatcher()->getListenerCount();
+    n->removeFromParent();
+    AutoreleasePool::getInstance()->clear();
+    EXPECT_EQ(dispatcher()->getListenerCount(), before - 1);
+}
+
+TEST_F(TouchDispatch, InjectedViewPointsArriveInDesignSpace) {
+    makeStage(240, 400, 480, 800, ResolutionPolicy::ShowAll);  // half scale
+    Vec2 seen;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch* t, Node*) {
+        seen = t->getLocation();
+        return true;
+    };
+    dispatcher()->addEventListenerWithFixedPriority(l, 1);
+    dispatcher()->injectTouch(TouchPhase::Began, 0, {50, 100});  // top-left origin, pixels
+    EXPECT_FLOAT_EQ(seen.x, 100);
+    EXPECT_FLOAT_EQ(seen.y, 600);
+}
+
+TEST_F(TouchDispatch, BackKeyReachesKeyboardListeners) {
+    int backs = 0;
+    auto* k = EventListenerKeyboard::create();
+    k->onKeyReleased = [&](KeyCode key, Node*) { backs += key == KeyCode::Back ? 1 : 0; };
+    dispatcher()->addEventListenerWithFixedPriority(k, 1);
+    dispatcher()->dispatchKey(KeyCode::Back, true);
+    dispatcher()->dispatchKey(KeyCode::Back, false);
+    EXPECT_EQ(backs, 1);
+    dispatcher()->removeEventListener(k);
+    dispatcher()->dispatchKey(KeyCode::Back, false);
+    EXPECT_EQ(backs, 1);
+}
+
+// A listener that re-sends its touch to the game beneath, as an overlay that passes taps on.
+TEST_F(TouchDispatch, ReDispatchFromInsideAListener) {
+    Recorder r;
+    dispatcher()->addEventListenerWithSceneGraphPriority(listen(r, "game", true, true), child(1));
+    auto* overlay = EventListenerTouchOneByOne::create();
+    overlay->setSwallowTouches(true);
+    overlay->onTouchBegan = [&](Touch* t, Node*) {
+        overlay->setEnabled(false);
+        dispatcher()->dispatchTouch(TouchPhase::Began, 9, t->getLocation());
+        dispatcher()->dispatchTouch(TouchPhase::Ended, 9, t->getLocation());
+        overlay->setEnabled(true);
+        return true;
+    };
+    dispatcher()->addEventListenerWithSceneGraphPriority(overlay, child(9));
+    tap({5, 5});
+    EXPECT_EQ(r.log, (std::vector<std::string>{"game:began", "game:ended"}));
+}
