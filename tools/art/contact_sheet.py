@@ -26,7 +26,7 @@ def png_size(path):
 def sheet(items, root, out, title):
     maxw = max(w for _, w, _ in items)
     maxh = max(h for _, _, h in items)
-    cw = min(max(maxw, 110) + 20, 500)
+    cw = min(max(maxw, 150) + 20, 500)
     ch = min(maxh, 400 if maxh > 400 else maxh) + 46
     cols = max(1, min(len(items), 1600 // cw))
     rows = (len(items) + cols - 1) // cols
@@ -46,7 +46,7 @@ def sheet(items, root, out, title):
             data = base64.b64encode(f.read()).decode()
         parts.append(f'<rect x="{ix:.1f}" y="{iy:.1f}" width="{dw:.1f}" height="{dh:.1f}" fill="url(#cb)"/>')
         parts.append(f'<image x="{ix:.1f}" y="{iy:.1f}" width="{dw:.1f}" height="{dh:.1f}" xlink:href="data:image/png;base64,{data}"/>')
-        label = f"{rel}  {w}x{h}" + ("" if s == 1 else f" @{s:.2f}")
+        label = f"{os.path.basename(rel)} {w}x{h}" + ("" if s == 1 else f" @{s:.2f}")
         parts.append(f'<text x="{x0 + cw / 2:.1f}" y="{y0 + ch - 22}" font-family="Liberation Sans" font-size="11" '
                      f'text-anchor="middle">{escape(label)}</text>')
     parts.append("</svg>")

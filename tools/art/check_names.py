@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Checks that every picture, animation and sound name used by the code and the content exists
+in the resource tree, and that every animation file is well formed.
+
+  check_names.py --root REPO --res RESOURCE_DIR
+
+Literal names ("items/box.png") must exist; an animation's editor trio ("animation/box.png",
+".plist", ".xml") resolves to "animation/box.anim.json". Names with a number in them
+("material/material_%d.png") are expanded with every identifier of the table they stand for.
+"""
+
+import argparse
+import json
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bzart import catalog  # noqa: E402
+from bzart.runner import ArtError  # noqa: E402
+
+NAME = re.compile(r'"([A-Za-z0-9_/%.\-]+\.(?:png|plist|xml|ogg|wav|mp3))"')
+MOVEMENTS = {"resident/woman": ("woman", None), "animation/truck": ("truck", ["truck_t"]),
+             "animation/JiHuoLC": ("JHLC", ["jhlcccc"]), "animation/hammer": ("hammer_mov", ["hm_mov"]),
+             "animation/freetime": ("freetime", ["freetime_d"]), "animation/box": ("box", ["box_11"]),
+             "animation/wpsj": ("wpsj", ["wpsjtx"]), "animation/wpsj_back": ("wpsj_back", ["wpsj_bk"]),
+             "animation/shuzi": ("shuzi", ["sz"])}
+
+
+def scan(root):
+    """(name, where) for every quoted resource name in the sources and the content."""
+    found = []
+    for top in ("src", "content"):
+        for dp, _, files in os.walk(os.path.join(root, top)):
+            for fn in files:
+                if not fn.endswith((".cpp", ".h", ".hpp", ".json")):
+                    continue
+                p = os.path.join(dp, fn)
+                with open(p, encoding="utf-8", errors="replace") as f:
+                    for m in NAME.finditer(f.read()):
+                        found.append((m.group(1), os.path.relpath(p, root)))
+    return found
+
+
+def expansions(cat):
+    parts = cat.resident_parts()
+    part_dirs = {"hair": 1, "head": 2, "eye": 3, "mouth": 4, "body": 5, "arm": 6, "leg": 7, "decorate": 8}
+    table = {
+        r"material/material_%[du]\.png": [i for i, _ in cat.goods],
+        r"stuff/stuff_%[du]\.png": [i for i, _ in cat.stuff],
+        r"collection/collection_%[du]\.png": sorted(cat.collectibles()),
+        r"floors/%[du]_f\.png": [i for i, _ in cat.floors],
+        r"items/roof_%[du]\.png": cat.roof_styles(),
+        r"items/arch_%[du]\.png": sorted(cat.achievement_badges()),
+    }
+    for d, k in part_dirs.items():
+        for suffix in ("", "_l", "_r"):
+            table[rf"resident/{d}/%[du]{suffix}\.png"] = parts.get(k, [])
+    return table
+
+
+def resolve(name, res):
+    if os.path.exists(os.path.join(res, name)):
+        return True
+    stem, ext = os.path.splitext(name)
+    return ext in (".png", ".plist", ".xml") and os.path.exists(os.path.join(res, stem + ".anim.json"))
+
+
+def check_animation(res, stem, errors):
+    p = os.path.join(res, stem + ".anim.json")
+    try:
+        with open(p, encoding="utf-8") as f:
+            a = json.load(f)
+    except (OSError, ValueError) as e:
+        errors.append(f"{stem}.anim.json: unreadable ({e})")
+        return
+    want_name, want_moves = MOVEMENTS[stem]
+    if a.get("format") != "bazaarium-animation" or a.get("name") != want_name:
+        errors.append(f"{stem}.anim.json: format or armature name wrong ({a.get('name')!r}, want {want_name!r})")
+    frames = a.get("frames", {})
+    if a.get("atlas"):
+        from contact_sheet import png_size
+        ap = os.path.join(res, os.path.dirname(stem), a["atlas"])
+        if not os.path.exists(ap):
+            errors.append(f"{stem}.anim.json: atlas {a['atlas']} missing")
+        else:
+            aw, ah = png_size(ap)
+            for fname, (x, y, w, h) in frames.items():
+                if x < 0 or y < 0 or x + w > aw or y + h > ah:
+                    errors.append(f"{stem}.anim.json: frame {fname} lies outside its atlas")
+    seen = set()
+    for b in a.get("bones", []):
+        if b.get("parent") and b["parent"] not in seen:
+            errors.append(f"{stem}.anim.json: bone {b['name']} comes before its parent")
+        seen.add(b["name"])
+        for dsp in b.get("displays", []):
+            img = dsp.get("image", "")
+            if img not in frames and not os.path.exists(os.path.join(res, img)):
+                errors.append(f"{stem}.anim.json: bone {b['name']} shows {img}, which is neither a frame nor a picture")
+    moves = a.get("movements", [])
+    names = [m.get("name") for m in moves]
+    if want_moves is None:
+        if len(moves) < 2:
+            errors.append(f"{stem}.anim.json: needs movements 0 (standing) and 1 (walking)")
+    else:
+        for w in want_moves:
+            if w not in names:
+                errors.append(f"{stem}.anim.json: movement {w} missing")
+    for m in moves:
+        for bn, keys in m.get("bones", {}).items():
+            if bn not in seen:
+                errors.append(f"{stem}.anim.json: movement {m.get('name')} animates unknown bone {bn}")
+            for k in keys:
+                if not 0 <= k.get("frame", -1) <= m.get("duration", 0):
+                    errors.append(f"{stem}.anim.json: movement {m.get('name')} has a key frame outside 0..duration")
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--root", required=True)
+    ap.add_argument("--res", required=True)
+    a = ap.parse_args(argv)
+    try:
+        cat = catalog.Catalog(os.path.join(a.root, "content"), None)
+    except ArtError as e:
+        print(f"check: {e}", file=sys.stderr)
+        return 1
+    errors = []
+    table = expansions(cat)
+    listed = os.path.join(a.root, "content", "art", "names.txt")
+    with open(listed, encoding="utf-8") as f:
+        extra = [(ln.strip(), "content/art/names.txt") for ln in f if ln.strip() and not ln.startswith("#")]
+    names = scan(a.root) + extra + [(p, "content/configures/config_audio.json") for p in cat.audio.values()]
+    checked = 0
+    for name, where in sorted(set(names)):
+        if "%" in name:
+            pat = next((k for k in table if re.fullmatch(k, name)), None)
+            if pat is None:
+                errors.append(f"{name} ({where}): a numbered name this check cannot expand; teach expansions() its table")
+                continue
+            for i in table[pat]:
+                concrete = re.sub(r"%[du]", str(i), name)
+                checked += 1
+                if not resolve(concrete, a.res):
+                    errors.append(f"{concrete} ({where}): missing from the resource tree")
+        else:
+            checked += 1
+            if not resolve(name, a.res):
+                errors.append(f"{name} ({where}): missing from the resource tree")
+    for stem in MOVEMENTS:
+        check_animation(a.res, stem, errors)
+    for e in errors:
+        print(f"check: {e}", file=sys.stderr)
+    print(f"check: {checked} names checked, {len(errors)} problems")
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
