@@ -1,0 +1,274 @@
+package com.nimbusforge.itest;
+
+import com.nimbusforge.component.jni.NativeInvoker;
+import com.nimbusforge.towerfair.desktop.DesktopLauncher;
+import com.nimbusforge.towerfair.desktop.HostSettings;
+import com.nimbusforge.towerfair.desktop.Json;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.security.MessageDigest;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.Map;
+import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.CopyOnWriteArrayList;
+import java.util.concurrent.TimeUnit;
+
+/**
+ * JVM integration tests: the real desktop host and the real native library in one VM.
+ * Usage: HostIT <scenario> <libbazaarium.so> <libbazaarium_probe.so> <scratch directory>.
+ * Exits 0 when every check of the scenario held.
+ */
+public final class HostIT {
+    private static final List<String> failures = new ArrayList<>();
+    private static final List<String> records = new ArrayList<>();
+    private static final List<String[]> wire = new CopyOnWriteArrayList<>();
+    private static DesktopLauncher.Game game;
+    private static String scratch;
+
+    public static void main(String[] args) throws Exception {
+        String scenario = args[0];
+        scratch = args[3];
+        Files.createDirectories(Path.of(scratch));
+        HostSettings settings = new HostSettings();
+        settings.set("market.channel.name", "it-market");
+        settings.set("platform.other_id", "it-machine-0042");
+        settings.set("pay.channel", "sandbox-it");
+        settings.set("game.versionCode", "7");
+        settings.set("pay.delaySeconds", "1");
+        settings.set("usercenter.delaySeconds", "0");
+        switch (scenario) {
+            case "pay-approve": settings.set("pay.mode", "approve"); break;
+            case "pay-decline": settings.set("pay.mode", "decline"); break;
+            case "pay-never": settings.set("pay.mode", "never"); break;
+            case "usercenter": settings.set("usercenter.supported", "true"); break;
+            default: break;
+        }
+        NativeInvoker.getInstance().setTap((direction, text) -> wire.add(new String[] {direction, text}));
+        game = DesktopLauncher.start(new String[] {"--headless", "--size", "480x800", "--writable",
+                scratch, "--library", args[1]}, settings);
+        System.load(Path.of(args[2]).toAbsolutePath().toString());
+
+        switch (scenario) {
+            case "roundtrip": roundTrip(); break;
+            case "pay-approve": purchase(true, "true:paid in the sandbox store:SANDBOX-"); break;
+            case "pay-decline": purchase(true, "false:declined by the sandbox store:"); break;
+            case "pay-never": purchase(false, null); break;
+            case "usercenter": userCenter(settings); break;
+            case "platform": platform(); break;
+            case "views": views(); break;
+            default: fail("unknown scenario " + scenario);
+        }
+
+        // The back key's event ends the frame loop.
+        Probe.tell("backClick");
+        game.mainThread.join(10000);
+        check(!game.mainThread.isAlive(), "backClick ends the frame loop");
+        if (failures.isEmpty()) {
+            System.out.println("HostIT " + scenario + ": ok");
+            System.exit(0);
+        }
+        for (String f : failures) {
+            System.out.println("FAILED: " + f);
+        }
+        System.exit(1);
+    }
+
+    // ---- checks ---------------------------------------------------------------------------
+
+    static void check(boolean condition, String what) {
+        if (!condition) {
+            failures.add(what);
+        }
+    }
+
+    static void fail(String what) {
+        failures.add(what);
+    }
+
+    /** Waits up to `seconds` for a record starting with the prefix; it, or null. */
+    static String await(String prefix, double seconds) throws InterruptedException {
+        long end = System.nanoTime() + (long) (seconds * 1e9);
+        do {
+            for (String line : Probe.take().split("\n")) {
+                if (!line.isEmpty()) {
+                    records.add(line);
+                }
+            }
+            for (String line : records) {
+                if (line.startsWith(prefix)) {
+                    records.remove(line);
+                    return line;
+                }
+            }
+            Thread.sleep(20);
+        } while (System.nanoTime() < end);
+        return null;
+    }
+
+    static String expectRecord(String prefix) throws InterruptedException {
+        String line = await(prefix, 5);
+        check(line != null, "a record starting with " + prefix + " (have " + records + ")");
+        return line == null ? "" : line;
+    }
+
+    static String wireText(String direction, String eventFragment) {
+        for (String[] m : wire) {
+            if (m[0].equals(direction) && m[1].contains(eventFragment)) {
+                return m[1];
+            }
+        }
+        return null;
+    }
+
+
+    static String md5(String text) throws Exception {
+        byte[] digest = MessageDigest.getInstance("MD5").digest(text.getBytes(StandardCharsets.UTF_8));
+        StringBuilder hex = new StringBuilder();
+        for (byte b : digest) {
+            hex.append(String.format("%02x", b));
+        }
+        return hex.toString();
+    }
+
+    /** Sends a Java request; the native answer's (state, data), or null after 5 seconds. */
+    static Object[] request(String event, Map<String, Object> data) throws Exception {
+        CompletableFuture<Object[]> done = new CompletableFuture<>();
+        NativeInvoker.getInstance().send(event, data, (state, answer) -> done.complete(new Object[] {state, answer}));
+        try {
+            return done.get(5, TimeUnit.SECONDS);
+        } catch (java.util.concurrent.TimeoutException e) {
+            return null;
+        }
+    }
+
+    // ---- scenarios ------------------------------------------------------------------------
+
+    static void roundTrip() throws Exception {
+        // Native -> Java, synchronous. Probe actions run after the launch, so once this has
+        // been answered the launch has asked for the payment channel too.
+        Probe.askSync("gameVersion");
+        String version = expectRecord("sync:gameVersion:");
+        check(version.equals("sync:gameVersion:" + new HostSettings().get("game.version")),
+                "gameVersion is the build's version: " + version);
+
+        // Start-up: the launch asked for the payment channel, synchronously, with id -1.
+        check("sandbox-it".equals(Probe.channelName()), "the pay channel comes from the host: " + Probe.channelName());
+        check("it-market".equals(Probe.marketName()), "the market channel was pushed: " + Probe.marketName());
+        check(("{\"eventName\":\"payChannelName\",\"state\":0, \"data\":{}, \"invokeId\":-1}")
+                .equals(wireText("cpp->java sync", "payChannelName")), "exact text of the sync request");
+
+        // Native -> Java, asynchronous with a callback: the first id is 1.
+        Probe.ask("getCode", "{}");
+        String answer = expectRecord("answer:getCode:");
+        check(answer.equals("answer:getCode:{\"versionCode\":7}"), "getCode answer: " + answer);
+        check("{\"eventName\":\"getCode\",\"state\":0, \"data\":{}, \"invokeId\":1}"
+                .equals(wireText("cpp->java async", "getCode")), "exact text Java receives for getCode: "
+                + wireText("cpp->java async", "getCode"));
+        Probe.ask("showAds", "{}");
+        check(expectRecord("answer:showAds:").contains("\"isSuccess\":\"true\""), "test advert succeeds");
+        check(wireText("cpp->java async", "showAds").endsWith("\"invokeId\":2}"), "second request has id 2");
+
+        // Java -> native: a listener's answer, text with characters outside ASCII included.
+        Probe.echo("itEcho");
+        expectRecord("echo:itEcho");
+        String greeting = "Grüße \"quoted\" \\ 🎲 塔";
+        Object[] echoed = request("itEcho", NativeInvoker.data("x", greeting));
+        check(echoed != null && (Integer) echoed[0] == 0, "echo answered with state 0");
+        if (echoed != null && echoed[1] != null) {
+            @SuppressWarnings("unchecked")
+            Map<String, Object> data = (Map<String, Object>) echoed[1];
+            check(greeting.equals(data.get("x")), "text survives both ways: " + data.get("x"));
+            check("yes".equals(data.get("echoed")), "the listener's own member");
+        }
+
+        // Java -> native without a listener: answered with {}.
+        Object[] nobody = request("nobodyListens", NativeInvoker.data("a", 1L));
+        check(nobody != null && (Integer) nobody[0] == 0 && ((Map<?, ?>) nobody[1]).isEmpty(),
+                "a request without listener is answered with {}");
+
+        // A message that is not JSON: answered with its text as event name and id -2, as JSON.
+        String garbage = "this is {not \"json\" \\";
+        NativeInvoker.getInstance().sendRaw(garbage);
+        Thread.sleep(300);
+        String reply = null;
+        for (String[] m : wire) {
+            if (m[0].equals("cpp->java answer") && m[1].contains("\"invokeId\":-2")) {
+                reply = m[1];
+            }
+        }
+        Map<String, Object> parsed = reply == null ? null : Json.parseObject(reply);
+        check(parsed != null, "the -2 answer is valid JSON: " + reply);
+        check(parsed != null && garbage.equals(parsed.get("eventName")), "the -2 answer names the text");
+
+        // Oversized: the Java side refuses its own; the native side answers one it got with state 1.
+        StringBuilder big = new StringBuilder();
+        while (big.length() < 5000) {
+            big.append("0123456789");
+        }
+        Object[] refused = request("itEcho", NativeInvoker.data("blob", big.toString()));
+        check(refused != null && (Integer) refused[0] != 0, "an oversized Java request fails at once");
+        NativeInvoker.getInstance().sendRaw(NativeInvoker.format("itEcho", 0, NativeInvoker.data("blob", big.toString()), 4242));
+        Thread.sleep(300);
+        String bigReply = null;
+        for (String[] m : wire) {
+            if (m[0].equals("cpp->java answer") && m[1].contains("\"invokeId\":4242")) {
+                bigReply = m[1];
+            }
+        }
+        check("{\"eventName\":\"itEcho\",\"state\":1, \"data\":{}, \"invokeId\":4242}".equals(bigReply),
+                "an oversized request gets a failure answer: " + bigReply);
+    }
+
+    static void purchase(boolean answered, String expected) throws Exception {
+        Probe.pay("diamond_60", 6);
+        String sent = null;
+        for (int i = 0; i < 100 && sent == null; i++) {
+            sent = wireText("cpp->java async", "payPay");
+            Thread.sleep(20);
+        }
+        check(sent != null && sent.contains("\"price\":6.0,\"count\":1,"), "payPay data: " + sent);
+        if (answered) {
+            String result = expectRecord("pay:");
+            check(result.startsWith("pay:" + expected), "purchase result: " + result);
+        } else {
+            check(await("pay:", 3) == null, "a store that never answers calls nothing back");
+            String log = Files.readString(Path.of(scratch, "host.log"));
+            check(log.contains("diamond_60 price 6.0 -> never"), "the host logged the purchase");
+        }
+    }
+
+    static void userCenter(HostSettings settings) throws Exception {
+        Probe.listenUserCenter();
+        check("supported:true".equals(expectRecord("supported:")), "user centre supported");
+        String[][] cases = {{"success", "login:sandbox-player"}, {"cancel", "cancel"},
+                            {"failure", "loginError:sandbox login failed"}};
+        for (String[] c : cases) {
+            settings.set("usercenter.login", c[0]);
+            Probe.showLogin();
+            String got = expectRecord(c[1].split(":")[0]);
+            check(c[1].equals(got), "login " + c[0] + " reaches the listener: " + got);
+        }
+        Probe.isLogin();
+        check("isLogin:true".equals(expectRecord("isLogin:")), "logged in after the successful login");
+        Probe.logout();
+        check("logout".equals(expectRecord("logout")), "logout reaches the listener");
+    }
+
+    static void platform() throws Exception {
+        check(md5("it-machine-0042").equals(Probe.deviceUUID()), "device id is the MD5 of other_id: " + Probe.deviceUUID());
+        check("it-market".equals(Probe.marketName()), "market channel pushed");
+    }
+
+    static void views() throws Exception {
+        Probe.viewServices("hello-toast");
+        expectRecord("views:done");
+        String log = Files.readString(Path.of(scratch, "host.log"));
+        for (String line : new String[] {"toast: hello-toast", "browser: https://example.invalid/hello-toast",
+                "push: title=title info=hello-toast time=60", "alarm: title=alarm info=hello-toast time=120",
+                "push: cancel all"}) {
+            check(log.contains(line), "host log has \"" + line + "\"");
+        }
+    }
+}
