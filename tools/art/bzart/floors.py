@@ -137,7 +137,9 @@ def machine(d, icons, kind, x, accent, products):
                 rect(x + 10, y - 88, 90, 40, 6, fill=d.vgrad(P.shade(base, 0.3), base), stroke=P.INK, sw=2.5),
                 circle(x + 30, y - 68, 9, fill=light, stroke=P.INK, sw=2), circle(x + 80, y - 68, 9, fill=light, stroke=P.INK, sw=2)]
     if products:
-        out.append(f'<g filter="{d.sticker(1.5)}">{icons.art(products[0], x + 30, y - 150 if kind == "press" else y - 130, 40)}</g>')
+        # the latest product on show: on the press's plate, on top of the others
+        px, py, ps = (x + 32, y - 90, 36) if kind == "press" else (x + 30, y - 118, 36)
+        out.append(f'<g filter="{d.sticker(1.5)}">{icons.art(products[-1], px, py, ps)}</g>')
     return out
 
 
@@ -218,9 +220,7 @@ def factory(d, icons, art, products):
     out += shelf_with(icons, d, SHAFT + 12, CEIL + 90, 150, list(reversed(products[:3])) or [])
     out += machine(d, icons, art.get("machine", "bench"), SHAFT + 200, accent, products)
     out += crate(d, SHAFT + 330, FLOOR_Y, 28) + crate(d, SHAFT + 360, FLOOR_Y, 24, "#d9a066")
-    out += lamp(SHAFT + 250, glow=True)
-    # the kind's sign: its colour band over the machine
-    out.append(rect(SHAFT + 190, CEIL + 2, 120, 10, 4, fill=accent[1], stroke=P.INK, sw=1.5))
+    out += lamp(SHAFT + 350, glow=True)
     return out
 
 
