@@ -41,8 +41,8 @@ class Node : public Ref {
     Node* getParent() const { return parent_; }
     const std::vector<Node*>& getChildren() const { return children_; }
     std::size_t getChildrenCount() const { return children_.size(); }
-    Node* getChildByTag(int tag) const;
-    Node* getChildByName(const std::string& name) const;
+    virtual Node* getChildByTag(int tag) const;
+    virtual Node* getChildByName(const std::string& name) const;
     // Depth-first search of the whole subtree (children before grandchildren of later children).
     Node* findChildByName(const std::string& name) const;
     // Removal with cleanup stops the node's actions and schedules (and its subtree's).

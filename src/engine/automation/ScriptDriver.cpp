@@ -1,0 +1,187 @@
+#include "engine/automation/ScriptDriver.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/scene/Stage.h"
+
+namespace engine {
+
+namespace {
+
+// The touch id the script uses, apart from the window's mouse.
+constexpr int kScriptTouch = 7;
+
+void frames(unsigned n) {
+    Director::getInstance()->step(n);
+}
+
+bool finite(double v) {
+    return std::isfinite(v);
+}
+
+}  // namespace
+
+bool ScriptDriver::loadFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        log("Script: cannot read \"%s\"", path.c_str());
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    loadString(text.str());
+    return true;
+}
+
+void ScriptDriver::loadString(const std::string& text) {
+    lines_.clear();
+    std::stringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines_.push_back(line);
+    }
+    next_ = 0;
+    finished_ = quit_ = false;
+    result_ = 0;
+}
+
+int ScriptDriver::run() {
+    while (runLine()) {
+    }
+    return result_;
+}
+
+bool ScriptDriver::runLine() {
+    if (isFinished()) {
+        return false;
+    }
+    const std::size_t number = next_ + 1;
+    const std::string line = lines_[next_++];
+    if (!execute(line, number)) {
+        finished_ = true;
+        return false;
+    }
+    return !isFinished();
+}
+
+bool ScriptDriver::execute(const std::string& raw, std::size_t number) {
+    std::string line = raw;
+    if (const auto hash = line.find('#'); hash != std::string::npos) {
+        line.erase(hash);
+    }
+    std::istringstream in(line);
+    std::string command;
+    if (!(in >> command)) {
+        return true;  // blank or comment
+    }
+    auto bad = [&](const char* why) {
+        log("Script: line %zu: %s: \"%s\"", number, why, raw.c_str());
+        result_ = 1;
+        return false;
+    };
+    auto rest = [&] {
+        std::string extra;
+        return !(in >> extra);
+    };
+    Director* director = Director::getInstance();
+    EventDispatcher* events = Stage::getInstance()->getEventDispatcher();
+    const float interval = director->getAnimationInterval();
+
+    if (command == "wait") {
+        double seconds = 0;
+        if (!(in >> seconds) || !finite(seconds) || seconds < 0 || !rest()) {
+            return bad("expected: wait SECONDS");
+        }
+        director->advance(static_cast<float>(seconds));
+        return true;
+    }
+    if (command == "tap") {
+        float x = 0;
+        float y = 0;
+        if (!(in >> x >> y) || !rest()) {
+            return bad("expected: tap X Y");
+        }
+        events->dispatchTouch(TouchPhase::Began, kScriptTouch, {x, y});
+        frames(1);
+        events->dispatchTouch(TouchPhase::Ended, kScriptTouch, {x, y});
+        frames(1);
+        return true;
+    }
+    if (command == "drag") {
+        float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        double seconds = 0;
+        if (!(in >> x1 >> y1 >> x2 >> y2 >> seconds) || !finite(seconds) || seconds < 0 ||
+            !rest()) {
+            return bad("expected: drag X1 Y1 X2 Y2 SECONDS");
+        }
+        const auto steps = std::max<long>(1, std::lround(seconds / interval));
+        events->dispatchTouch(TouchPhase::Began, kScriptTouch, {x1, y1});
+        for (long i = 1; i <= steps; ++i) {
+            frames(1);
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            events->dispatchTouch(TouchPhase::Moved, kScriptTouch,
+                                  {x1 + (x2 - x1) * t, y1 + (y2 - y1) * t});
+        }
+        events->dispatchTouch(TouchPhase::Ended, kScriptTouch, {x2, y2});
+        frames(1);
+        return true;
+    }
+    if (command == "key") {
+        std::string key;
+        if (!(in >> key) || key != "back" || !rest()) {
+            return bad("expected: key back");
+        }
+        events->dispatchKey(KeyCode::Back, true);
+        events->dispatchKey(KeyCode::Back, false);
+        frames(1);
+        return true;
+    }
+    if (command == "background") {
+        double seconds = 0;
+        if (!(in >> seconds) || !finite(seconds) || seconds < 0 || !rest()) {
+            return bad("expected: background SECONDS");
+        }
+        Stage* stage = Stage::getInstance();
+        events->cancelAllTouches();
+        if (stage->onEnterBackground) {
+            stage->onEnterBackground();
+        }
+        if (onWallClockJump) {
+            onWallClockJump(seconds);
+        }
+        if (stage->onEnterForeground) {
+            stage->onEnterForeground();
+        }
+        frames(1);
+        return true;
+    }
+    if (command == "screenshot") {
+        std::string file;
+        if (!(in >> file) || !rest()) {
+            return bad("expected: screenshot FILE");
+        }
+        if (!Stage::getInstance()->captureFrame(file)) {
+            log("Script: line %zu: cannot capture \"%s\"", number, file.c_str());
+            result_ = 2;
+            return false;
+        }
+        return true;
+    }
+    if (command == "quit") {
+        if (!rest()) {
+            return bad("expected: quit");
+        }
+        quit_ = true;
+        finished_ = true;
+        Stage::getInstance()->end();
+        return true;
+    }
+    return bad("unknown command");
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Feeds a script to the running game, one line at a time:
+//
+//   wait SECONDS                    advance game time by whole stepped frames
+//   tap X Y                         a touch down and up at a design point
+//   drag X1 Y1 X2 Y2 SECONDS        a touch moved from one point to another over that time
+//   key back                        the device's back key
+//   background SECONDS              to the background, the wall clock jumps, back again
+//   screenshot FILE                 capture the current frame to a PNG file
+//   quit                            end the run
+//   # ...                           a comment; blank lines are ignored too
+//
+// Points are design coordinates with the origin at the bottom-left corner and y up. Every
+// touch and key is followed by one stepped frame so that actions they start get going.
+class ScriptDriver {
+  public:
+    // The game sets this: the wall clock moves on by `seconds` while the application is away.
+    std::function<void(double seconds)> onWallClockJump;
+
+    bool loadFile(const std::string& path);
+    void loadString(const std::string& text);
+
+    // Runs every remaining line; stops at `quit` or at the first bad line. 0 when the script
+    // ran to its end or to `quit`, 1 for a bad line (logged with its number), 2 for a failed
+    // screenshot.
+    int run();
+    // Runs the next line; false when there is none left or the script ended.
+    bool runLine();
+    bool isFinished() const { return finished_ || next_ >= lines_.size(); }
+    bool quitRequested() const { return quit_; }
+    int result() const { return result_; }
+
+  private:
+    bool execute(const std::string& line, std::size_t number);
+
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+    bool finished_ = false;
+    bool quit_ = false;
+    int result_ = 0;
+};
+
+}  // namespace engine
