@@ -1,0 +1,500 @@
+#include "models/BuildingInfo.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "configures/Configures.h"
+#include "core/NotificationManager.h"
+#include "engine/base/Log.h"
+#include "models/ElevatorInfo.h"
+#include "models/Models.h"
+#include "models/RoughInfo.h"
+#include "models/UserInfo.h"
+
+// ---- The floor kinds and residents that live in their own files -------------------------------
+// The building reaches halls, factories, the collection room and residents only through these
+// few functions.
+namespace building_kinds {
+
+BaseFloorInfo* makeFloor(unsigned floorType) {
+    switch (floorType) {
+        case FloorTypeRough:
+            return new RoughInfo();
+        default:
+            return nullptr;
+    }
+}
+
+ResidentInfo* makeResident(ResidentConfigure*) {
+    return nullptr;
+}
+
+void deleteResident(ResidentInfo*) {}
+
+int initResident(ResidentInfo*, const rapidjson::Value&) {
+    return 1;
+}
+
+rapidjson::Value residentJson(ResidentInfo*, BaseInfo::Allocator&) {
+    return rapidjson::Value(rapidjson::kObjectType);
+}
+
+bool residentIsWorking(ResidentInfo*) {
+    return false;
+}
+
+unsigned residentLevel(ResidentInfo*) {
+    return 0;
+}
+
+ResidentInfo* copyResident(ResidentInfo*) {
+    return nullptr;
+}
+
+unsigned residentKey(ResidentInfo*) {
+    return 0;
+}
+
+void detachResident(BuildingInfo*, ResidentInfo*) {}
+
+bool bedSettle(BedInfo*, ResidentInfo*) {
+    return false;
+}
+
+void factoryCatchUp(BaseFloorInfo*, long) {}
+
+}  // namespace building_kinds
+
+namespace {
+
+bool parseKey(const char* text, unsigned& key) {
+    if (text == nullptr || *text < '0' || *text > '9') {
+        return false;
+    }
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (*end != '\0' || value > 0xFFFFFFFFul) {
+        return false;
+    }
+    key = static_cast<unsigned>(value);
+    return true;
+}
+
+FloorConfigure* floorRecord(unsigned key) {
+    if (Configures::floors == nullptr) {
+        return nullptr;
+    }
+    auto found = Configures::floors->find(key);
+    return found != Configures::floors->end() ? &found->second : nullptr;
+}
+
+}  // namespace
+
+BuildingInfo::BuildingInfo() = default;
+
+BuildingInfo::~BuildingInfo() {
+    clearAll();
+}
+
+void BuildingInfo::clearAll() {
+    delete elevator;
+    elevator = nullptr;
+    for (BaseFloorInfo* floor : floors) {
+        delete floor;
+    }
+    floors.clear();
+    for (auto& entry : residents) {
+        building_kinds::deleteResident(entry.second);
+    }
+    residents.clear();
+    factoryChoices.clear();
+    configure = nullptr;
+    nextExpand = nullptr;
+}
+
+rapidjson::Value BuildingInfo::getJsonValue(Allocator& allocator) {
+    rapidjson::Value value(rapidjson::kObjectType);
+    rapidjson::Value residentValue(rapidjson::kObjectType);
+    for (auto& entry : residents) {
+        const std::string key = std::to_string(entry.first);
+        residentValue.AddMember(rapidjson::Value(key.c_str(), allocator),
+                                building_kinds::residentJson(entry.second, allocator), allocator);
+    }
+    value.AddMember("resident", residentValue, allocator);
+    rapidjson::Value floorValue(rapidjson::kArrayType);
+    for (BaseFloorInfo* floor : floors) {
+        floorValue.PushBack(floor->getJsonValue(allocator), allocator);
+    }
+    value.AddMember("floor", floorValue, allocator);
+    return value;
+}
+
+int BuildingInfo::initWithJson(const rapidjson::Value& value) {
+    clearAll();
+    const rapidjson::Value* residentValue = nullptr;
+    const rapidjson::Value* floorValue = nullptr;
+    if (value.IsObject()) {
+        auto found = value.FindMember("resident");
+        if (found != value.MemberEnd() && found->value.IsObject()) {
+            residentValue = &found->value;
+        }
+        found = value.FindMember("floor");
+        if (found != value.MemberEnd() && found->value.IsArray()) {
+            floorValue = &found->value;
+        }
+    }
+    if (residentValue != nullptr) {
+        loadResidents(*residentValue);
+    }
+    if (floorValue != nullptr) {
+        loadFloors(*floorValue);
+    }
+    resolveBuildingLevel();
+    resolveFactoryChoices();
+    elevator = new ElevatorInfo(this);
+    resolveNextExpand();
+    if (Models::user != nullptr) {
+        updateFloorsWithLeftTime(Models::user->getLastLeftSecond());
+    }
+    return 0;
+}
+
+void BuildingInfo::loadResidents(const rapidjson::Value& value) {
+    for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
+        unsigned key = 0;
+        ResidentConfigure* record = nullptr;
+        if (parseKey(member->name.GetString(), key) && Configures::residents != nullptr) {
+            auto found = Configures::residents->find(key);
+            if (found != Configures::residents->end()) {
+                record = &found->second;
+            }
+        }
+        if (record == nullptr) {
+            engine::log("Building: resident %s skipped: not in the resident table",
+                        member->name.GetString());
+            continue;
+        }
+        ResidentInfo* resident = building_kinds::makeResident(record);
+        if (resident == nullptr) {
+            continue;
+        }
+        if (building_kinds::initResident(resident, member->value) != 0) {
+            engine::log("Building: resident %u skipped: unreadable", key);
+            building_kinds::deleteResident(resident);
+            continue;
+        }
+        // The record decides the key, whatever the member's "id" says.
+        if (!residents.emplace(key, resident).second) {
+            building_kinds::deleteResident(resident);
+        }
+    }
+}
+
+void BuildingInfo::loadFloors(const rapidjson::Value& value) {
+    FloorConfigure* rough = floorRecord(BaseFloorInfo::kRoughFloorKey);
+    floors.reserve(value.Size());
+    for (rapidjson::SizeType i = 0; i < value.Size(); ++i) {
+        const rapidjson::Value& element = value[i];
+        const unsigned number = static_cast<unsigned>(floors.size()) + 1;
+        unsigned key = 0;
+        if (element.IsObject()) {
+            auto found = element.FindMember("key");
+            if (found != element.MemberEnd() && found->value.IsUint()) {
+                key = found->value.GetUint();
+            }
+        }
+        FloorConfigure* record = floorRecord(key);
+        BaseFloorInfo* floor = record != nullptr ? generateFloorInfo(record) : nullptr;
+        if (floor != nullptr && floor->initWithJson(element) != 0) {
+            delete floor;
+            floor = nullptr;
+        }
+        if (floor == nullptr) {
+            // Keep the floor numbers of the rest: an empty rough floor takes the place.
+            if (rough == nullptr) {
+                engine::log("Building: floor %u (key %u) skipped", number, key);
+                continue;
+            }
+            engine::log("Building: floor %u (key %u) not restored, left rough", number, key);
+            floor = new RoughInfo();
+            floor->initWithConfigure(number, rough);
+        }
+        if (floor->getNumber() != number) {
+            engine::log("Building: floor saved as number %u is floor %u", floor->getNumber(),
+                        number);
+            floor->number = number;
+        }
+        floors.push_back(floor);
+    }
+}
+
+void BuildingInfo::resolveBuildingLevel() {
+    configure = nullptr;
+    if (Configures::building == nullptr || Configures::building->empty()) {
+        return;
+    }
+    const unsigned count = static_cast<unsigned>(getHallAndFactoryCount(false));
+    if (Configures::building->size() > count) {
+        auto found = Configures::building->find(count);
+        if (found != Configures::building->end()) {
+            configure = &found->second;
+            return;
+        }
+        // A level table with a gap: the closest level below, or the first.
+        auto above = Configures::building->upper_bound(count);
+        configure =
+            above == Configures::building->begin() ? &above->second : &std::prev(above)->second;
+        engine::log("Building: no building level %u, level %d is used", count, configure->num);
+        return;
+    }
+    configure = &std::prev(Configures::building->end())->second;
+}
+
+void BuildingInfo::resolveFactoryChoices() {
+    factoryChoices.clear();
+    if (Configures::floors == nullptr) {
+        return;
+    }
+    const unsigned active = static_cast<unsigned>(getFloorCount(FloorTypeFactory, true));
+    for (auto& entry : *Configures::floors) {
+        FloorConfigure* record = &entry.second;
+        if (floorTypeOfKey(entry.first) != FloorTypeFactory || getFloorCount(record, false) > 0) {
+            continue;
+        }
+        const unsigned first = record->buildUnlock.empty() ? 0 : record->buildUnlock.front();
+        factoryChoices.push_back({record, active < first ? first : 0});
+    }
+    std::stable_sort(factoryChoices.begin(), factoryChoices.end(),
+                     [](const FactoryChoice& a, const FactoryChoice& b) {
+                         return a.requirement < b.requirement && a.configure->id < b.configure->id;
+                     });
+}
+
+void BuildingInfo::resolveNextExpand() {
+    nextExpand = nullptr;
+    if (Configures::expand == nullptr) {
+        return;
+    }
+    long long sum = 0;
+    for (auto& entry : *Configures::expand) {
+        sum += entry.second.expandCount;
+        if (sum > static_cast<long long>(floors.size())) {
+            nextExpand = &entry.second;
+            return;
+        }
+    }
+}
+
+BaseFloorInfo* BuildingInfo::getFirstFloor(unsigned floorType) {
+    for (BaseFloorInfo* floor : floors) {
+        if (floor->getType() == floorType) {
+            return floor;
+        }
+    }
+    return nullptr;
+}
+
+HallInfo* BuildingInfo::getHall() {
+    return reinterpret_cast<HallInfo*>(getFirstFloor(FloorTypeHall));
+}
+
+CollectionRoomInfo* BuildingInfo::getCollectionRoom() {
+    return reinterpret_cast<CollectionRoomInfo*>(getFirstFloor(FloorTypeCollectionRoom));
+}
+
+BaseFloorInfo* BuildingInfo::getFloor(unsigned number) {
+    if (number == 0 || number > floors.size()) {
+        return nullptr;
+    }
+    return floors[number - 1];
+}
+
+int BuildingInfo::getFloorCount(FloorConfigure* record, bool activatedOnly) {
+    return getFloorCount([record, activatedOnly](BaseFloorInfo* floor) {
+        return floor->getConfigure() == record && (!activatedOnly || floor->isActivated());
+    });
+}
+
+int BuildingInfo::getFloorCount(FloorTypes type, bool activatedOnly) {
+    return getFloorCount([type, activatedOnly](BaseFloorInfo* floor) {
+        return floor->getType() == static_cast<unsigned>(type) &&
+               (!activatedOnly || floor->isActivated());
+    });
+}
+
+int BuildingInfo::getFloorCount(const std::function<bool(BaseFloorInfo*)>& predicate) {
+    return static_cast<int>(std::count_if(floors.begin(), floors.end(), predicate));
+}
+
+int BuildingInfo::getHallAndFactoryCount(bool activatedOnly) {
+    return getFloorCount([activatedOnly](BaseFloorInfo* floor) {
+        const unsigned type = floor->getType();
+        return (type == FloorTypeHall || type == FloorTypeFactory) &&
+               (!activatedOnly || floor->isActivated());
+    });
+}
+
+BaseFloorInfo* BuildingInfo::generateFloorInfo(FloorConfigure* record) {
+    if (record == nullptr) {
+        return nullptr;
+    }
+    return building_kinds::makeFloor(floorTypeOfKey(record->id));
+}
+
+BaseFloorInfo* BuildingInfo::decorateFloor(RoughInfo* rough, FloorConfigure* record) {
+    if (rough == nullptr || record == nullptr) {
+        return nullptr;
+    }
+    auto place = std::find(floors.begin(), floors.end(), static_cast<BaseFloorInfo*>(rough));
+    if (place == floors.end()) {
+        engine::log("Building: the floor to decorate is not in the building");
+        return nullptr;
+    }
+    const unsigned count = static_cast<unsigned>(getFloorCount(record, false));
+    BaseFloorInfo* floor = generateFloorInfo(record);
+    if (floor == nullptr) {
+        engine::log("Building: floor record %u makes no floor", record->id);
+        return nullptr;
+    }
+    floor->initWithConfigure(rough->getNumber(), record);
+    floor->startBuild(count);
+    *place = floor;
+    delete rough;
+    if (floorTypeOfKey(record->id) == FloorTypeFactory) {
+        factoryChoices.erase(std::remove_if(factoryChoices.begin(), factoryChoices.end(),
+                                            [record](const FactoryChoice& choice) {
+                                                return choice.configure == record;
+                                            }),
+                             factoryChoices.end());
+    }
+    NotificationManager::getInstance()->post(BuildingStatus::FloorDecorated, this, floor);
+    return floor;
+}
+
+BaseFloorInfo* BuildingInfo::fastBuildFloor(FloorConfigure* record) {
+    BaseFloorInfo* floor = generateFloorInfo(record);
+    if (floor == nullptr) {
+        engine::log("Building: floor record %u makes no floor", record != nullptr ? record->id : 0);
+        return nullptr;
+    }
+    floor->initWithConfigure(static_cast<unsigned>(floors.size()) + 1, record);
+    floors.push_back(floor);
+    NotificationManager::getInstance()->post(BuildingStatus::FloorFastBuilt, this, floor);
+    return floor;
+}
+
+void BuildingInfo::expandFloor() {
+    if (nextExpand == nullptr) {
+        return;
+    }
+    FloorConfigure* rough = floorRecord(BaseFloorInfo::kRoughFloorKey);
+    if (rough == nullptr) {
+        engine::log("Building: no rough floor record %u, no expansion",
+                    BaseFloorInfo::kRoughFloorKey);
+        return;
+    }
+    for (int i = 0; i < nextExpand->expandCount; ++i) {
+        fastBuildFloor(rough);
+    }
+    nextExpand = nextExpand->next;
+}
+
+void BuildingInfo::updateConfigure() {
+    if (configure == nullptr || configure->next == nullptr) {
+        return;
+    }
+    configure = configure->next;
+    const unsigned active = static_cast<unsigned>(getFloorCount(FloorTypeFactory, true));
+    for (FactoryChoice& choice : factoryChoices) {
+        if (choice.requirement > active) {
+            break;
+        }
+        choice.requirement = 0;
+    }
+}
+
+bool BuildingInfo::hasBuildingFloor() {
+    return std::any_of(floors.begin(), floors.end(),
+                       [](BaseFloorInfo* floor) { return floor->getLeftTime() > 0; });
+}
+
+void BuildingInfo::updateFloorsWithLeftTime(long seconds) {
+    for (BaseFloorInfo* floor : floors) {
+        if (floor->getLeftTime() > 0) {
+            floor->updateBuildWithLeftTime(seconds);
+        } else if (floor->getType() == FloorTypeFactory) {
+            building_kinds::factoryCatchUp(floor, seconds);
+        }
+    }
+}
+
+std::vector<ResidentInfo*> BuildingInfo::getResidents(std::function<bool(ResidentInfo*)> filter) {
+    struct Entry {
+        ResidentInfo* resident;
+        bool working;
+        unsigned level;
+    };
+    std::vector<Entry> entries;
+    for (auto& item : residents) {
+        if (filter && !filter(item.second)) {
+            continue;
+        }
+        entries.push_back({item.second, building_kinds::residentIsWorking(item.second),
+                           building_kinds::residentLevel(item.second)});
+    }
+    // Key order is the map's; a stable sort keeps it among equals.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.working != b.working) {
+            return a.working;
+        }
+        return a.level > b.level;
+    });
+    std::vector<ResidentInfo*> result;
+    result.reserve(entries.size());
+    for (const Entry& entry : entries) {
+        result.push_back(entry.resident);
+    }
+    return result;
+}
+
+std::vector<ResidentInfo*> BuildingInfo::getResidents() {
+    return getResidents(nullptr);
+}
+
+ResidentInfo* BuildingInfo::getResident(unsigned key) {
+    auto found = residents.find(key);
+    return found != residents.end() ? found->second : nullptr;
+}
+
+ResidentInfo* BuildingInfo::empolyNewResident(ResidentInfo* candidate, BedInfo* bed) {
+    if (candidate == nullptr || bed == nullptr) {
+        return nullptr;
+    }
+    ResidentInfo* resident = building_kinds::copyResident(candidate);
+    if (resident == nullptr) {
+        return nullptr;
+    }
+    auto inserted = residents.emplace(building_kinds::residentKey(resident), resident);
+    if (!inserted.second) {
+        building_kinds::deleteResident(resident);
+        resident = inserted.first->second;
+    }
+    building_kinds::bedSettle(bed, resident);
+    return resident;
+}
+
+void BuildingInfo::expelResident(ResidentInfo* resident) {
+    if (resident == nullptr) {
+        return;
+    }
+    building_kinds::detachResident(this, resident);
+    for (auto entry = residents.begin(); entry != residents.end(); ++entry) {
+        if (entry->second == resident) {
+            residents.erase(entry);
+            break;
+        }
+    }
+    building_kinds::deleteResident(resident);
+}

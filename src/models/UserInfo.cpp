@@ -1,0 +1,465 @@
+#include "models/UserInfo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "configures/Configures.h"
+#include "core/GameClock.h"
+#include "core/NotificationManager.h"
+#include "core/TimerManager.h"
+#include "engine/base/Log.h"
+#include "models/AchievementInfo.h"
+
+namespace {
+
+int nowSeconds() {
+    return static_cast<int>(gameNow());
+}
+
+// A decimal member name as a table key; false for anything else.
+bool parseKey(const char* text, unsigned& key) {
+    if (text == nullptr || *text < '0' || *text > '9') {
+        return false;
+    }
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (*end != '\0' || value > 0xFFFFFFFFul) {
+        return false;
+    }
+    key = static_cast<unsigned>(value);
+    return true;
+}
+
+long long floorPayload(float x) {
+    const double value = std::floor(static_cast<double>(x));
+    if (!(value > -9.0e18 && value < 9.0e18)) {
+        return value > 0 ? 9000000000000000000LL : -9000000000000000000LL;
+    }
+    return static_cast<long long>(value);
+}
+
+template <class Record>
+Record* findRecord(std::map<unsigned, Record>* table, unsigned key) {
+    if (table == nullptr) {
+        return nullptr;
+    }
+    auto found = table->find(key);
+    return found != table->end() ? &found->second : nullptr;
+}
+
+template <class Table>
+auto* firstLevel(Table* table) {
+    using Record = typename Table::mapped_type;
+    Record* record = nullptr;
+    if (table != nullptr && !table->empty()) {
+        record = &table->begin()->second;
+    }
+    return record;
+}
+
+}  // namespace
+
+UserInfo::UserInfo() {
+    coin.setValue(0);
+    diamond.setValue(0);
+    basicGoods.setValue(0);
+    leftTime = nowSeconds();
+    if (Configures::stuff != nullptr) {
+        for (const auto& entry : *Configures::stuff) {
+            stuff[entry.first] = 0;
+        }
+    }
+    if (Configures::achievement != nullptr) {
+        for (auto& entry : *Configures::achievement) {
+            if (entry.second.empty()) {
+                continue;
+            }
+            auto* achievement = new AchievementInfo();
+            achievement->initWithConfigure(&entry.second.front());
+            achievements[static_cast<AchievementType>(entry.first)] = achievement;
+        }
+    }
+}
+
+UserInfo::~UserInfo() {
+    NotificationManager::getInstance()->removeObserver(this);
+    stopTimers();
+    for (auto& entry : achievements) {
+        delete entry.second;
+    }
+}
+
+void UserInfo::stopTimers() {
+    if (stockTimer != 0) {
+        TimerManager::getInstance()->stop(stockTimer);
+        stockTimer = 0;
+    }
+    if (clockTimer != 0) {
+        TimerManager::getInstance()->stop(clockTimer);
+        clockTimer = 0;
+    }
+}
+
+unsigned UserInfo::basicGoodsId() const {
+    GoodsConfigure* basic = Configures::getBasicGoods();
+    return basic != nullptr ? basic->id : 0;
+}
+
+rapidjson::Value UserInfo::getJsonValue(Allocator& allocator) {
+    rapidjson::Value value(rapidjson::kObjectType);
+    rapidjson::Value goodsValue(rapidjson::kObjectType);
+    for (const auto& entry : goods) {
+        const std::string key = std::to_string(entry.first);
+        goodsValue.AddMember(rapidjson::Value(key.c_str(), allocator),
+                             rapidjson::Value(entry.second), allocator);
+    }
+    value.AddMember("goods", goodsValue, allocator);
+    rapidjson::Value stuffValue(rapidjson::kObjectType);
+    for (const auto& entry : stuff) {
+        const std::string key = std::to_string(entry.first);
+        stuffValue.AddMember(rapidjson::Value(key.c_str(), allocator),
+                             rapidjson::Value(entry.second), allocator);
+    }
+    value.AddMember("stuff", stuffValue, allocator);
+    rapidjson::Value achievementValue(rapidjson::kObjectType);
+    for (auto& entry : achievements) {
+        const std::string key = std::to_string(static_cast<unsigned>(entry.first));
+        achievementValue.AddMember(rapidjson::Value(key.c_str(), allocator),
+                                   entry.second->getJsonValue(allocator), allocator);
+    }
+    value.AddMember("achievement", achievementValue, allocator);
+    value.AddMember("coin", coin.getValue(), allocator);
+    value.AddMember("diamond", diamond.getValue(), allocator);
+    value.AddMember("letter", letter, allocator);
+    value.AddMember("bagLevel", bag != nullptr ? bag->id : 0u, allocator);
+    value.AddMember("warehouseLevel", warehouse != nullptr ? warehouse->id : 0u, allocator);
+    value.AddMember("basicallyGoodsCount", static_cast<double>(basicGoods.getValue()), allocator);
+    value.AddMember("leftTime", nowSeconds(), allocator);
+    value.AddMember("guideFinish", guideFinish, allocator);
+    value.AddMember("giftNumber", giftCount, allocator);
+    return value;
+}
+
+int UserInfo::initWithJson(const rapidjson::Value& value) {
+    double savedBasicGoods = -1;
+    const bool isObject = value.IsObject();
+    if (isObject) {
+        for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
+            const char* name = member->name.GetString();
+            const rapidjson::Value& field = member->value;
+            if (std::strcmp(name, "coin") == 0 && field.IsInt()) {
+                coin.setValue(std::max(0, field.GetInt()));
+            } else if (std::strcmp(name, "diamond") == 0 && field.IsInt()) {
+                diamond.setValue(std::max(0, field.GetInt()));
+            } else if (std::strcmp(name, "letter") == 0 && field.IsInt()) {
+                letter = std::max(0, field.GetInt());
+            } else if (std::strcmp(name, "giftNumber") == 0 && field.IsInt()) {
+                giftCount = field.GetInt();
+            } else if (std::strcmp(name, "leftTime") == 0 && field.IsInt()) {
+                leftTime = field.GetInt();
+            } else if (std::strcmp(name, "bagLevel") == 0 && field.IsUint()) {
+                bag = findRecord(Configures::bag, field.GetUint());
+                if (bag == nullptr) {
+                    engine::log("User: no bag level %u, the first level is used", field.GetUint());
+                }
+            } else if (std::strcmp(name, "warehouseLevel") == 0 && field.IsUint()) {
+                warehouse = findRecord(Configures::warehouse, field.GetUint());
+                if (warehouse == nullptr) {
+                    engine::log("User: no warehouse level %u, the first level is used",
+                                field.GetUint());
+                }
+            } else if (std::strcmp(name, "basicallyGoodsCount") == 0 && field.IsNumber()) {
+                savedBasicGoods = field.GetDouble();
+            } else if (std::strcmp(name, "goods") == 0 && field.IsObject()) {
+                const unsigned basicId = basicGoodsId();
+                for (auto item = field.MemberBegin(); item != field.MemberEnd(); ++item) {
+                    unsigned id = 0;
+                    if (!parseKey(item->name.GetString(), id) || Configures::goods == nullptr ||
+                        Configures::goods->count(id) == 0 || id == basicId) {
+                        engine::log("User: goods %s skipped: not in the goods table",
+                                    item->name.GetString());
+                        continue;
+                    }
+                    if (!item->value.IsInt()) {
+                        engine::log("User: goods %u skipped: count is not an integer", id);
+                        continue;
+                    }
+                    if (item->value.GetInt() > 0) {
+                        goods.emplace(id, item->value.GetInt());
+                    }
+                }
+            } else if (std::strcmp(name, "stuff") == 0 && field.IsObject()) {
+                for (auto item = field.MemberBegin(); item != field.MemberEnd(); ++item) {
+                    unsigned id = 0;
+                    if (!parseKey(item->name.GetString(), id) || Configures::stuff == nullptr ||
+                        Configures::stuff->count(id) == 0) {
+                        engine::log("User: material %s skipped: not in the material table",
+                                    item->name.GetString());
+                        continue;
+                    }
+                    if (!item->value.IsInt()) {
+                        engine::log("User: material %u skipped: count is not an integer", id);
+                        continue;
+                    }
+                    stuff[id] = std::max(0, item->value.GetInt());
+                }
+            } else if (std::strcmp(name, "achievement") == 0 && field.IsObject()) {
+                for (auto item = field.MemberBegin(); item != field.MemberEnd(); ++item) {
+                    unsigned type = 0;
+                    auto found = achievements.end();
+                    if (parseKey(item->name.GetString(), type)) {
+                        found = achievements.find(static_cast<AchievementType>(type));
+                    }
+                    if (found == achievements.end()) {
+                        engine::log("User: achievement %s skipped: not in the achievement table",
+                                    item->name.GetString());
+                        continue;
+                    }
+                    found->second->initWithJson(item->value);
+                }
+            } else if (std::strcmp(name, "guideFinish") == 0) {
+                guideFinish = field.IsTrue();
+            }
+        }
+    }
+    if (bag == nullptr) {
+        bag = firstLevel(Configures::bag);
+    }
+    if (warehouse == nullptr) {
+        warehouse = firstLevel(Configures::warehouse);
+    }
+    const float storage = warehouse != nullptr ? static_cast<float>(warehouse->storage) : 0.0f;
+    if (savedBasicGoods == -1 || !std::isfinite(savedBasicGoods)) {
+        basicGoods.setValue(storage);
+    } else {
+        basicGoods.setValue(
+            std::clamp(static_cast<float>(std::max(0.0, savedBasicGoods)), 0.0f, storage));
+    }
+    enterTime = nowSeconds();
+    if (clockTimer == 0) {
+        clockTimer = TimerManager::getInstance()->alloc(
+            [this](void*) {
+                leftTime = nowSeconds();
+                enterTime = leftTime;
+            },
+            1.0f, 0.0f, TimerManager::kRepeatForever);
+    }
+    updateBasicallyGoodsWithLeftTime();
+    NotificationManager::getInstance()->removeObserver(this);
+    NotificationManager::getInstance()->addObserver<UserStatus>(
+        UserStatus::GiftBought, [this](UserStatus const&, void*, void*) { updateGiftCount(); },
+        this, nullptr, PriorityLevel3);
+    return 0;
+}
+
+int UserInfo::getGoodsCount(unsigned id) {
+    if (id == basicGoodsId()) {
+        return static_cast<int>(basicGoods.getValue());
+    }
+    auto found = goods.find(id);
+    return found != goods.end() ? found->second : 0;
+}
+
+unsigned UserInfo::getGoodsCount() {
+    unsigned sum = 0;
+    for (const auto& entry : goods) {
+        sum += static_cast<unsigned>(std::max(0, entry.second));
+    }
+    return sum;
+}
+
+int UserInfo::getGoodsTypeCount() {
+    return static_cast<int>(
+        std::count_if(goods.begin(), goods.end(), [](const auto& e) { return e.second >= 1; }));
+}
+
+int UserInfo::getStuffCount(unsigned id) {
+    auto found = stuff.find(id);
+    return found != stuff.end() ? found->second : 0;
+}
+
+float UserInfo::getWarehouseLeftSpace() {
+    const float storage = warehouse != nullptr ? static_cast<float>(warehouse->storage) : 0.0f;
+    return storage - basicGoods.getValue();
+}
+
+namespace {
+
+template <class Level>
+bool ableToUpgrade(const Level* level, const std::map<unsigned, int>& stuff) {
+    if (level == nullptr || level->next == nullptr) {
+        return false;
+    }
+    for (const auto& need : level->stuff) {
+        auto found = stuff.find(need.first);
+        if ((found != stuff.end() ? found->second : 0) < need.second) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool UserInfo::isBagAbleToUpgrade() {
+    return ableToUpgrade(bag, stuff);
+}
+
+bool UserInfo::isWarehouoseAbleToUpgrade() {
+    return ableToUpgrade(warehouse, stuff);
+}
+
+int UserInfo::getUpgradeStuffLackCount(unsigned id) {
+    int required = 0;
+    if (bag != nullptr && bag->stuff.count(id) != 0) {
+        required = bag->stuff.at(id);
+    } else if (warehouse != nullptr && warehouse->stuff.count(id) != 0) {
+        required = warehouse->stuff.at(id);
+    } else {
+        return 0;
+    }
+    return std::max(0, required - getStuffCount(id));
+}
+
+int UserInfo::getLastLeftSecond() {
+    const long long gap = static_cast<long long>(enterTime) - leftTime;
+    if (gap < 0) {
+        return kClockWentBackSeconds;
+    }
+    return static_cast<int>(std::min<long long>(gap, 2147483647LL));
+}
+
+void UserInfo::updateCoinCount(int n) {
+    if (n == 0) {
+        return;
+    }
+    const long long value = static_cast<long long>(coin.getValue()) + n;
+    coin.setValue(static_cast<int>(std::clamp<long long>(value, 0, kCoinMax)));
+    NotificationManager::getInstance()->post(UserStatus::CoinChanged, this,
+                                             toNotificationWord(static_cast<long long>(n)));
+}
+
+void UserInfo::updateDiamondCount(int n) {
+    if (n == 0) {
+        return;
+    }
+    const long long value = static_cast<long long>(diamond.getValue()) + n;
+    diamond.setValue(static_cast<int>(std::clamp<long long>(value, 0, kCoinMax)));
+    NotificationManager::getInstance()->post(UserStatus::DiamondChanged, this,
+                                             toNotificationWord(static_cast<long long>(n)));
+}
+
+void UserInfo::updateLetterCount(int n) {
+    const long long value = static_cast<long long>(letter) + n;
+    letter = static_cast<int>(std::clamp<long long>(value, 0, kCoinMax));
+    NotificationManager::getInstance()->post(UserStatus::LetterChanged, this,
+                                             toNotificationWord(static_cast<long long>(n)));
+}
+
+void UserInfo::updateStuffCount(unsigned id, int n) {
+    int& count = stuff[id];
+    count = static_cast<int>(std::clamp<long long>(static_cast<long long>(count) + n, 0, kCoinMax));
+    NotificationManager::getInstance()->post(UserStatus::StuffChanged, toNotificationWord(id),
+                                             toNotificationWord(static_cast<long long>(n)));
+}
+
+void UserInfo::updateGoodsCount(unsigned id, float x) {
+    if (id == basicGoodsId()) {
+        const float storage = warehouse != nullptr ? static_cast<float>(warehouse->storage) : 0.0f;
+        float value = basicGoods.getValue() + x;
+        if (!(value > 0.0f)) {
+            value = 0.0f;
+        }
+        basicGoods.setValue(std::min(value, storage));
+        NotificationManager::getInstance()->post(UserStatus::BasicGoodsChanged,
+                                                 toNotificationWord(id),
+                                                 toNotificationWord(floorPayload(x)));
+        return;
+    }
+    auto entry = goods.try_emplace(id, 0).first;
+    const float value = x + static_cast<float>(entry->second);
+    if (value > 0.0f) {
+        entry->second = value >= 2147483647.0f ? kCoinMax : static_cast<int>(value);
+    } else {
+        entry->second = 0;
+    }
+    if (entry->second == 0) {
+        goods.erase(entry);
+    }
+    NotificationManager::getInstance()->post(UserStatus::GoodsChanged, toNotificationWord(id),
+                                             toNotificationWord(floorPayload(x)));
+}
+
+void UserInfo::upgradeBag() {
+    if (bag == nullptr || bag->next == nullptr) {
+        return;
+    }
+    bag = bag->next;
+    NotificationManager::getInstance()->post(
+        UserStatus::BagUpgraded, this, toNotificationWord(static_cast<long long>(bag->storage)));
+}
+
+void UserInfo::upgradeWarehouse() {
+    if (warehouse == nullptr || warehouse->next == nullptr) {
+        return;
+    }
+    const float added = static_cast<float>(warehouse->next->storage - warehouse->storage);
+    basicGoods.setValue(basicGoods.getValue() + added);
+    warehouse = warehouse->next;
+    NotificationManager::getInstance()->post(
+        UserStatus::WarehouseUpgraded, this,
+        toNotificationWord(static_cast<long long>(warehouse->storage)));
+}
+
+AchievementInfo* UserInfo::getAchievement(AchievementType type) {
+    auto found = achievements.find(type);
+    return found != achievements.end() ? found->second : nullptr;
+}
+
+void UserInfo::updateAchievement(AchievementType type, int n) {
+    if (AchievementInfo* achievement = getAchievement(type)) {
+        achievement->updateFinishCount(n);
+    }
+}
+
+void UserInfo::receiveAchievement(AchievementInfo* achievement) {
+    if (achievement != nullptr) {
+        achievement->receiveAchievement();
+    }
+}
+
+void UserInfo::updateGiftCount() {
+    ++giftCount;
+}
+
+void UserInfo::updateLeftTime() {
+    leftTime = nowSeconds();
+}
+
+void UserInfo::updateEnterTime() {
+    enterTime = nowSeconds();
+    updateBasicallyGoodsWithLeftTime();
+}
+
+void UserInfo::updateBasicallyGoodsWithLeftTime() {
+    const float income = warehouse != nullptr ? warehouse->income : 0.0f;
+    updateGoodsCount(basicGoodsId(), static_cast<float>(getLastLeftSecond()) * income);
+}
+
+void UserInfo::startStockBasicallyGoods() {
+    if (stockTimer != 0) {
+        TimerManager::getInstance()->stop(stockTimer);
+    }
+    stockTimer = TimerManager::getInstance()->alloc(
+        [this](void*) {
+            const float space = getWarehouseLeftSpace();
+            if (space > 0.0f) {
+                const float income = warehouse != nullptr ? warehouse->income : 0.0f;
+                updateGoodsCount(basicGoodsId(), std::min(income, space));
+            }
+        },
+        1.0f, 0.0f, TimerManager::kRepeatForever);
+}
