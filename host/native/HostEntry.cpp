@@ -24,10 +24,9 @@
 #include "engine/base/Log.h"
 #include "engine/jni/JniHelper.h"
 
-#if __has_include("engine/platform/View.h")
 #include "engine/platform/View.h"
-#define BZ_HAVE_VIEW 1
-#endif
+#include "engine/scene/Node.h"
+#include "engine/scene/Stage.h"
 
 namespace {
 
@@ -57,34 +56,38 @@ int runFrameLoop() {
     const QN::LaunchOptions& options = QN::LaunchOptions::current();
     auto* director = engine::Director::getInstance();
 
-#ifdef BZ_HAVE_VIEW
-    std::unique_ptr<engine::View> view;
-    if (!options.headless) {
-        view = engine::View::createWindow("Bazaarium", options.frameWidth, options.frameHeight);
-        if (!view) {
-            engine::log("main: no window could be opened; running headless");
-        }
-    }
-    if (!view) {
-        view = engine::View::createHeadless(options.frameWidth, options.frameHeight);
-    }
-    if (view) {
-        view->onBackground = [] { g_pendingBackground.fetch_add(1); };
-        view->onForeground = [] { g_pendingForeground.fetch_add(1); };
-        view->onKeyReleased = [](engine::KeyCode key) {
-            if (key == engine::KeyCode::Back && !QN::gameApplicationHandlers().launched) {
-                NativeInvoker::getInstance()->invokeNativeAsync("backClick", nullptr, nullptr);
+    auto* stage = engine::Stage::getInstance();
+    stage->install();
+    if (stage->getView() == nullptr) {
+        std::unique_ptr<engine::View> created;
+        if (!options.headless) {
+            created =
+                engine::View::createWindow("Bazaarium", options.frameWidth, options.frameHeight);
+            if (!created) {
+                engine::log("main: no window could be opened; running headless");
             }
-        };
+        }
+        if (!created) {
+            created = engine::View::createHeadless(options.frameWidth, options.frameHeight);
+        }
+        stage->setView(std::move(created));
     }
-#endif
+    engine::View* view = stage->getView();
+    stage->onEnterBackground = [] { g_pendingBackground.fetch_add(1); };
+    stage->onEnterForeground = [] { g_pendingForeground.fetch_add(1); };
 
     QN::applicationDidFinishLaunching();
     if (!QN::gameApplicationHandlers().launched) {
         engine::log(
             "main: placeholder: no game start-up is plugged in yet; the engine's frame loop runs "
             "an empty frame (%s, %dx%d)",
-            options.headless ? "headless" : "window", options.frameWidth, options.frameHeight);
+            view != nullptr && !view->isHeadless() ? "window" : "headless", options.frameWidth,
+            options.frameHeight);
+        if (stage->getRunningScene() == nullptr) {
+            auto* placeholder = engine::Scene::create();
+            placeholder->addChild(engine::LayerColor::create(engine::Color4B{24, 32, 48, 255}));
+            stage->runWithScene(placeholder);
+        }
     }
 
     using Clock = std::chrono::steady_clock;
@@ -92,11 +95,9 @@ int runFrameLoop() {
     long frames = 0;
     while (!g_quit.load()) {
         deliverApplicationEvents();
-#ifdef BZ_HAVE_VIEW
-        if (view && !view->pollEvents()) {
+        if (view != nullptr && !view->pollEvents()) {
             break;
         }
-#endif
         if (options.frames >= 0) {
             if (frames >= options.frames) {
                 break;
@@ -106,11 +107,9 @@ int runFrameLoop() {
             director->mainLoop();
         }
         ++frames;
-#ifdef BZ_HAVE_VIEW
-        if (view && !view->isHeadless()) {
+        if (view != nullptr && !view->isHeadless()) {
             view->present();
         }
-#endif
         if (options.frames < 0) {
             auto interval = std::chrono::duration_cast<Clock::duration>(
                 std::chrono::duration<double>(director->getAnimationInterval()));
