@@ -7,7 +7,7 @@ namespace testsupport {
 // A fresh directory under the system's temporary folder, removed with everything in it when the
 // object goes away. path() ends with "/".
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -16,7 +16,7 @@ public:
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + name; }
 
-private:
+  private:
     std::string path_;
 };
 
