@@ -57,7 +57,9 @@ WeakClient* WeakClient::getInstance() {
     return instance;
 }
 
-std::string WeakClient::defaultUrl() { return QN::settings::commanderBaseUrl() + "/action"; }
+std::string WeakClient::defaultUrl() {
+    return QN::settings::commanderBaseUrl() + "/action";
+}
 
 void WeakClient::initWithBaseUrl(const std::string& url, const std::string& version) {
     client_ = CommanderClient::create(url);
