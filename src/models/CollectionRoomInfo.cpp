@@ -1,0 +1,155 @@
+#include "models/CollectionRoomInfo.h"
+
+#include <string>
+
+#include "configures/Configures.h"
+#include "core/Utils.h"
+#include "engine/base/Log.h"
+#include "models/SaveFields.h"
+
+void CollectionRoomInfo::initWithConfigure(unsigned floorNumber, FloorConfigure* record) {
+    BaseFloorInfo::initWithConfigure(floorNumber, record);
+    activated = true;
+    fields.clear();
+    uncollected.clear();
+    if (Configures::collection == nullptr) {
+        return;
+    }
+    for (auto& [fieldKey, field] : *Configures::collection) {
+        auto& list = fields[fieldKey];
+        for (unsigned key : field.stuff) {
+            list.push_back(std::make_unique<CollectionInfo>(&field, key));
+            uncollected.push_back(list.back().get());
+        }
+    }
+}
+
+int CollectionRoomInfo::initWithJson(const rapidjson::Value& value) {
+    const int result = BaseFloorInfo::initWithJson(value);
+    if (configure == nullptr) {
+        // No record: the room is still built from the collection table.
+        initWithConfigure(number, nullptr);
+    }
+    const rapidjson::Value* saved = save_fields::member(value, "fields");
+    if (saved != nullptr && saved->IsObject()) {
+        for (auto entry = saved->MemberBegin(); entry != saved->MemberEnd(); ++entry) {
+            unsigned fieldKey = 0;
+            auto field = fields.end();
+            if (save_fields::parseKey(entry->name.GetString(), fieldKey)) {
+                field = fields.find(fieldKey);
+            }
+            if (field == fields.end() || !entry->value.IsArray()) {
+                engine::log("Collection room: field \"%s\" skipped", entry->name.GetString());
+                continue;
+            }
+            auto& list = field->second;
+            const auto& elements = entry->value.GetArray();
+            for (rapidjson::SizeType i = 0; i < elements.Size(); ++i) {
+                const rapidjson::Value& element = elements[i];
+                CollectionInfo* target = nullptr;
+                unsigned key = 0;
+                if (save_fields::readUnsigned(element, "key", key)) {
+                    for (const auto& collection : list) {
+                        if (collection->key == key) {
+                            target = collection.get();
+                        }
+                    }
+                } else if (i < list.size()) {
+                    target = list[i].get();
+                }
+                if (target == nullptr) {
+                    engine::log("Collection room: collectible %u of field %u skipped", key,
+                                fieldKey);
+                    continue;
+                }
+                target->initWithJson(element);
+            }
+        }
+    }
+    rebuildUncollected();
+    return result;
+}
+
+void CollectionRoomInfo::rebuildUncollected() {
+    uncollected.clear();
+    for (const auto& [fieldKey, list] : fields) {
+        for (const auto& collection : list) {
+            if (!collection->received) {
+                uncollected.push_back(collection.get());
+            }
+        }
+    }
+}
+
+rapidjson::Value CollectionRoomInfo::getJsonValue(Allocator& allocator) {
+    rapidjson::Value value = BaseFloorInfo::getJsonValue(allocator);
+    rapidjson::Value saved(rapidjson::kObjectType);
+    for (const auto& [fieldKey, list] : fields) {
+        rapidjson::Value elements(rapidjson::kArrayType);
+        for (const auto& collection : list) {
+            elements.PushBack(collection->getJsonValue(allocator), allocator);
+        }
+        const std::string name = std::to_string(fieldKey);
+        saved.AddMember(rapidjson::Value(name.c_str(), allocator), elements, allocator);
+    }
+    value.AddMember("fields", saved, allocator);
+    return value;
+}
+
+CollectionInfo* CollectionRoomInfo::getCollection(unsigned key) const {
+    for (const auto& [fieldKey, list] : fields) {
+        for (const auto& collection : list) {
+            if (collection->key == key) {
+                return collection.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool CollectionRoomInfo::isFieldGetAll(unsigned fieldKey) const {
+    auto field = fields.find(fieldKey);
+    if (field == fields.end()) {
+        return false;
+    }
+    for (const auto& collection : field->second) {
+        if (!collection->received) {
+            return false;
+        }
+    }
+    return true;
+}
+
+float CollectionRoomInfo::getAddtionForCoinOrder() const {
+    float sum = 0.0f;
+    for (const auto& [fieldKey, list] : fields) {
+        if (!isFieldGetAll(fieldKey)) {
+            continue;
+        }
+        const CollectionFieldConfigure* field =
+            save_fields::findRecord(Configures::collection, fieldKey);
+        if (field != nullptr) {
+            sum += field->buff;
+        }
+    }
+    return sum;
+}
+
+std::vector<CollectionInfo*> CollectionRoomInfo::getRandomUncollectedCollections(unsigned count) {
+    std::vector<CollectionInfo*> drawn;
+    while (drawn.size() < count && !uncollected.empty()) {
+        const unsigned i = Utils::getRandomNumber(0, static_cast<unsigned>(uncollected.size() - 1));
+        drawn.push_back(uncollected[i]);
+        uncollected[i] = uncollected.back();
+        uncollected.pop_back();
+    }
+    return drawn;
+}
+
+void CollectionRoomInfo::receiveCollection(const std::vector<CollectionInfo*>& list) {
+    for (CollectionInfo* collection : list) {
+        if (collection != nullptr) {
+            collection->received = true;
+        }
+    }
+}

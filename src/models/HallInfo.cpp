@@ -1,0 +1,246 @@
+#include "models/HallInfo.h"
+
+#include <string>
+
+#include "configures/Configures.h"
+#include "core/GameClock.h"
+#include "core/NotificationManager.h"
+#include "core/TimerManager.h"
+#include "engine/base/Log.h"
+#include "engine/base/UserDefault.h"
+#include "models/ResidentInfo.h"
+#include "models/SaveFields.h"
+
+namespace {
+
+constexpr long long kSecondsPerDay = 86400;
+
+NotificationManager* hub() {
+    return NotificationManager::getInstance();
+}
+
+}  // namespace
+
+HallInfo::~HallInfo() {
+    stopEmployTimer();
+    NotificationManager::getInstance()->removeObserver(this);
+}
+
+void HallInfo::stopEmployTimer() {
+    if (employTimer != 0) {
+        TimerManager::getInstance()->stop(employTimer);
+        employTimer = 0;
+    }
+}
+
+void HallInfo::initWithConfigure(unsigned floorNumber, FloorConfigure* record) {
+    BaseFloorInfo::initWithConfigure(floorNumber, record);
+    beds.clear();
+    const unsigned count = record != nullptr ? record->gridInit : 0;
+    for (unsigned i = 0; i < count; ++i) {
+        beds.push_back(std::make_unique<BedInfo>(this, i));
+    }
+    applyPlaceholderRule();
+}
+
+int HallInfo::initWithJson(const rapidjson::Value& value) {
+    const int result = BaseFloorInfo::initWithJson(value);
+    const rapidjson::Value* saved = save_fields::member(value, "bed");
+    if (saved == nullptr || !saved->IsArray()) {
+        return result;
+    }
+    beds.clear();
+    for (const auto& element : saved->GetArray()) {
+        auto bed = std::make_unique<BedInfo>(this, static_cast<unsigned>(beds.size()));
+        bed->initWithJson(element);
+        beds.push_back(std::move(bed));
+    }
+    applyPlaceholderRule();
+    return result;
+}
+
+rapidjson::Value HallInfo::getJsonValue(Allocator& allocator) {
+    rapidjson::Value value = BaseFloorInfo::getJsonValue(allocator);
+    rapidjson::Value list(rapidjson::kArrayType);
+    for (const auto& bed : beds) {
+        if (!bed->hasState(BedStateExpend)) {
+            list.PushBack(bed->getJsonValue(allocator), allocator);
+        }
+    }
+    value.AddMember("bed", list, allocator);
+    return value;
+}
+
+bool HallInfo::hasPlaceholder() const {
+    return !beds.empty() && beds.back()->hasState(BedStateExpend);
+}
+
+void HallInfo::applyPlaceholderRule() {
+    const std::size_t max = Configures::system != nullptr && Configures::system->hallBedMaxSize > 0
+                                ? static_cast<std::size_t>(Configures::system->hallBedMaxSize)
+                                : 0;
+    if (hasPlaceholder()) {
+        if (beds.size() >= max) {
+            beds.pop_back();
+        }
+        return;
+    }
+    if (beds.size() + 1 < max) {
+        auto placeholder = std::make_unique<BedInfo>(this, static_cast<unsigned>(beds.size()));
+        placeholder->initWithExpend();
+        beds.push_back(std::move(placeholder));
+    }
+}
+
+BedInfo* HallInfo::getBed(unsigned index) const {
+    return index < beds.size() ? beds[index].get() : nullptr;
+}
+
+BedInfo* HallInfo::replaceBed(unsigned index, std::unique_ptr<BedInfo> bed) {
+    beds[index].reset();
+    beds[index] = std::move(bed);
+    return beds[index].get();
+}
+
+bool HallInfo::hasState(BedStates state) const {
+    for (const auto& bed : beds) {
+        if (bed->hasState(state)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ResidentInfo* HallInfo::getResident(unsigned index) {
+    BedInfo* bed = getBed(index);
+    return bed != nullptr && bed->hasState(BedStateResident) ? bed->getResident() : nullptr;
+}
+
+std::vector<ResidentInfo*> HallInfo::getResidents() {
+    std::vector<ResidentInfo*> list;
+    list.reserve(beds.size());
+    for (unsigned i = 0; i < beds.size(); ++i) {
+        list.push_back(getResident(i));
+    }
+    return list;
+}
+
+void HallInfo::setResident(ResidentInfo* resident, unsigned index) {
+    if (resident == nullptr || index >= beds.size()) {
+        engine::log("Hall: no bed %u for a resident", index);
+        return;
+    }
+    if (employTimer != 0 && employBed == index) {
+        stopEmployTimer();
+    }
+    beds[index].reset();  // its candidates go back to the pool before the resident leaves it
+    auto bed = std::make_unique<BedInfo>(this, index);
+    bed->initWithResident(resident);
+    replaceBed(index, std::move(bed));
+    resident->setHall(this, index);
+    hub()->post(HallStatus::ResidentSettled, this, toNotificationWord(resident->getKey()));
+}
+
+void HallInfo::clearResident(unsigned index) {
+    ResidentInfo* resident = getResident(index);
+    if (resident == nullptr) {
+        engine::log("Hall: bed %u holds no resident", index);
+        return;
+    }
+    const unsigned key = resident->getKey();
+    replaceBed(index, std::make_unique<BedInfo>(this, index));
+    hub()->post(HallStatus::ResidentCleared, this, toNotificationWord(key));
+}
+
+int HallInfo::startEmploy(unsigned index, EmployType kind) {
+    if (index >= beds.size()) {
+        engine::log("Hall: no bed %u to hire into", index);
+        return 1;
+    }
+    RecruitConfigure* recruit =
+        save_fields::findRecord(Configures::recruit, static_cast<unsigned>(kind));
+    auto bed = std::make_unique<BedInfo>(this, index);
+    if (bed->initWithEmploying(recruit != nullptr ? recruit->numMax : 0, kind) != 0) {
+        return 1;
+    }
+    if (employTimer != 0) {
+        // One hiring runs per hall; an earlier one still counting is finished now so that no
+        // countdown is left without its timer.
+        const unsigned earlier = employBed;
+        stopEmployTimer();
+        finishEmploy(earlier);
+    }
+    BedInfo* placed = replaceBed(index, std::move(bed));
+    const int seconds =
+        Configures::system != nullptr ? Configures::system->residentEmployWaitingSec : 0;
+    employBed = index;
+    employTimer = TimerManager::getInstance()->alloc(
+        [this, index](void*) {
+            employTimer = 0;
+            finishEmploy(index);
+        },
+        static_cast<float>(seconds > 0 ? seconds : 0), 0.0f, 1);
+    hub()->post(HallStatus::EmployStarted, this, placed);
+    return 0;
+}
+
+void HallInfo::finishEmploy(unsigned index) {
+    BedInfo* current = getBed(index);
+    if (current == nullptr || !current->hasState(BedStateEmploying)) {
+        return;
+    }
+    auto bed = std::make_unique<BedInfo>(this, index);
+    bed->initWithEmployFinish(current->takeCandidates());
+    BedInfo* placed = replaceBed(index, std::move(bed));
+    hub()->post(HallStatus::EmployFinished, this, placed);
+}
+
+void HallInfo::cancelEmploy(unsigned index) {
+    if (index >= beds.size()) {
+        engine::log("Hall: no bed %u to cancel", index);
+        return;
+    }
+    if (employTimer != 0 && employBed == index) {
+        stopEmployTimer();
+    }
+    BedInfo* placed = replaceBed(index, std::make_unique<BedInfo>(this, index));
+    hub()->post(HallStatus::EmployCancelled, this, placed);
+}
+
+void HallInfo::addCapacity() {
+    const int n = Configures::system != nullptr ? Configures::system->bedExpendCount : 0;
+    if (hasPlaceholder()) {
+        beds.pop_back();
+    }
+    for (int i = 0; i < n; ++i) {
+        beds.push_back(std::make_unique<BedInfo>(this, static_cast<unsigned>(beds.size())));
+    }
+    applyPlaceholderRule();
+    hub()->post(HallStatus::CapacityAdded, this, toNotificationWord(n > 0 ? n : 0));
+}
+
+int HallInfo::rollTodayEmployCount(EmployType kind) {
+    const std::string suffix = std::to_string(static_cast<unsigned>(kind));
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    const int today = static_cast<int>(gameNow() / kSecondsPerDay);
+    if (store->getIntegerForKey("employ_days_" + suffix, 0) != today) {
+        store->setIntegerForKey("employ_days_" + suffix, today);
+        store->setIntegerForKey("employ_count_" + suffix, 0);
+        return 0;
+    }
+    return store->getIntegerForKey("employ_count_" + suffix, 0);
+}
+
+bool HallInfo::checkTodayEmployEnable(EmployType kind) {
+    if (kind != EmployTypeAdvanced) {
+        return true;
+    }
+    const int max = Configures::system != nullptr ? Configures::system->employAdvanceMax : 0;
+    return rollTodayEmployCount(kind) < max;
+}
+
+void HallInfo::incTodayEmployCount(EmployType kind) {
+    const int count = rollTodayEmployCount(kind);
+    engine::UserDefault::getInstance()->setIntegerForKey(
+        "employ_count_" + std::to_string(static_cast<unsigned>(kind)), count + 1);
+}

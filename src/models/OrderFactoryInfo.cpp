@@ -1,0 +1,323 @@
+#include "models/OrderFactoryInfo.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "configures/Configures.h"
+#include "core/NotificationManager.h"
+#include "core/TimerManager.h"
+#include "core/Utils.h"
+#include "engine/base/Log.h"
+#include "models/BaseFloorInfo.h"
+#include "models/BuildingInfo.h"
+#include "models/Models.h"
+#include "models/SaveFields.h"
+#include "models/UserInfo.h"
+
+namespace {
+
+NotificationManager* hub() {
+    return NotificationManager::getInstance();
+}
+
+const SystemConfigure& settings() {
+    static const SystemConfigure defaults;
+    return Configures::system != nullptr ? *Configures::system : defaults;
+}
+
+// A draw in [lo, hi]; a range a broken table left empty gives lo without drawing.
+int drawBetween(int lo, int hi) {
+    lo = std::max(lo, 0);
+    if (hi < lo) {
+        return lo;
+    }
+    return static_cast<int>(
+        Utils::getRandomNumber(static_cast<unsigned>(lo), static_cast<unsigned>(hi)));
+}
+
+}  // namespace
+
+OrderFactoryInfo::~OrderFactoryInfo() {
+    stopGenerateTimer();
+    NotificationManager::getInstance()->removeObserver(this);
+}
+
+void OrderFactoryInfo::stopGenerateTimer() {
+    if (generateTimer != 0) {
+        TimerManager::getInstance()->stop(generateTimer);
+        generateTimer = 0;
+    }
+}
+
+rapidjson::Value OrderFactoryInfo::getJsonValue(Allocator& allocator) {
+    rapidjson::Value value(rapidjson::kObjectType);
+    rapidjson::Value generated(rapidjson::kArrayType);
+    for (const auto& order : orders) {
+        generated.PushBack(order->getJsonValue(allocator), allocator);
+    }
+    value.AddMember("generated", generated, allocator);
+    return value;
+}
+
+int OrderFactoryInfo::initWithJson(const rapidjson::Value& value) {
+    orders.clear();
+    const rapidjson::Value* generated = save_fields::member(value, "generated");
+    if (generated != nullptr && generated->IsArray()) {
+        for (const auto& element : generated->GetArray()) {
+            auto order = std::make_unique<OrderInfo>(static_cast<unsigned>(orders.size()));
+            order->initWithJson(element);
+            orders.push_back(std::move(order));
+        }
+    }
+    updateOrderWithLeftTime(Models::user != nullptr ? Models::user->getLastLeftSecond() : 0);
+    startGenerateTimer();
+    return 0;
+}
+
+void OrderFactoryInfo::startGenerateTimer() {
+    if (generateTimer != 0) {
+        return;
+    }
+    generateTimer = TimerManager::getInstance()->alloc([this](void*) { generateTick(); }, 1.0f,
+                                                       0.0f, TimerManager::kRepeatForever);
+}
+
+void OrderFactoryInfo::generateTick() {
+    // By index, and each slot fetched again: an observer of a status raised here may replace
+    // a slot's order.
+    for (std::size_t i = 0; i < orders.size(); ++i) {
+        OrderInfo* order = orders[i].get();
+        if (order->state == OrderStateWaiting) {
+            const bool due = order->leftTime <= 1;
+            order->leftTime = std::max(0, order->leftTime - 1);
+            if (due) {
+                generateOrder(order);
+            }
+        } else if (order->state == OrderStateSending) {
+            const bool due = order->sendLeftTime <= 1;
+            order->sendLeftTime = std::max(0, order->sendLeftTime - 1);
+            if (due) {
+                order->state = OrderStateSent;
+                hub()->post(OrderStatus::OrderDelivered, this, order);
+            }
+        }
+    }
+}
+
+void OrderFactoryInfo::updateOrderWithLeftTime(long seconds) {
+    for (const auto& order : orders) {
+        if (order->state == OrderStateWaiting || order->state == OrderStateSending) {
+            order->updateGenerateWithLeftTime(seconds);
+        }
+    }
+}
+
+void OrderFactoryInfo::updateOrderCapacity(int count) {
+    while (static_cast<int>(orders.size()) < count) {
+        orders.push_back(std::make_unique<OrderInfo>(static_cast<unsigned>(orders.size())));
+        generateOrder(orders.back().get());
+    }
+}
+
+bool OrderFactoryInfo::generateStockOrder(OrderInfo* order) {
+    for (const auto& slot : orders) {
+        if (slot->type == OrderTypeStock) {
+            return false;
+        }
+    }
+    if (Models::user == nullptr) {
+        return false;
+    }
+    const SystemConfigure& system = settings();
+    const BagConfigure* bag = Models::user->getBag();
+    const float capacity = static_cast<float>(bag != nullptr ? bag->storage : 0);
+    const float threshold =
+        std::ceil(capacity * static_cast<float>(system.stockOrderGoodsPer) / 100.0f);
+    for (const auto& [key, count] : Models::user->getGoods()) {
+        if (static_cast<float>(count) < threshold) {
+            continue;
+        }
+        const int percent =
+            drawBetween(system.stockOrderGoodsMinimum, system.stockOrderGoodsMaximum);
+        const int asked = static_cast<int>(
+            std::ceil(static_cast<float>(percent) / 100.0f * static_cast<float>(count)));
+        order->initWithStockType({{key, asked}});
+        return true;
+    }
+    return false;
+}
+
+void OrderFactoryInfo::generateOrder(OrderInfo* order) {
+    if (order == nullptr) {
+        return;
+    }
+    const SystemConfigure& system = settings();
+    if (Models::user == nullptr || !Models::user->isGuideFinish()) {
+        order->initWithCoinType({{static_cast<unsigned>(system.defaultOrderCostGoodsKey),
+                                  system.defaultOrderCostGoodsCount}});
+    } else if (!generateStockOrder(order)) {
+        BuildingInfo* building = Models::building;
+        const BuildingConfigure* level = building != nullptr ? building->getConfigure() : nullptr;
+        std::map<unsigned, int> demanded;
+        int kind = OrderTypeCoin;
+        if (level == nullptr) {
+            engine::log("Order: no building level, slot %u asks for nothing", order->index);
+        } else {
+            const int factories = building->getFloorCount(FloorTypeFactory, true);
+            std::vector<GoodsConfigure*> candidates;
+            for (BaseFloorInfo* floor : building->getFloors()) {
+                if (floor == nullptr || !floor->isActivated() || floor->configure == nullptr) {
+                    continue;
+                }
+                for (GoodsConfigure* goods : floor->configure->order) {
+                    if (goods != nullptr && goods->unlock < factories) {
+                        candidates.push_back(goods);
+                    }
+                }
+            }
+            const std::vector<GoodsConfigure*> all = candidates;
+            const int k = drawBetween(1, level->orderGoodsTypeMax);
+            // Goods already asked by orders of the same size are not offered again.
+            for (const auto& slot : orders) {
+                if (slot->state != OrderStateGenerated ||
+                    slot->goods.size() != static_cast<std::size_t>(k)) {
+                    continue;
+                }
+                for (const auto& [key, count] : slot->goods) {
+                    auto found = std::find_if(
+                        candidates.begin(), candidates.end(),
+                        [key = key](GoodsConfigure* goods) { return goods->id == key; });
+                    if (found != candidates.end()) {
+                        candidates.erase(found);
+                    }
+                }
+            }
+            std::vector<GoodsConfigure*> chosen;
+            if (candidates.empty()) {
+                const int m = k + 1 > level->orderGoodsMax ? level->orderGoodsMax : k + 2;
+                chosen = Utils::getRandomElementVector(all, static_cast<unsigned>(std::max(0, m)));
+            } else {
+                chosen = Utils::getRandomElementVector(all, static_cast<unsigned>(k - 1));
+                chosen.push_back(candidates[Utils::getRandomNumber(
+                    0, static_cast<unsigned>(candidates.size() - 1))]);
+            }
+            for (GoodsConfigure* goods : chosen) {
+                const int count =
+                    std::min(drawBetween(goods->min, goods->max), level->orderGoodsMax);
+                demanded.emplace(goods->id, count);
+            }
+            int p[4] = {0, 0, 0, 0};
+            for (std::size_t i = 0; i < 4 && i < level->orderTypeP.size(); ++i) {
+                p[i] = level->orderTypeP[i];
+            }
+            int r = drawBetween(1, 100) - p[0];
+            if (r < 1) {
+                kind = OrderTypeCoin;
+            } else if ((r -= p[1]) < 1) {
+                kind = OrderTypeDiamond;
+            } else if (building->getCollectionRoom() != nullptr) {
+                kind = (r - p[3]) < 1 ? OrderTypeCollection : OrderTypeLetter;
+            } else {
+                kind = OrderTypeLetter;
+            }
+        }
+        switch (kind) {
+            case OrderTypeDiamond:
+                order->initWithDiamondType(demanded);
+                break;
+            case OrderTypeLetter:
+                order->initWithLetterType(demanded);
+                break;
+            case OrderTypeCollection:
+                order->initWithCollectType(demanded);
+                break;
+            default:
+                order->initWithCoinType(demanded);
+                break;
+        }
+    }
+    order->checkIsReady();
+    hub()->post(OrderStatus::OrderGenerated, this, order);
+}
+
+OrderInfo* OrderFactoryInfo::getOrder(unsigned index) const {
+    return index < orders.size() ? orders[index].get() : nullptr;
+}
+
+void OrderFactoryInfo::fastGenerateOrder(unsigned index) {
+    if (index >= orders.size()) {
+        engine::log("Order: no slot %u to generate", index);
+        return;
+    }
+    generateOrder(orders[index].get());
+}
+
+std::unique_ptr<OrderInfo> OrderFactoryInfo::cancelOrder(unsigned index) {
+    if (index >= orders.size()) {
+        engine::log("Order: no slot %u to cancel", index);
+        return nullptr;
+    }
+    std::unique_ptr<OrderInfo> old = std::move(orders[index]);
+    orders[index] = std::make_unique<OrderInfo>(index);
+    hub()->post(OrderStatus::OrderCancelled, this, orders[index].get());
+    return old;
+}
+
+void OrderFactoryInfo::sendOrder(unsigned index) {
+    if (index >= orders.size()) {
+        engine::log("Order: no slot %u to send", index);
+        return;
+    }
+    OrderInfo* order = orders[index].get();
+    order->sendLeftTime = settings().sendingOrderMaxTime;
+    order->state = OrderStateSending;
+    hub()->post(OrderStatus::OrderSent, this, order);
+}
+
+FinishedOrderHandle OrderFactoryInfo::finishOrder(unsigned index) {
+    if (index >= orders.size()) {
+        engine::log("Order: no slot %u to finish", index);
+        return nullptr;
+    }
+    FinishedOrderHandle finished(orders[index].release());
+    orders[index] = std::make_unique<OrderInfo>(index);
+    generateOrder(orders[index].get());
+    hub()->post(OrderStatus::OrderFinished, this, &finished);
+    return finished;
+}
+
+void OrderFactoryInfo::updateOrdersState() {
+    for (std::size_t i = 0; i < orders.size(); ++i) {
+        OrderInfo* order = orders[i].get();
+        const bool was = order->ready;
+        const bool now = order->checkIsReady();
+        if (!was && now) {
+            hub()->post(OrderStatus::OrderReady, this, order);
+        } else if (was && !now) {
+            hub()->post(OrderStatus::OrderNotReady, this, order);
+        }
+    }
+}
+
+OrderInfo* OrderFactoryInfo::getSendingOrder() const {
+    for (const auto& order : orders) {
+        if (order->state == OrderStateSending || order->state == OrderStateSent) {
+            return order.get();
+        }
+    }
+    return nullptr;
+}
+
+int OrderFactoryInfo::getSendLeftTime() const {
+    const OrderInfo* order = getSendingOrder();
+    return order != nullptr ? order->sendLeftTime : 0;
+}
+
+bool OrderFactoryInfo::hasGeneratingOrder() const {
+    for (const auto& order : orders) {
+        if (order->state == OrderStateWaiting) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,70 @@
+#include "models/StockingGoodsInfo.h"
+
+#include <cmath>
+#include <string>
+
+#include "configures/Configures.h"
+#include "engine/base/Log.h"
+#include "models/BuildingInfo.h"
+#include "models/Models.h"
+#include "models/SaveFields.h"
+
+void StockingGoodsInfo::init(const std::map<unsigned, int>& paid, int seconds, unsigned floor,
+                             GoodsConfigure* product, int units) {
+    cost = paid;
+    leftTime = seconds;
+    totalTime = seconds;
+    floorNumber = floor;
+    goods = product;
+    count = units;
+}
+
+int StockingGoodsInfo::getFastStockNeedDiamond() const {
+    const BuildingConfigure* level =
+        Models::building != nullptr ? Models::building->getConfigure() : nullptr;
+    const float rate = level != nullptr ? level->valueMinute : 0.0f;
+    return static_cast<int>(std::ceil(static_cast<float>(leftTime) * rate));
+}
+
+rapidjson::Value StockingGoodsInfo::getJsonValue(Allocator& allocator) {
+    rapidjson::Value value(rapidjson::kObjectType);
+    rapidjson::Value paid(rapidjson::kObjectType);
+    for (const auto& [key, units] : cost) {
+        const std::string name = std::to_string(key);
+        paid.AddMember(rapidjson::Value(name.c_str(), allocator), rapidjson::Value(units),
+                       allocator);
+    }
+    value.AddMember("cost", paid, allocator);
+    value.AddMember("key", goods != nullptr ? goods->id : 0u, allocator);
+    value.AddMember("left_time", leftTime, allocator);
+    value.AddMember("costRealTime", totalTime, allocator);
+    value.AddMember("count", count, allocator);
+    return value;
+}
+
+int StockingGoodsInfo::initWithJson(const rapidjson::Value& value) {
+    cost.clear();
+    if (const rapidjson::Value* paid = save_fields::member(value, "cost");
+        paid != nullptr && paid->IsObject()) {
+        for (auto entry = paid->MemberBegin(); entry != paid->MemberEnd(); ++entry) {
+            unsigned key = 0;
+            if (!save_fields::parseKey(entry->name.GetString(), key) || !entry->value.IsInt() ||
+                save_fields::findRecord(Configures::goods, key) == nullptr) {
+                engine::log("Job: cost entry \"%s\" skipped", entry->name.GetString());
+                continue;
+            }
+            cost[key] = entry->value.GetInt();
+        }
+    }
+    save_fields::readInt(value, "left_time", leftTime);
+    save_fields::readInt(value, "costRealTime", totalTime);
+    save_fields::readInt(value, "count", count);
+    unsigned key = 0;
+    save_fields::readUnsigned(value, "key", key);
+    goods = save_fields::findRecord(Configures::goods, key);
+    if (goods == nullptr) {
+        engine::log("Job: no goods record %u, job dropped", key);
+        return 1;
+    }
+    return 0;
+}
