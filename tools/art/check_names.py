@@ -28,9 +28,12 @@ MOVEMENTS = {"resident/woman": ("woman", None), "animation/truck": ("truck", ["t
 
 
 def scan(root):
-    """(name, where) for every quoted resource name in the sources and the content."""
+    """(name, where) for every quoted resource name in the game's sources and the content."""
     found = []
-    for top in ("src", "content"):
+    # The engine knows nothing of the game: the names it mentions are only examples.
+    tops = [os.path.join("src", d) for d in sorted(os.listdir(os.path.join(root, "src")))
+            if d != "engine" and os.path.isdir(os.path.join(root, "src", d))]
+    for top in tops + ["content"]:
         for dp, _, files in os.walk(os.path.join(root, top)):
             for fn in files:
                 if not fn.endswith((".cpp", ".h", ".hpp", ".json")):
