@@ -134,21 +134,34 @@ void Widget::sendEvent(TouchEventType type) {
     release();
 }
 
+namespace {
+Widget* parentWidget(const Node* node) {
+    for (Node* n = node->getParent(); n != nullptr; n = n->getParent()) {
+        if (auto* w = dynamic_cast<Widget*>(n)) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
 void Widget::propagate(TouchEventType type, Touch* touch) {
     if (!propagate_) {
         return;
     }
-    for (Node* n = getParent(); n != nullptr; n = n->getParent()) {
-        if (auto* w = dynamic_cast<Widget*>(n)) {
-            w->interceptTouchEvent(type, this, touch);
-            return;
-        }
+    if (Widget* parent = parentWidget(this)) {
+        parent->interceptTouchEvent(type, this, touch);
     }
 }
 
 void Widget::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
-    propagate(type, touch);
-    (void)sender;
+    // Passed on upwards with the widget that was touched.
+    if (!propagate_) {
+        return;
+    }
+    if (Widget* parent = parentWidget(this)) {
+        parent->interceptTouchEvent(type, sender, touch);
+    }
 }
 
 bool Widget::onTouchBegan(Touch* touch) {

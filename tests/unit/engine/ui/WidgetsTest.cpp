@@ -1,0 +1,311 @@
+#include "../scene/StageFixture.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/TableView.h"
+#include "engine/ui/Widget.h"
+
+using namespace engine;
+using namespace engine::ui;
+
+namespace {
+
+EventDispatcher* events() {
+    return Stage::getInstance()->getEventDispatcher();
+}
+
+void press(Vec2 p) {
+    events()->dispatchTouch(TouchPhase::Began, 0, p);
+}
+void moveTo(Vec2 p) {
+    events()->dispatchTouch(TouchPhase::Moved, 0, p);
+}
+void release(Vec2 p) {
+    events()->dispatchTouch(TouchPhase::Ended, 0, p);
+}
+void tap(Vec2 p) {
+    press(p);
+    release(p);
+}
+
+}  // namespace
+
+class Widgets : public enginetest::StageTest {
+  protected:
+    Button* button(Vec2 at, Size size = {100, 40}) {
+        Button* b = Button::create();
+        b->setContentSize(size);
+        b->setPosition(at);
+        return b;
+    }
+};
+
+TEST_F(Widgets, ButtonClicksOnlyWhenReleasedOnIt) {
+    Button* b = button({240, 400});
+    scene->addChild(b);
+    int clicks = 0;
+    std::vector<Widget::TouchEventType> seen;
+    b->addClickEventListener([&](Ref*) { ++clicks; });
+    b->addTouchEventListener([&](Ref*, Widget::TouchEventType t) { seen.push_back(t); });
+    tap({240, 400});
+    EXPECT_EQ(clicks, 1);
+    press({240, 400});
+    moveTo({400, 400});  // slid off
+    release({400, 400});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(seen.back(), Widget::TouchEventType::Canceled);
+    tap({100, 100});  // outside
+    EXPECT_EQ(clicks, 1);
+    struct Case {
+        bool enabled, visible, touchEnabled;
+        int clicks;
+    } cases[] = {{false, true, true, 0},
+                 {true, false, true, 0},
+                 {true, true, false, 0},
+                 {true, true, true, 1}};
+    for (const Case& c : cases) {
+        clicks = 0;
+        b->setEnabled(c.enabled);
+        b->setVisible(c.visible);
+        b->setTouchEnabled(c.touchEnabled);
+        tap({240, 400});
+        EXPECT_EQ(clicks, c.clicks) << c.enabled << c.visible << c.touchEnabled;
+    }
+}
+
+TEST_F(Widgets, TopWidgetSwallowsAndHiddenParentsBlock) {
+    Button* under = button({240, 400});
+    Button* over = button({240, 400});
+    scene->addChild(under, 1);
+    scene->addChild(over, 2);
+    int u = 0;
+    int o = 0;
+    under->addClickEventListener([&](Ref*) { ++u; });
+    over->addClickEventListener([&](Ref*) { ++o; });
+    tap({240, 400});
+    EXPECT_EQ(o, 1);
+    EXPECT_EQ(u, 0);
+    over->setSwallowTouches(false);
+    tap({240, 400});
+    EXPECT_EQ(o, 2);
+    EXPECT_EQ(u, 1);
+    // A widget inside a hidden node takes nothing.
+    Node* hidden = Node::create();
+    hidden->setVisible(false);
+    over->retain();
+    over->removeFromParent();
+    hidden->addChild(over);
+    over->release();
+    scene->addChild(hidden, 3);
+    tap({240, 400});
+    EXPECT_EQ(o, 2);
+    EXPECT_EQ(u, 2);
+}
+
+TEST_F(Widgets, CloneCopiesLooksAndChildrenButNotCallbacks) {
+    Button* b = button({10, 20});
+    b->setName("btn");
+    b->setTitleText("OK");
+    b->setScale(2);
+    Text* t = Text::create("x", "Arial", 20);
+    t->setName("lb");
+    b->addChild(t);
+    int clicks = 0;
+    b->addClickEventListener([&](Ref*) { ++clicks; });
+    auto* copy = dynamic_cast<Button*>(b->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getName(), "btn");
+    EXPECT_EQ(copy->getPosition(), Vec2(10, 20));
+    EXPECT_EQ(copy->getScale(), 2);
+    EXPECT_EQ(copy->getTitleText(), "OK");
+    ASSERT_NE(copy->getChildByName("lb"), nullptr);
+    EXPECT_NE(copy->getChildByName("lb"), t);
+    EXPECT_EQ(dynamic_cast<Text*>(copy->getChildByName("lb"))->getString(), "x");
+    copy->setPosition(240, 400);
+    scene->addChild(copy);
+    tap({240, 400});
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(Widgets, LoadingBarAndCheckBox) {
+    LoadingBar* bar = LoadingBar::create();
+    for (auto [in, out] : {std::pair{50.0f, 50.0f}, {-3.0f, 0.0f}, {250.0f, 100.0f}}) {
+        bar->setPercent(in);
+        EXPECT_EQ(bar->getPercent(), out);
+    }
+    CheckBox* box = CheckBox::create();
+    box->setContentSize({40, 40});
+    box->setPosition(100, 100);
+    scene->addChild(box);
+    std::vector<CheckBox::EventType> events;
+    box->addEventListener([&](Ref*, CheckBox::EventType e) { events.push_back(e); });
+    tap({100, 100});
+    tap({100, 100});
+    EXPECT_EQ(events, (std::vector<CheckBox::EventType>{CheckBox::EventType::Selected,
+                                                        CheckBox::EventType::Unselected}));
+}
+
+TEST_F(Widgets, ScrollViewDragsItsInnerContainerAndCancelsChildPress) {
+    ScrollView* scroll = ScrollView::create();
+    scroll->setContentSize({480, 400});
+    scroll->setInnerContainerSize({480, 1200});
+    scroll->setInertiaScrollEnabled(false);
+    scroll->setSwallowTouches(false);
+    scene->addChild(scroll);
+    scroll->jumpToBottom();
+    EXPECT_EQ(scroll->getInnerContainerPosition().y, 0);
+    scroll->jumpToPercentVertical(0);
+    EXPECT_EQ(scroll->getInnerContainerPosition().y, -800);
+    scroll->jumpToPercentVertical(50);
+    EXPECT_EQ(scroll->getInnerContainerPosition().y, -400);
+
+    Button* b = button({240, 600});  // inner space: at y 200 on screen
+    scroll->addChild(b);
+    EXPECT_EQ(b->getParent(), scroll->getInnerContainer());
+    int clicks = 0;
+    b->addClickEventListener([&](Ref*) { ++clicks; });
+    // A second, non-swallowing listener on the scroll view hears the same touches.
+    int besides = 0;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch*, Node*) {
+        ++besides;
+        return true;
+    };
+    events()->addEventListenerWithSceneGraphPriority(l, scroll);
+
+    tap({240, 200});
+    EXPECT_EQ(clicks, 1);
+    press({240, 200});
+    for (int i = 1; i <= 10; ++i) {
+        Director::getInstance()->step(1);
+        moveTo({240, 200.0f - 10.0f * static_cast<float>(i)});
+    }
+    release({240, 100});
+    EXPECT_EQ(clicks, 1);  // a drag, not a click
+    EXPECT_NEAR(scroll->getInnerContainerPosition().y, -500, 0.01f);
+    // Dragging on empty space scrolls too, and never past the ends.
+    press({100, 50});
+    moveTo({100, 1000});
+    release({100, 1000});
+    EXPECT_EQ(scroll->getInnerContainerPosition().y, 0);
+    EXPECT_EQ(besides, 1);  // the button swallowed the touches that began on it
+    // Lookups by name search the inner container.
+    b->setName("inside");
+    EXPECT_EQ(scroll->getChildByName("inside"), b);
+    EXPECT_EQ(static_cast<Node*>(scroll)->getChildByName("inside"), b);
+}
+
+TEST_F(Widgets, ScrollViewInertiaCarriesOnAfterRelease) {
+    ScrollView* scroll = ScrollView::create();
+    scroll->setContentSize({480, 400});
+    scroll->setInnerContainerSize({480, 4000});
+    scene->addChild(scroll);
+    scroll->jumpToTop();
+    press({100, 100});
+    for (int i = 1; i <= 5; ++i) {
+        Director::getInstance()->step(1);
+        moveTo({100, 100.0f + 20.0f * static_cast<float>(i)});
+    }
+    release({100, 200});
+    const float atRelease = scroll->getInnerContainerPosition().y;
+    Director::getInstance()->step(30);
+    const float later = scroll->getInnerContainerPosition().y;
+    EXPECT_GT(later, atRelease + 20);
+    Director::getInstance()->step(300);
+    const float rest = scroll->getInnerContainerPosition().y;
+    Director::getInstance()->step(10);
+    EXPECT_EQ(scroll->getInnerContainerPosition().y, rest);  // it comes to a stop
+}
+
+TEST_F(Widgets, ListViewLaysOutFromTheTopAndClips) {
+    ListView* list = ListView::create();
+    list->setContentSize({200, 300});
+    list->setItemsMargin(10);
+    for (int i = 0; i < 5; ++i) {
+        Widget* item = Widget::create();
+        item->setContentSize({200, 100});
+        item->setTag(i);
+        list->pushBackCustomItem(item);
+    }
+    EXPECT_EQ(list->getInnerContainerSize().height, 540);
+    EXPECT_EQ(list->getItem(0)->getPositionY(), 540 - 50);  // anchor at the centre
+    EXPECT_EQ(list->getItem(1)->getPositionY(), 540 - 160);
+    Widget* extra = Widget::create();
+    extra->setContentSize({200, 50});
+    extra->setTag(9);
+    list->insertCustomItem(extra, 1);
+    EXPECT_EQ(list->getItem(1)->getTag(), 9);
+    EXPECT_EQ(list->getItem(2)->getPositionY(), 600 - 100 - 10 - 50 - 10 - 50);
+    list->removeItem(0);
+    EXPECT_EQ(list->getItems().size(), 5u);
+    EXPECT_EQ(list->getItem(0)->getTag(), 9);
+    EXPECT_TRUE(list->isClippingEnabled());
+    // A clipped-away item takes no touch.
+    list->removeAllItems();
+    Button* b = button({100, 50});
+    list->pushBackCustomItem(b);
+    list->setPosition(0, 0);
+    scene->addChild(list);
+    int clicks = 0;
+    b->addClickEventListener([&](Ref*) { ++clicks; });
+    const Vec2 onScreen = b->convertToWorldSpaceAR({});
+    tap(onScreen);
+    EXPECT_EQ(clicks, 1);
+    list->setContentSize({200, onScreen.y - 5});  // the button's centre now lies outside
+    list->jumpToBottom();
+    const Vec2 moved = b->convertToWorldSpaceAR({});
+    if (moved.y > list->getContentSize().height) {
+        tap(moved);
+        EXPECT_EQ(clicks, 1);
+    }
+}
+
+namespace {
+
+struct Rows : TableViewDataSource, TableViewDelegate {
+    std::size_t count = 50;
+    int created = 0;
+    std::vector<std::size_t> touched;
+    Size cellSizeForTable(TableView*) override { return {480, 100}; }
+    TableViewCell* tableCellAtIndex(TableView* table, std::size_t idx) override {
+        TableViewCell* cell = table->dequeueCell();
+        if (cell == nullptr) {
+            cell = TableViewCell::create();
+            ++created;
+        }
+        cell->setTag(static_cast<int>(idx));
+        return cell;
+    }
+    std::size_t numberOfCellsInTableView(TableView*) override { return count; }
+    void tableCellTouched(TableView*, TableViewCell* cell) override {
+        touched.push_back(cell->getIdx());
+    }
+};
+
+}  // namespace
+
+TEST_F(Widgets, TableViewReusesCellsFilledFromTheTop) {
+    Rows rows;
+    TableView* table = TableView::create(&rows, {480, 400});
+    table->setDelegate(&rows);
+    scene->addChild(table);
+    EXPECT_EQ(table->getInnerContainerSize().height, 5000);
+    ASSERT_NE(table->cellAtIndex(0), nullptr);
+    EXPECT_EQ(table->cellAtIndex(0)->getPositionY(), 4900);  // row 0 at the top
+    EXPECT_EQ(table->cellAtIndex(5), nullptr);
+    const int firstCreated = rows.created;
+    EXPECT_LE(table->getLiveCellCount(), 5u);
+    for (float p = 0; p <= 100; p += 5) {
+        table->jumpToPercentVertical(p);
+    }
+    EXPECT_NE(table->cellAtIndex(49), nullptr);
+    EXPECT_EQ(table->cellAtIndex(0), nullptr);
+    EXPECT_LE(rows.created, firstCreated + 2);  // scrolling reuses what left the view
+    table->jumpToTop();
+    tap({240, 350});  // the top row of the 400-high view
+    tap({240, 150});  // the third
+    EXPECT_EQ(rows.touched, (std::vector<std::size_t>{0, 2}));
+    rows.count = 3;
+    table->reloadData();
+    EXPECT_EQ(table->getInnerContainerSize().height, 400);
+    EXPECT_NE(table->cellAtIndex(2), nullptr);
+    EXPECT_EQ(table->cellAtIndex(2)->getPositionY(), 100);
+}
