@@ -8,18 +8,27 @@
 #include "configures/Configures.h"
 #include "core/NotificationManager.h"
 #include "engine/base/Log.h"
+#include "models/BedInfo.h"
+#include "models/CollectionRoomInfo.h"
 #include "models/ElevatorInfo.h"
+#include "models/FactoryInfo.h"
+#include "models/HallInfo.h"
 #include "models/Models.h"
+#include "models/ResidentInfo.h"
 #include "models/RoughInfo.h"
 #include "models/UserInfo.h"
 
 // ---- The floor kinds and residents that live in their own files -------------------------------
-// The building reaches halls, factories, the collection room and residents only through these
-// few functions.
 namespace building_kinds {
 
 BaseFloorInfo* makeFloor(unsigned floorType) {
     switch (floorType) {
+        case FloorTypeHall:
+            return new HallInfo();
+        case FloorTypeFactory:
+            return new FactoryInfo();
+        case FloorTypeCollectionRoom:
+            return new CollectionRoomInfo();
         case FloorTypeRough:
             return new RoughInfo();
         default:
@@ -27,43 +36,23 @@ BaseFloorInfo* makeFloor(unsigned floorType) {
     }
 }
 
-ResidentInfo* makeResident(ResidentConfigure*) {
-    return nullptr;
+// Takes a resident off its factory line and out of its bed.
+void detachResident(BuildingInfo* building, ResidentInfo* resident) {
+    if (resident->hasJob()) {
+        if (BaseFloorInfo* factory = building->getFloor(resident->getFactoryNumber())) {
+            factory->clearResident(static_cast<unsigned>(resident->getWork()));
+        }
+    }
+    if (BaseFloorInfo* hall = building->getFloor(resident->getHallNumber())) {
+        if (hall->getResident(resident->getBed()) == resident) {
+            hall->clearResident(resident->getBed());
+        }
+    }
 }
 
-void deleteResident(ResidentInfo*) {}
-
-int initResident(ResidentInfo*, const rapidjson::Value&) {
-    return 1;
+void factoryCatchUp(BaseFloorInfo* floor, long seconds) {
+    static_cast<FactoryInfo*>(floor)->updateStockingGoodsWithLeftTime(seconds);
 }
-
-rapidjson::Value residentJson(ResidentInfo*, BaseInfo::Allocator&) {
-    return rapidjson::Value(rapidjson::kObjectType);
-}
-
-bool residentIsWorking(ResidentInfo*) {
-    return false;
-}
-
-unsigned residentLevel(ResidentInfo*) {
-    return 0;
-}
-
-ResidentInfo* copyResident(ResidentInfo*) {
-    return nullptr;
-}
-
-unsigned residentKey(ResidentInfo*) {
-    return 0;
-}
-
-void detachResident(BuildingInfo*, ResidentInfo*) {}
-
-bool bedSettle(BedInfo*, ResidentInfo*) {
-    return false;
-}
-
-void factoryCatchUp(BaseFloorInfo*, long) {}
 
 }  // namespace building_kinds
 
@@ -106,7 +95,7 @@ void BuildingInfo::clearAll() {
     }
     floors.clear();
     for (auto& entry : residents) {
-        building_kinds::deleteResident(entry.second);
+        delete entry.second;
     }
     residents.clear();
     factoryChoices.clear();
@@ -120,7 +109,7 @@ rapidjson::Value BuildingInfo::getJsonValue(Allocator& allocator) {
     for (auto& entry : residents) {
         const std::string key = std::to_string(entry.first);
         residentValue.AddMember(rapidjson::Value(key.c_str(), allocator),
-                                building_kinds::residentJson(entry.second, allocator), allocator);
+                                entry.second->getJsonValue(allocator), allocator);
     }
     value.AddMember("resident", residentValue, allocator);
     rapidjson::Value floorValue(rapidjson::kArrayType);
@@ -176,18 +165,15 @@ void BuildingInfo::loadResidents(const rapidjson::Value& value) {
                         member->name.GetString());
             continue;
         }
-        ResidentInfo* resident = building_kinds::makeResident(record);
-        if (resident == nullptr) {
-            continue;
-        }
-        if (building_kinds::initResident(resident, member->value) != 0) {
+        auto* resident = new ResidentInfo(record);
+        if (resident->initWithJson(member->value) != 0) {
             engine::log("Building: resident %u skipped: unreadable", key);
-            building_kinds::deleteResident(resident);
+            delete resident;
             continue;
         }
-        // The record decides the key, whatever the member's "id" says.
+        // The member name decides the key, whatever the object's "id" says.
         if (!residents.emplace(key, resident).second) {
-            building_kinds::deleteResident(resident);
+            delete resident;
         }
     }
 }
@@ -297,11 +283,11 @@ BaseFloorInfo* BuildingInfo::getFirstFloor(unsigned floorType) {
 }
 
 HallInfo* BuildingInfo::getHall() {
-    return reinterpret_cast<HallInfo*>(getFirstFloor(FloorTypeHall));
+    return static_cast<HallInfo*>(getFirstFloor(FloorTypeHall));
 }
 
 CollectionRoomInfo* BuildingInfo::getCollectionRoom() {
-    return reinterpret_cast<CollectionRoomInfo*>(getFirstFloor(FloorTypeCollectionRoom));
+    return static_cast<CollectionRoomInfo*>(getFirstFloor(FloorTypeCollectionRoom));
 }
 
 BaseFloorInfo* BuildingInfo::getFloor(unsigned number) {
@@ -441,8 +427,7 @@ std::vector<ResidentInfo*> BuildingInfo::getResidents(std::function<bool(Residen
         if (filter && !filter(item.second)) {
             continue;
         }
-        entries.push_back({item.second, building_kinds::residentIsWorking(item.second),
-                           building_kinds::residentLevel(item.second)});
+        entries.push_back({item.second, item.second->isWorking(), item.second->getLevel()});
     }
     // Key order is the map's; a stable sort keeps it among equals.
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -472,16 +457,19 @@ ResidentInfo* BuildingInfo::empolyNewResident(ResidentInfo* candidate, BedInfo* 
     if (candidate == nullptr || bed == nullptr) {
         return nullptr;
     }
-    ResidentInfo* resident = building_kinds::copyResident(candidate);
-    if (resident == nullptr) {
+    HallInfo* hall = bed->getHall();
+    if (candidate->getConfigure() == nullptr || hall == nullptr) {
         return nullptr;
     }
-    auto inserted = residents.emplace(building_kinds::residentKey(resident), resident);
+    auto* resident = new ResidentInfo(candidate->getConfigure());
+    resident->copyPlaceFrom(*candidate);
+    auto inserted = residents.emplace(resident->getKey(), resident);
     if (!inserted.second) {
-        building_kinds::deleteResident(resident);
+        // A kind is employed once: the resident already there takes the bed.
+        delete resident;
         resident = inserted.first->second;
     }
-    building_kinds::bedSettle(bed, resident);
+    hall->setResident(resident, bed->getIndex());
     return resident;
 }
 
@@ -496,5 +484,5 @@ void BuildingInfo::expelResident(ResidentInfo* resident) {
             break;
         }
     }
-    building_kinds::deleteResident(resident);
+    delete resident;
 }

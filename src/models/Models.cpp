@@ -13,30 +13,8 @@
 #include "engine/base/Log.h"
 #include "models/AppInfo.h"
 #include "models/BuildingInfo.h"
+#include "models/OrderFactoryInfo.h"
 #include "models/UserInfo.h"
-
-// ---- The order board lives in its own files; the registry reaches it only through these ------
-namespace order_board {
-
-OrderFactoryInfo* make() {
-    return nullptr;
-}
-
-void destroy(OrderFactoryInfo*) {}
-
-void init(OrderFactoryInfo*, const rapidjson::Value&) {}
-
-rapidjson::Value json(OrderFactoryInfo*, BaseInfo::Allocator&) {
-    return rapidjson::Value(rapidjson::kObjectType);
-}
-
-bool isDirty(OrderFactoryInfo*) {
-    return false;
-}
-
-void clean(OrderFactoryInfo*) {}
-
-}  // namespace order_board
 
 AppInfo* Models::app = nullptr;
 UserInfo* Models::user = nullptr;
@@ -164,8 +142,8 @@ int Models::initWithDocument(const rapidjson::Value& document) {
     user->initWithJson(memberOrEmpty(document, "user"));
     building = new BuildingInfo();
     building->initWithJson(memberOrEmpty(document, "building"));
-    order = order_board::make();
-    order_board::init(order, memberOrEmpty(document, "order"));
+    order = new OrderFactoryInfo();
+    order->initWithJson(memberOrEmpty(document, "order"));
     return 0;
 }
 
@@ -184,7 +162,10 @@ std::string Models::buildSaveText() {
                        building != nullptr ? building->getJsonValue(allocator)
                                            : rapidjson::Value(rapidjson::kObjectType),
                        allocator);
-    document.AddMember("order", order_board::json(order, allocator), allocator);
+    document.AddMember("order",
+                       order != nullptr ? order->getJsonValue(allocator)
+                                        : rapidjson::Value(rapidjson::kObjectType),
+                       allocator);
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     document.Accept(writer);
@@ -193,7 +174,8 @@ std::string Models::buildSaveText() {
 
 int Models::save() {
     const bool changed = (app != nullptr && app->dirty) || (user != nullptr && user->dirty) ||
-                         (building != nullptr && building->dirty) || order_board::isDirty(order);
+                         (building != nullptr && building->dirty) ||
+                         (order != nullptr && order->dirty);
     if (!changed && skipCounter <= kUnchangedSaveLimit) {
         ++skipCounter;
         return 0;
@@ -202,18 +184,17 @@ int Models::save() {
     const std::string bytes = encipherSave(text);
     Utils::renameResource(FilePathWritable, kSaveFile, kBackupFile);
     Utils::saveResource(FilePathWritable, kSaveFile, engine::Data(bytes.data(), bytes.size()));
-    for (BaseInfo* model : std::initializer_list<BaseInfo*>{app, user, building}) {
+    for (BaseInfo* model : std::initializer_list<BaseInfo*>{app, user, building, order}) {
         if (model != nullptr) {
             model->dirty = false;
         }
     }
-    order_board::clean(order);
     skipCounter = 0;
     return 0;
 }
 
 int Models::clear() {
-    order_board::destroy(order);
+    delete order;
     order = nullptr;
     delete building;
     building = nullptr;
