@@ -1,0 +1,101 @@
+#include <SDL_image.h>
+
+#include "../scene/StageFixture.h"
+#include "TempDir.h"
+#include "engine/automation/ScriptDriver.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Sprite.h"
+
+using namespace engine;
+
+class Script : public enginetest::StageTest {};
+
+TEST_F(Script, FeedsTouchesKeysTimeAndCaptures) {
+    testsupport::TempDir dir;
+    std::vector<std::string> heard;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch* t, Node*) {
+        heard.push_back("began " + std::to_string(static_cast<int>(t->getLocation().x)) + " " +
+                        std::to_string(static_cast<int>(t->getLocation().y)));
+        return true;
+    };
+    l->onTouchMoved = [&](Touch*, Node*) {
+        if (heard.back() != "moved") {
+            heard.push_back("moved");
+        }
+    };
+    l->onTouchEnded = [&](Touch* t, Node*) {
+        heard.push_back("ended " + std::to_string(static_cast<int>(t->getLocation().y)));
+    };
+    Stage::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(l, 1);
+    auto* k = EventListenerKeyboard::create();
+    k->onKeyReleased = [&](KeyCode key, Node*) {
+        heard.push_back(key == KeyCode::Back ? "back" : "key");
+    };
+    Stage::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(k, 1);
+    Stage::getInstance()->onEnterBackground = [&] { heard.push_back("background"); };
+    Stage::getInstance()->onEnterForeground = [&] { heard.push_back("foreground"); };
+    double jumped = 0;
+
+    Sprite* red = Sprite::createWithTexture(solid({255, 0, 0, 255}, 20, 20));
+    red->setPosition(10, 10);
+    scene->addChild(red);
+
+    ScriptDriver driver;
+    driver.onWallClockJump = [&](double s) { jumped += s; };
+    const std::string shot = dir.file("shot.png");
+    driver.loadString(
+        "# a comment\n\n"
+        "tap 100 200\n"
+        "drag 10 20 10 220 0.5   # half a second\n"
+        "key back\n"
+        "wait 2.5\n"
+        "background 3600\n"
+        "screenshot " +
+        shot +
+        "\n"
+        "quit\n"
+        "wait 100\n");
+    const auto before = Director::getInstance()->getTotalFrames();
+    EXPECT_EQ(driver.run(), 0);
+    EXPECT_TRUE(driver.quitRequested());
+    EXPECT_EQ(heard, (std::vector<std::string>{"began 100 200", "ended 200", "began 10 20", "moved",
+                                               "ended 220", "back", "background", "foreground"}));
+    EXPECT_EQ(jumped, 3600);
+    // 2 (tap) + 31 (drag) + 1 (key) + 150 (wait) + 1 (background); the line after quit never ran.
+    EXPECT_EQ(Director::getInstance()->getTotalFrames() - before, 185u);
+    SDL_Surface* png = IMG_Load(shot.c_str());
+    ASSERT_NE(png, nullptr);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ARGB8888, 0);
+    const Vec2 f = Stage::getInstance()->getView()->designToFrame({10, 10});
+    EXPECT_TRUE(enginetest::sameRgb(pixel(argb, static_cast<int>(f.x), static_cast<int>(f.y)),
+                                    {255, 0, 0, 255}));
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(png);
+}
+
+TEST_F(Script, BadLinesStopWithTheirNumber) {
+    struct Case {
+        const char* script;
+        int result;
+        const char* logged;
+    } cases[] = {
+        {"wait 1\njump 3\n", 1, "line 2"}, {"tap 1\n", 1, "tap X Y"},
+        {"wait -1\n", 1, "wait SECONDS"},  {"key home\n", 1, "key back"},
+        {"drag 1 2 3 4\n", 1, "drag"},     {"screenshot /no/such/dir/x.png\n", 2, "cannot capture"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines;
+        setLogSink([&](const std::string& l) { lines.push_back(l); });
+        ScriptDriver driver;
+        driver.loadString(c.script);
+        const int result = driver.run();
+        setLogSink(nullptr);
+        EXPECT_EQ(result, c.result) << c.script;
+        bool found = false;
+        for (const std::string& l : lines) {
+            found = found || l.find(c.logged) != std::string::npos;
+        }
+        EXPECT_TRUE(found) << c.script;
+    }
+}
