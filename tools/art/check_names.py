@@ -5,7 +5,8 @@ in the resource tree, and that every animation file is well formed.
   check_names.py --root REPO --res RESOURCE_DIR
 
 Literal names ("items/box.png") must exist; an animation's editor trio ("animation/box.png",
-".plist", ".xml") resolves to "animation/box.anim.json". Names with a number in them
+".plist", ".xml") resolves to "animation/box.anim.json", a bitmap font "fonts/coin.fnt" to
+"fonts/coin.font.json". Names with a number in them
 ("material/material_%d.png") are expanded with every identifier of the table they stand for.
 """
 
@@ -19,7 +20,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bzart import catalog  # noqa: E402
 from bzart.runner import ArtError  # noqa: E402
 
-NAME = re.compile(r'"([A-Za-z0-9_/%.\-]+\.(?:png|plist|xml|ogg|wav|mp3))"')
+NAME = re.compile(r'"([A-Za-z0-9_/%.\-]+\.(?:png|plist|xml|ogg|wav|mp3|fnt))"')
+# every bitmap font must set what the number labels show
+FONT_CHARS = "0123456789,+-x/ "
 MOVEMENTS = {"resident/woman": ("woman", None), "animation/truck": ("truck", ["truck_t"]),
              "animation/JiHuoLC": ("JHLC", ["jhlcccc"]), "animation/hammer": ("hammer_mov", ["hm_mov"]),
              "animation/freetime": ("freetime", ["freetime_d"]), "animation/box": ("box", ["box_11"]),
@@ -66,7 +69,35 @@ def resolve(name, res):
     if os.path.exists(os.path.join(res, name)):
         return True
     stem, ext = os.path.splitext(name)
+    if ext == ".fnt":
+        return os.path.exists(os.path.join(res, stem + ".font.json"))
     return ext in (".png", ".plist", ".xml") and os.path.exists(os.path.join(res, stem + ".anim.json"))
+
+
+def check_font(res, rel, errors):
+    p = os.path.join(res, rel)
+    try:
+        with open(p, encoding="utf-8") as f:
+            desc = json.load(f)
+    except (OSError, ValueError) as e:
+        errors.append(f"{rel}: unreadable ({e})")
+        return
+    glyphs = desc.get("glyphs", {})
+    if desc.get("format") != "bazaarium-font" or not isinstance(glyphs, dict):
+        errors.append(f"{rel}: not a bitmap font description")
+        return
+    from contact_sheet import png_size
+    img = os.path.join(os.path.dirname(p), desc.get("image", ""))
+    if not os.path.isfile(img):
+        errors.append(f"{rel}: its picture {desc.get('image')} is missing")
+        return
+    aw, ah = png_size(img)
+    missing = [c for c in FONT_CHARS if c not in glyphs]
+    if missing:
+        errors.append(f"{rel}: no glyph for {''.join(missing)!r}")
+    for c, g in glyphs.items():
+        if len(g) != 7 or g[0] < 0 or g[1] < 0 or g[0] + g[2] > aw or g[1] + g[3] > ah or g[6] <= 0:
+            errors.append(f"{rel}: glyph {c!r} lies outside its picture or does not advance")
 
 
 def check_animation(res, stem, errors):
@@ -152,6 +183,10 @@ def main(argv=None):
                 errors.append(f"{name} ({where}): missing from the resource tree")
     for stem in MOVEMENTS:
         check_animation(a.res, stem, errors)
+    for dp, _, files in os.walk(os.path.join(a.res, "fonts")):
+        for fn in sorted(files):
+            if fn.endswith(".font.json"):
+                check_font(a.res, os.path.relpath(os.path.join(dp, fn), a.res), errors)
     for e in errors:
         print(f"check: {e}", file=sys.stderr)
     print(f"check: {checked} names checked, {len(errors)} problems")

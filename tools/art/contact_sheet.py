@@ -6,6 +6,7 @@ folder, on a checkerboard so that transparent edges and blank pictures show.
 """
 
 import base64
+import json
 import os
 import struct
 import subprocess
@@ -57,6 +58,55 @@ def sheet(items, root, out, title):
     os.unlink(src)
 
 
+SAMPLES = ["1,234,567", "+25  -3  x12", "15/20  1000+/20", "12m 05s  3h 07m"]
+BACKS = [("#fff6e0", "cream panel"), ("#c98a4b", "wood"), ("#8fd0f5", "sky"), ("#3b2a1f", "dark gauge"),
+         ("#f39a1e", "orange button")]
+
+
+def font_sheet(fonts, root, out):
+    """Sample lines set from each bitmap font the way the engine lays them out, on several backings."""
+    rows = []
+    for rel in fonts:
+        with open(os.path.join(root, rel), encoding="utf-8") as f:
+            desc = json.load(f)
+        img = os.path.join(os.path.dirname(os.path.join(root, rel)), desc["image"])
+        with open(img, "rb") as f:
+            data = base64.b64encode(f.read()).decode()
+        aw, ah = png_size(img)
+        rows.append((rel, desc, data, aw, ah))
+    lh = max(r[1]["lineHeight"] for r in rows)
+    colw, rowh = 330, lh * len(SAMPLES) + 40
+    W, H = 180 + colw * len(BACKS), 40 + rowh * len(rows)
+    parts = [f'<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="{W}" height="{H}">',
+             f'<rect width="{W}" height="{H}" fill="#ffffff"/>',
+             '<text x="10" y="27" font-family="Liberation Sans" font-size="20" font-weight="bold">bitmap fonts</text>']
+    for j, (color, what) in enumerate(BACKS):
+        parts.append(f'<text x="{180 + j * colw + 10}" y="27" font-family="Liberation Sans" font-size="13">{what}</text>')
+    for i, (rel, desc, data, aw, ah) in enumerate(rows):
+        y0 = 40 + i * rowh
+        parts.append(f'<text x="10" y="{y0 + 24}" font-family="Liberation Sans" font-size="13">{escape(rel)}</text>')
+        for j, (color, _) in enumerate(BACKS):
+            x0 = 180 + j * colw
+            parts.append(f'<rect x="{x0}" y="{y0}" width="{colw - 6}" height="{rowh - 8}" fill="{color}"/>')
+            for k, line in enumerate(SAMPLES):
+                pen = x0 + 10
+                top = y0 + 14 + k * desc["lineHeight"]
+                for c in line:
+                    g = desc["glyphs"].get(c)
+                    if g is None:
+                        continue
+                    gx, gy, gw, gh, ox, oy, adv = g
+                    parts.append(f'<svg x="{pen + ox}" y="{top + oy}" width="{gw}" height="{gh}" viewBox="{gx} {gy} {gw} {gh}">'
+                                 f'<image width="{aw}" height="{ah}" xlink:href="data:image/png;base64,{data}"/></svg>')
+                    pen += adv
+    parts.append("</svg>")
+    src = out + ".svg"
+    with open(src, "w", encoding="utf-8") as f:
+        f.write("".join(parts))
+    subprocess.run(["rsvg-convert", "-o", out, src], check=True)
+    os.unlink(src)
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -64,8 +114,11 @@ def main(argv):
     root, outdir = argv[1], argv[2]
     os.makedirs(outdir, exist_ok=True)
     groups = {}
+    fonts = []
     for dp, _, files in os.walk(root):
         for fn in sorted(files):
+            if fn.endswith(".font.json"):
+                fonts.append(os.path.relpath(os.path.join(dp, fn), root))
             if fn.endswith(".png"):
                 rel = os.path.relpath(os.path.join(dp, fn), root)
                 top = rel.split(os.sep)[0] if os.sep in rel else "top"
@@ -85,6 +138,10 @@ def main(argv):
                 name = os.path.join(outdir, f"{g}{kind}-{k // PER_SHEET + 1}.png")
                 sheet(chunk, root, name, f"{g}{kind} ({len(chunk)} pictures)")
                 made.append(name)
+    if fonts:
+        name = os.path.join(outdir, "fonts-samples.png")
+        font_sheet(sorted(fonts), root, name)
+        made.append(name)
     for m in made:
         print(m)
     return 0

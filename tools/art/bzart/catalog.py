@@ -45,6 +45,9 @@ class Catalog:
         self.achievements = _keyed(t("config_achievement.json"))
         audio = t("config_audio.json")
         self.audio = {int(k): v for k, v in audio.items() if re.fullmatch(r"\d+", str(k)) and isinstance(v, str)}
+        # the information table only lends the countdowns' unit letters to the fonts
+        info = os.path.join(conf, "config_info.json")
+        self.info = _load(info, "config_info.json") if os.path.exists(info) else {}
 
         self.icons = a("icons.json")
         self.floor_art = a("floors.json")

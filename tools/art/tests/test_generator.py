@@ -104,6 +104,22 @@ class GeneratorTest(unittest.TestCase):
                 self.assertIn(picture, err)
                 self.write_table(table, TABLES[table])
 
+    def test_fonts_set_the_countdown_units_and_rebuild_when_they_change(self):
+        rc, _, err = self.run_gen()
+        self.assertEqual(rc, 0, err)
+        self.write_table("config_info.json", {"20000": "天时分秒"})
+        rc, out, err = self.run_gen()
+        self.assertEqual(rc, 0, err)
+        self.assertEqual(self.rebuilt(out), sorted(f"fonts/{n}.{e}" for n in ("coin", "diamond", "number", "time")
+                                                   for e in ("png", "font.json")))
+        with open(os.path.join(self.out, "fonts", "time.font.json"), encoding="utf-8") as f:
+            desc = json.load(f)
+        digit, unit = desc["glyphs"]["0"], desc["glyphs"]["分"]
+        self.assertGreater(unit[6], digit[6])          # a CJK unit is a full em wide
+        for c in "0123456789,+-x/时分秒":
+            self.assertIn(c, desc["glyphs"])
+            self.assertEqual(desc["glyphs"][c][3], desc["lineHeight"], c)
+
     def test_every_effect_is_levelled(self):
         rc, _, err = self.run_gen()
         self.assertEqual(rc, 0, err)
