@@ -375,17 +375,20 @@ TEST_F(ArmatureTest, CallbackMayReplayOrRemoveTheArmature) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(armature->getMovementName(), "once");
 
-    // Removing itself (the last reference) from inside the event is safe.
+    // Removing itself (the last reference) from inside the event is safe, also with more loop
+    // ends to report in the same advance; the armature goes at the end of the frame.
     calls = 0;
     armature->setCompletionCallback([&](Armature* a, const std::string&, bool) {
         ++calls;
         a->removeFromParent();
     });
-    Director::getInstance()->step(40);
-    EXPECT_EQ(calls, 1);
+    armature->play("again");
+    Director::getInstance()->step(1);  // the scene holds the only reference now
+    armature->advance(1.0f);           // two loops
+    EXPECT_EQ(calls, 2);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
     Director::getInstance()->step(40);
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(calls, 2);
 }
 
 TEST_F(ArmatureTest, KeepsPlayingAfterRemovalWithCleanupAndReadding) {
