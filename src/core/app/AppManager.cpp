@@ -1,0 +1,72 @@
+#include "core/app/AppManager.h"
+
+#include "controllers/Controllers.h"
+#include "core/NotificationManager.h"
+#include "core/NotificationStatus.h"
+#include "core/TimerManager.h"
+#include "core/app/GameOptions.h"
+#include "core/app/ResourceManager.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Stage.h"
+
+// The controllers arrive with their own headers; until then the game starts without rules.
+#if __has_include("controllers/SystemController.h")
+#define BZ_APP_HAVE_CONTROLLERS 1
+#endif
+
+AppManager::DesignResolution AppManager::designResolutionFor(engine::Size frame) {
+    DesignResolution result;
+    const float ratio = frame.width > 0 ? frame.height / frame.width : 0.0f;
+    if (ratio > kTallRatio) {
+        result.size = {kDesignWidth, kDesignWidth * ratio};
+        result.policy = engine::ResolutionPolicy::FixedWidth;
+    } else {
+        result.size = {kDesignWidth, kDesignWidth * kTallRatio};
+        result.policy = engine::ResolutionPolicy::ShowAll;
+    }
+    return result;
+}
+
+AppManager* AppManager::getInstance() {
+    static auto* instance = new AppManager();
+    return instance;
+}
+
+void AppManager::onLaunched() {
+    auto* stage = engine::Stage::getInstance();
+    if (stage->getView() == nullptr) {
+        const GameOptions& options = GameOptions::current();
+        std::unique_ptr<engine::View> view;
+        if (!options.headless) {
+            view = engine::View::createWindow("Bazaarium", options.frameWidth, options.frameHeight);
+        }
+        if (!view) {
+            view = engine::View::createHeadless(options.frameWidth, options.frameHeight);
+        }
+        stage->setView(std::move(view));
+    }
+    if (engine::View* view = stage->getView(); view != nullptr) {
+        const DesignResolution design = designResolutionFor(view->getFrameSize());
+        view->setDesignResolutionSize(design.size.width, design.size.height, design.policy);
+    }
+    initModuls();
+}
+
+void AppManager::initModuls() {
+    TimerManager::getInstance()->init();
+    NotificationManager::getInstance()->reset();
+    ResourceManager::getInstance()->init();
+#ifdef BZ_APP_HAVE_CONTROLLERS
+    Controllers::init();
+#else
+    engine::log("AppManager: no controllers are built in; the game has no rules yet");
+#endif
+}
+
+void AppManager::onEnterBackground() {
+    NotificationManager::getInstance()->post(SystemStatus::EnterBackground, nullptr, nullptr);
+}
+
+void AppManager::onEnterForeground() {
+    NotificationManager::getInstance()->post(SystemStatus::EnterForeground, nullptr, nullptr);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/platform/View.h"
+#include "engine/scene/Geometry.h"
+
+// Starts the game's modules on launch and turns the application's background and foreground
+// into SystemStatus posts.
+class AppManager {
+  public:
+    static constexpr float kDesignWidth = 480;
+    // Frames taller than this (height / width) keep the full width; the others show all of a
+    // 480 x 796.8 design area.
+    static constexpr float kTallRatio = 1.66f;
+
+    struct DesignResolution {
+        engine::Size size;
+        engine::ResolutionPolicy policy = engine::ResolutionPolicy::ShowAll;
+    };
+    static DesignResolution designResolutionFor(engine::Size frame);
+
+    static AppManager* getInstance();
+
+    // Makes sure a view exists, sets the design resolution from its frame, starts the modules.
+    void onLaunched();
+    // Timer manager, notification hub, resource manager, controllers, in that order.
+    void initModuls();
+    void onEnterBackground();
+    void onEnterForeground();
+
+  private:
+    AppManager() = default;
+};

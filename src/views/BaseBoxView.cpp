@@ -1,0 +1,85 @@
+#include "views/BaseBoxView.h"
+
+#include <vector>
+
+#include "engine/actions/Action.h"
+#include "engine/scene/Stage.h"
+#include "engine/ui/Widget.h"
+#include "views/BaseSceneView.h"
+#include "views/BoxView.h"
+#include "views/ViewEffects.h"
+
+namespace {
+
+constexpr float kGrowSeconds = 0.13f;
+constexpr float kSettleSeconds = 0.08f;
+constexpr float kSlideSeconds = 0.13f;
+constexpr float kCloseButtonLift = 39;
+
+engine::Size designSize() {
+    return engine::Stage::getInstance()->getWinSize();
+}
+
+// The box's own layer when it is one of the kind; closing goes through that layer's list.
+template <class T>
+void closeOnLayer(T* box) {
+    if (auto* layer = dynamic_cast<BoxView<T>*>(box->getParent()); layer != nullptr) {
+        layer->closeBox(box);
+    }
+}
+
+}  // namespace
+
+// A box keeps no size of its own: its children are laid out around its origin, which the
+// opening animations put at the centre of the screen.
+bool BaseBoxView::init() {
+    return true;
+}
+
+bool BaseBoxView::onTouchBegan(engine::Touch* /*touch*/, engine::Node* /*target*/) {
+    return true;
+}
+
+void BaseBoxView::scaleOut() {
+    const engine::Size size = designSize();
+    const engine::Vec2 centre{size.width / 2, size.height / 2};
+    setIgnoreAnchorPointForPosition(false);
+    setAnchorPoint({0.5f, 0.5f});
+    setScale(0);
+    setPosition(centre);
+    const std::vector<engine::Node*> children = getChildren();
+    for (engine::Node* child : children) {
+        child->setPosition(child->getPosition() - centre);
+    }
+    beforeOpenAnimation();
+    runAction(engine::Sequence::create(
+        engine::ScaleTo::create(kGrowSeconds, 1.2f), engine::ScaleTo::create(kSettleSeconds, 1.0f),
+        engine::CallFunc::create([this] { onOpenAnimationFinished(); })));
+}
+
+void BaseBoxView::slideOut() {
+    playViewEffect(0);
+    const engine::Vec2 target = getPosition();
+    setPositionY(-designSize().height);
+    beforeOpenAnimation();
+    runAction(
+        engine::Sequence::create(engine::MoveTo::create(kSlideSeconds, target),
+                                 engine::CallFunc::create([this] { onOpenAnimationFinished(); })));
+}
+
+void BaseBoxView::addButtonClose() {
+    auto* button = engine::ui::Button::create("items/lh_btn_close1.png", "items/lh_btn_close1.png");
+    button->setName("btnClose");
+    button->setAnchorPoint({0.5f, 0.5f});
+    button->setPosition({0, -designSize().height / 2 + kCloseButtonLift});
+    button->addClickEventListener([this](engine::Ref*) { removeFromParent(); });
+    addChild(button);
+}
+
+void BaseNormalBoxView::removeFromParentAndCleanup(bool /*cleanup*/) {
+    closeOnLayer<BaseNormalBoxView>(this);
+}
+
+void BaseTopBoxView::removeFromParentAndCleanup(bool /*cleanup*/) {
+    closeOnLayer<BaseTopBoxView>(this);
+}

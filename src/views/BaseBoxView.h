@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/scene/Node.h"
+
+namespace engine {
+class Touch;
+}
+
+// A modal dialog. Boxes are opened through a scene's box layer (BoxView<T>::createBox<U>()),
+// which gives each its own dimming mask; the box then fills itself in its showBox() and starts
+// its opening animation.
+class BaseBoxView : public engine::Layer {
+  public:
+    bool init() override;
+
+    // Opening animations: grow from the centre, or slide up from below the screen.
+    void scaleOut();
+    void slideOut();
+    // The close button below the box's centre; a click closes the box.
+    void addButtonClose();
+
+    virtual void beforeOpenAnimation() {}
+    virtual void onOpenAnimationFinished() {}
+
+    // The box claims every touch that reaches it.
+    virtual bool onTouchBegan(engine::Touch* touch, engine::Node* target);
+
+  protected:
+    BaseBoxView() = default;
+};
+
+// Boxes of the scene's normal layer (the game's panels).
+class BaseNormalBoxView : public BaseBoxView {
+  public:
+    // Any removal closes the box: it leaves its layer together with its mask, always with
+    // cleanup, and the mask below it darkens the screen again.
+    void removeFromParentAndCleanup(bool cleanup) override;
+
+  protected:
+    BaseNormalBoxView() = default;
+};
+
+// Boxes of the scene's top layer (confirmations, shortages, unlock prompts).
+class BaseTopBoxView : public BaseBoxView {
+  public:
+    void removeFromParentAndCleanup(bool cleanup) override;
+
+  protected:
+    BaseTopBoxView() = default;
+};
+
+// The create() every box class offers: a new box, initialised and autoreleased, or null when
+// its init() fails.
+#define BZ_BOX_CREATE_FUNC(Type) \
+    static Type* create() {      \
+        auto* box = new Type();  \
+        if (!box->init()) {      \
+            delete box;          \
+            return nullptr;      \
+        }                        \
+        box->autorelease();      \
+        return box;              \
+    }

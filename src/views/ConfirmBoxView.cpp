@@ -1,0 +1,104 @@
+#include "views/ConfirmBoxView.h"
+
+#include "core/TimerManager.h"
+#include "engine/base/Log.h"
+#include "engine/layout/LayoutLoader.h"
+#include "engine/ui/Widget.h"
+#include "views/ViewEffects.h"
+
+namespace {
+
+constexpr float kPanelLift = 100;
+constexpr float kOkShift = 90;
+constexpr float kHoldFactor = 1.5f;
+constexpr int kClickEffect = 1;
+
+engine::ui::Button* buttonIn(engine::Node* panel, const char* name) {
+    return dynamic_cast<engine::ui::Button*>(panel->findChildByName(name));
+}
+
+}  // namespace
+
+ConfirmBoxView::~ConfirmBoxView() {
+    if (enableTimer_ != 0) {
+        TimerManager::getInstance()->stop(enableTimer_);
+    }
+}
+
+bool ConfirmBoxView::init() {
+    if (!BaseTopBoxView::init()) {
+        return false;
+    }
+    panel_ = engine::LayoutLoader::createNode("conform.csb");
+    if (panel_ == nullptr || buttonIn(panel_, "btnOk") == nullptr ||
+        buttonIn(panel_, "btnCancel") == nullptr) {
+        engine::log("ConfirmBoxView: conform.csb lacks its buttons");
+        return false;
+    }
+    panel_->setPositionY(panel_->getPositionY() + kPanelLift);
+    addChild(panel_);
+    return true;
+}
+
+void ConfirmBoxView::setText(const std::string& text) {
+    engine::Node* node = panel_->findChildByName("lbText");
+    if (auto* label = dynamic_cast<engine::ui::Text*>(node); label != nullptr) {
+        label->setString(text);
+    }
+}
+
+void ConfirmBoxView::okOnly() {
+    buttonIn(panel_, "btnCancel")->setVisible(false);
+    engine::ui::Button* ok = buttonIn(panel_, "btnOk");
+    ok->setPositionX(ok->getPositionX() - kOkShift);
+    ok->addClickEventListener([this](engine::Ref*) {
+        playViewEffect(kClickEffect);
+        removeFromParent();
+    });
+}
+
+void ConfirmBoxView::showBox(const std::string& text) {
+    setText(text);
+    okOnly();
+}
+
+void ConfirmBoxView::showBox(const std::string& text, float seconds) {
+    showBox(text);
+    engine::ui::Button* ok = buttonIn(panel_, "btnOk");
+    ok->setEnabled(false);
+    enableTimer_ = TimerManager::getInstance()->alloc(
+        [this, ok](void*) {
+            enableTimer_ = 0;
+            ok->setEnabled(true);
+        },
+        seconds * kHoldFactor, 0, 0);
+    scaleOut();
+}
+
+void ConfirmBoxView::showBox(const std::string& text, Action const& onOk, Action const& onCancel) {
+    setText(text);
+    buttonIn(panel_, "btnCancel")->setVisible(true);
+    buttonIn(panel_, "btnCancel")->addClickEventListener([this, onCancel](engine::Ref*) {
+        playViewEffect(kClickEffect);
+        retain();
+        if (onCancel) {
+            onCancel(nullptr);
+        }
+        removeFromParent();
+        autorelease();
+    });
+    buttonIn(panel_, "btnOk")->addClickEventListener([this, onOk](engine::Ref*) {
+        playViewEffect(kClickEffect);
+        retain();
+        if (onOk) {
+            onOk(nullptr);
+        }
+        removeFromParent();
+        autorelease();
+    });
+    scaleOut();
+}
+
+void ConfirmBoxView::showBox(const std::string& text, Action const& onOk) {
+    showBox(text, onOk, [](void*) {});
+}

@@ -1,0 +1,5 @@
+#include "views/boxes/AboutBoxView.h"
+
+void AboutBoxView::showBox() {
+    open("AboutBoxView");
+}

@@ -1,0 +1,6 @@
+#include "views/boxes/FactoryBoxView.h"
+
+void FactoryBoxView::showBox(FactoryInfo* factory) {
+    factory_ = factory;
+    open("FactoryBoxView");
+}

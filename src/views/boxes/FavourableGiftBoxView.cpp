@@ -1,0 +1,7 @@
+#include "views/boxes/FavourableGiftBoxView.h"
+
+void FavourableGiftBoxView::showBox() {
+    open("FavourableGiftBoxView");
+}
+
+void FavourableGiftBoxView::giftInit() {}

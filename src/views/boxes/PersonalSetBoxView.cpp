@@ -1,0 +1,5 @@
+#include "views/boxes/PersonalSetBoxView.h"
+
+void PersonalSetBoxView::showBox() {
+    open("PersonalSetBoxView");
+}

@@ -1,0 +1,5 @@
+#include "views/boxes/WorkerBoxView.h"
+
+void WorkerBoxView::showBox() {
+    open("WorkerBoxView");
+}
