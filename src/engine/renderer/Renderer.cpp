@@ -94,6 +94,24 @@ void Renderer::drawTexture(Texture* texture, const TextureRect& src, const Rect&
         const Vec2 centre = (q.p[0] + q.p[2]) * 0.5f;
         const SDL_FRect dst{centre.x - ulen / 2, centre.y - vlen / 2, ulen, vlen};
         if (!mirrored && nearly(angle, 0)) {
+            // Software rendering: a stretched copy costs several plain ones; draw a cached
+            // copy made at the drawn size (to the nearest pixel) instead.
+            const float rw = std::max(1.0f, std::round(ulen));
+            const float rh = std::max(1.0f, std::round(vlen));
+            if (software_ && (!nearly(rw, static_cast<float>(src.w)) ||
+                              !nearly(rh, static_cast<float>(src.h)))) {
+                SDL_Texture* scaled =
+                    texture->getScaledSDLTexture(renderer_, src.x, src.y, src.w, src.h,
+                                                 static_cast<int>(rw), static_cast<int>(rh));
+                if (scaled != nullptr) {
+                    SDL_SetTextureColorMod(scaled, color.r, color.g, color.b);
+                    SDL_SetTextureAlphaMod(scaled, opacity);
+                    const SDL_FRect whole{std::round(centre.x - rw / 2),
+                                          std::round(centre.y - rh / 2), rw, rh};
+                    SDL_RenderCopyF(renderer_, scaled, nullptr, &whole);
+                    return;
+                }
+            }
             SDL_RenderCopyF(renderer_, sdl, &srcRect, &dst);
         } else {
             SDL_RenderCopyExF(renderer_, sdl, &srcRect, &dst, angle, nullptr,

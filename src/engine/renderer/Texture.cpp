@@ -49,7 +49,55 @@ Texture::~Texture() {
     }
 }
 
+namespace {
+constexpr std::size_t kScaledCopies = 6;
+}
+
+SDL_Texture* Texture::getScaledSDLTexture(SDL_Renderer* renderer, int x, int y, int w, int h,
+                                          int dw, int dh) {
+    for (auto it = scaled_.begin(); it != scaled_.end(); ++it) {
+        if (it->x == x && it->y == y && it->w == w && it->h == h && it->dw == dw && it->dh == dh) {
+            if (it->epoch == rendererEpoch_) {
+                return it->texture;
+            }
+            scaled_.erase(it);  // its renderer is gone, and the texture with it
+            break;
+        }
+    }
+    if (surface_ == nullptr || dw <= 0 || dh <= 0 || dw > 4096 || dh > 4096) {
+        return nullptr;
+    }
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (out == nullptr) {
+        return nullptr;
+    }
+    SDL_Rect src{x, y, w, h};
+    SDL_Texture* made = nullptr;
+    if (SDL_SoftStretchLinear(surface_, &src, out, nullptr) == 0) {
+        made = SDL_CreateTextureFromSurface(renderer, out);
+    }
+    SDL_FreeSurface(out);
+    if (made == nullptr) {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+    if (scaled_.size() >= kScaledCopies) {
+        if (scaled_.front().epoch == rendererEpoch_) {
+            SDL_DestroyTexture(scaled_.front().texture);
+        }
+        scaled_.erase(scaled_.begin());
+    }
+    scaled_.push_back({x, y, w, h, dw, dh, made, rendererEpoch_});
+    return made;
+}
+
 void Texture::dropSDLTexture() {
+    for (Scaled& s : scaled_) {
+        if (s.epoch == rendererEpoch_) {
+            SDL_DestroyTexture(s.texture);
+        }
+    }
+    scaled_.clear();
     if (sdlTexture_ != nullptr && epoch_ == rendererEpoch_) {
         SDL_DestroyTexture(sdlTexture_);
     }

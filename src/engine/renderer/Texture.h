@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/scene/Geometry.h"
@@ -37,6 +38,12 @@ class Texture : public Ref {
     SDL_Texture* getSDLTexture(SDL_Renderer* renderer);
     static void bumpRendererEpoch() { ++rendererEpoch_; }
 
+    // A copy of the pixel rectangle (x, y, w, h) scaled to (dw, dh), made once and kept (a few
+    // per texture): on the software renderer a plain copy is several times cheaper than a
+    // scaled one. Null when it cannot be made.
+    SDL_Texture* getScaledSDLTexture(SDL_Renderer* renderer, int x, int y, int w, int h, int dw,
+                                     int dh);
+
     // The same picture in grey (luma 0.299, 0.587, 0.114; alpha kept); made on first use.
     Texture* getGreyCopy();
 
@@ -53,6 +60,12 @@ class Texture : public Ref {
     SDL_Surface* surface_ = nullptr;
     SDL_Texture* sdlTexture_ = nullptr;
     unsigned epoch_ = 0;
+    struct Scaled {
+        int x, y, w, h, dw, dh;
+        SDL_Texture* texture;
+        unsigned epoch;
+    };
+    std::vector<Scaled> scaled_;
     static inline unsigned rendererEpoch_ = 1;
     Texture* grey_ = nullptr;
     int width_ = 0;
