@@ -1,0 +1,251 @@
+// Saving and loading a large tower (60 floors, 60 residents, 6 orders, 50 goods in stock)
+// through the models, next to RapidJSON writing and parsing the very same document plus DES over
+// the very same bytes: the pairs give the cost of the models over the plain work of the format.
+// The catch-up of a 30-day absence with every factory's queue full shows that offline progress
+// costs the jobs it completes, not the seconds away.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "component/core/Settings.h"
+#include "component/crypto/DESCrypto.h"
+#include "configures/Configures.h"
+#include "core/GameClock.h"
+#include "core/TimerManager.h"
+#include "engine/base/Log.h"
+#include "models/BaseFloorInfo.h"
+#include "models/BuildingInfo.h"
+#include "models/FactoryInfo.h"
+#include "models/Models.h"
+#include "models/UserInfo.h"
+
+namespace {
+
+constexpr long long kNow = 1700000000LL;
+
+std::string readText(const std::string& path) {
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+            text.append(buffer, n);
+        }
+        std::fclose(file);
+    }
+    return text;
+}
+
+bool loadTables() {
+    static const bool loaded = [] {
+        std::string here = __FILE__;
+        const std::string tables = here.substr(0, here.rfind('/')) + "/../../content/configures/";
+        engine::setLogSink([](const std::string&) {});
+        setGameClock([] { return kNow; });
+        return Configures::init([&tables](const std::string& path) {
+                   return readText(tables + path.substr(path.rfind('/') + 1));
+               }) == 0;
+    }();
+    return loaded;
+}
+
+std::string floorJson(unsigned number, unsigned key, const std::string& extra = "") {
+    return R"({"number":)" + std::to_string(number) + R"(,"left_time":0,"activated":true,"key":)" +
+           std::to_string(key) + extra + "}";
+}
+
+// The large tower as a save text: 4 halls of 15 beds, 50 factories with a worker each, the
+// collection room and 5 rough floors; 6 orders; 50 goods in stock. `away` seconds since the save.
+std::string largeStateText(long long away) {
+    std::vector<unsigned> kinds;
+    for (const auto& entry : *Configures::residents) {
+        if (kinds.size() < 60)
+            kinds.push_back(entry.first);
+    }
+    std::string residents;
+    std::string floors;
+    unsigned number = 1;
+    for (unsigned hall = 0; hall < 4; ++hall) {
+        std::string beds;
+        for (unsigned bed = 0; bed < 15; ++bed) {
+            const unsigned index = hall * 15 + bed;
+            if (index >= kinds.size())
+                break;
+            const unsigned key = kinds[index];
+            const unsigned factory = index < 50 ? 5 + index : 0;
+            residents += (residents.empty() ? "\"" : ",\"") + std::to_string(key) + R"(":{"id":)" +
+                         std::to_string(key) + R"(,"factory":)" + std::to_string(factory) +
+                         R"(,"work":0,"hall":)" + std::to_string(number) + R"(,"bed":)" +
+                         std::to_string(bed) + "}";
+            beds += (beds.empty() ? "" : ",") + std::string(R"({"id":)") + std::to_string(key) +
+                    R"(,"state":0})";
+        }
+        floors +=
+            (floors.empty() ? "" : ",") + floorJson(number++, 10001, ",\"bed\":[" + beds + "]");
+    }
+    for (unsigned i = 0; i < 50; ++i) {
+        const unsigned worker = i < kinds.size() ? kinds[i] : 0;
+        floors += "," + floorJson(number++, 11001 + i % 22,
+                                  ",\"worker\":[" + std::to_string(worker) + "]");
+    }
+    floors += "," + floorJson(number++, 12001);
+    while (number <= 60)
+        floors += "," + floorJson(number++, 13001);
+    std::string goods;
+    unsigned stocked = 0;
+    for (const auto& entry : *Configures::goods) {
+        if (entry.first == Configures::getBasicGoods()->id)
+            continue;
+        if (stocked++ == 50)
+            break;
+        goods += (goods.empty() ? "\"" : ",\"") + std::to_string(entry.first) +
+                 "\":" + std::to_string(10 + stocked);
+    }
+    std::string orders;
+    for (int i = 0; i < 6; ++i) {
+        orders += std::string(i > 0 ? "," : "") + R"({"state":)" + std::to_string(i % 4) +
+                  R"(,"leftTime":)" + std::to_string(i % 4 == 0 ? 300 : 0) +
+                  R"(,"nameKey":1,"goods":{"102":2,"103":1},"type":0,"sendLeftTime":)" +
+                  std::to_string(i % 4 == 2 ? 200 : 0) + R"(,"coin":)" + std::to_string(8 + i) +
+                  "}";
+    }
+    return R"({"app":{"effectAudio":true,"bgAudio":true},"user":{"goods":{)" + goods +
+           R"(},"coin":123456,"diamond":400,"letter":30,"bagLevel":5,"warehouseLevel":4,)"
+           R"("basicallyGoodsCount":120.5,"guideFinish":true,"giftNumber":1,"leftTime":)" +
+           std::to_string(kNow - away) + R"(},"building":{"resident":{)" + residents +
+           R"(},"floor":[)" + floors + R"(]},"order":{"generated":[)" + orders + "]}}";
+}
+
+// Loads the large tower and queues a job on the first line of every factory (until full when
+// `fill` is set).
+void loadLargeState(long long away, bool fill) {
+    rapidjson::Document document;
+    const std::string text = largeStateText(away);
+    document.Parse(text.c_str(), text.size());
+    Models::initWithDocument(document);
+    for (BaseFloorInfo* floor : Models::building->getFloors()) {
+        if (floor->getType() != FloorTypeFactory)
+            continue;
+        auto* factory = static_cast<FactoryInfo*>(floor);
+        const std::size_t jobs = fill ? factory->getGridSize() + 1 : 2;
+        for (std::size_t i = 0; i < jobs; ++i)
+            factory->addToStockList(0);
+    }
+}
+
+std::vector<unsigned char> desKey() {
+    std::vector<unsigned char> key(8, 0);
+    const std::string& text = QN::settings::saveKey();
+    for (std::size_t i = 0; i < 8 && i < text.size(); ++i) {
+        key[i] = static_cast<unsigned char>(text[i]);
+    }
+    return key;
+}
+
+void BM_SaveModels(benchmark::State& state) {
+    if (!loadTables())
+        return state.SkipWithError("tables");
+    loadLargeState(0, false);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string file = Models::encipherSave(Models::buildSaveText());
+        bytes = file.size();
+        benchmark::DoNotOptimize(file.data());
+    }
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+    Models::clear();
+    TimerManager::getInstance()->resetForTest();
+}
+BENCHMARK(BM_SaveModels);
+
+// The same document, written by RapidJSON from a ready DOM and enciphered by DES.
+void BM_SaveBaseline(benchmark::State& state) {
+    if (!loadTables())
+        return state.SkipWithError("tables");
+    loadLargeState(0, false);
+    const std::string text = Models::buildSaveText();
+    Models::clear();
+    TimerManager::getInstance()->resetForTest();
+    rapidjson::Document document;
+    document.Parse(text.c_str(), text.size());
+    const std::vector<unsigned char> key = desKey();
+    std::vector<unsigned char> out(text.size() + 8);
+    for (auto _ : state) {
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        document.Accept(writer);
+        int size = 0;
+        DESCrypto::encode(key.data(), reinterpret_cast<const unsigned char*>(buffer.GetString()),
+                          static_cast<int>(buffer.GetSize()), out.data(), size);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_SaveBaseline);
+
+void BM_LoadModels(benchmark::State& state) {
+    if (!loadTables())
+        return state.SkipWithError("tables");
+    loadLargeState(0, false);
+    const std::string file = Models::encipherSave(Models::buildSaveText());
+    Models::clear();
+    TimerManager::getInstance()->resetForTest();
+    for (auto _ : state) {
+        std::string text;
+        Models::decipherSave(file, text);
+        rapidjson::Document document;
+        document.Parse(text.c_str(), text.size());
+        Models::initWithDocument(document);
+        benchmark::DoNotOptimize(Models::building);
+        state.PauseTiming();
+        Models::clear();
+        TimerManager::getInstance()->resetForTest();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadModels);
+
+// The same bytes deciphered by DES and parsed by RapidJSON into a DOM.
+void BM_LoadBaseline(benchmark::State& state) {
+    if (!loadTables())
+        return state.SkipWithError("tables");
+    loadLargeState(0, false);
+    const std::string file = Models::encipherSave(Models::buildSaveText());
+    Models::clear();
+    TimerManager::getInstance()->resetForTest();
+    const std::vector<unsigned char> key = desKey();
+    std::vector<unsigned char> out(file.size() + 1);
+    for (auto _ : state) {
+        int size = 0;
+        DESCrypto::decode(key.data(), reinterpret_cast<const unsigned char*>(file.data()),
+                          static_cast<int>(file.size()), out.data(), size, true);
+        rapidjson::Document document;
+        document.Parse(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(size));
+        benchmark::DoNotOptimize(document.IsObject());
+    }
+}
+BENCHMARK(BM_LoadBaseline);
+
+// A 30-day absence with every factory's waiting grid full: the whole catch-up of the building.
+void BM_CatchUp30Days(benchmark::State& state) {
+    if (!loadTables())
+        return state.SkipWithError("tables");
+    for (auto _ : state) {
+        state.PauseTiming();
+        loadLargeState(0, true);
+        state.ResumeTiming();
+        Models::building->updateFloorsWithLeftTime(30L * 86400);
+        state.PauseTiming();
+        Models::clear();
+        TimerManager::getInstance()->resetForTest();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CatchUp30Days)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
