@@ -107,6 +107,9 @@ Armature::~Armature() {
 }
 
 bool Armature::initWithName(const std::string& name) {
+    if (data_ != nullptr) {
+        return false;  // already made
+    }
     armatureName_ = name;
     setName(name);
     ArmatureCache* cache = ArmatureCache::getInstance();
