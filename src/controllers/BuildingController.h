@@ -1,0 +1,103 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "controllers/BaseController.h"
+#include "models/BedInfo.h"
+
+namespace engine {
+class Node;
+}
+class BaseFloorInfo;
+class BuildingExpandConfigure;
+class ElevatorInfo;
+class FactoryInfo;
+class FloorConfigure;
+class HallInfo;
+class ResidentInfo;
+class RoughInfo;
+
+// The player's actions on the building: floor taps, decorating and expanding, the factory box,
+// recruiting and managing residents, and the elevator tasks. Views call it and never change the
+// model themselves.
+class BuildingController : public BaseController {
+  public:
+    // What the controller asks of the building screen (the tower, its menu and its head-up
+    // display). The screen installs these when it is built; an empty hook does nothing.
+    struct ScreenHooks {
+        // The menu delivers the elevator passenger to a floor.
+        std::function<void(unsigned floor)> sendPoster;
+        std::function<void(engine::Node* menu, ElevatorInfo* elevator)> showElevatorBox;
+        std::function<void()> closeElevatorBox;
+        // The building view drops the passenger waiting at the elevator.
+        std::function<void()> removeWaitingPassenger;
+        std::function<void(engine::Node* buildingView, ElevatorInfo* elevator)> showElevatorReward;
+        std::function<void(BaseFloorInfo* floor, int diamonds)> showQuickFitment;
+        // The node of the unit a tap on the factory collects (its tag is the unit's key).
+        std::function<engine::Node*(FactoryInfo* factory)> frontGoods;
+        // Flies a copy of `node` to the currency bar; `kind` 0 goods, 3 stuff.
+        std::function<void(engine::Node* node, int kind, void* data)> playCollectAnimate;
+        // The tutorial's current step, -1 without a tutorial.
+        std::function<int()> guideStep;
+    };
+
+    static constexpr int kExpandBedsPrice = 100;
+
+    int init() override { return 0; }
+    void setScreenHooks(ScreenHooks hooks) { hooks_ = std::move(hooks); }
+    ScreenHooks& screenHooks() { return hooks_; }
+
+    // Floors.
+    void clickFloor(engine::Node* node, BaseFloorInfo* floor);
+    void floorActivated(BaseFloorInfo* floor, int index);
+    void startDecorateFloor(engine::Node* node, RoughInfo* rough, FloorConfigure* record);
+    void fastBuild(BaseFloorInfo* floor);
+    void clickExpandFloor();
+    void expandFloor(engine::Node* node, BuildingExpandConfigure* expansion);
+    void expandSingleFloor(engine::Node* node, unsigned stuffKey);
+    // Diamonds for finishing a decoration now.
+    static int fastBuildPrice(BaseFloorInfo* floor);
+
+    // Factory box.
+    void clickFactoryGrid(FactoryInfo* factory, unsigned slot);
+    void startStockGoods(FactoryInfo* factory, unsigned line);
+    void fastStock(FactoryInfo* factory);
+    // `goodsNode`'s tag is the unit's key; without a node the front unit is collected.
+    void collectGoods(FactoryInfo* factory, engine::Node* goodsNode);
+    void finishCollectGoods(FactoryInfo* factory, unsigned key);
+    void collectStuff(FactoryInfo* factory, engine::Node* stuffNode);
+    void upgradeFactory(FactoryInfo* factory);
+    static int getBagLeftSpace();
+
+    // Residents.
+    void residentGirdClick(BaseFloorInfo* floor, unsigned index);
+    void hallResidentGirdClick(HallInfo* hall, unsigned index);
+    void factoryResidentGirdClick(FactoryInfo* factory, unsigned line);
+    void startEmploy(engine::Node* node, BedInfo* bed, EmployType kind);
+    void cancelEmploy(engine::Node* node, BedInfo* bed);
+    void employResident(engine::Node* node, BedInfo* bed, unsigned candidate);
+    void hireResident(engine::Node* node, unsigned line, ResidentInfo* resident,
+                      FactoryInfo* factory);
+    void fireResident(engine::Node* node, ResidentInfo* resident);
+    void expelResident(engine::Node* node, ResidentInfo* resident);
+    // More beds for the hall (the building's hall when none is named).
+    void expandBeds(HallInfo* hall = nullptr);
+
+    // Elevator.
+    void elevatorTaskStartSelect(engine::Node* menu);
+    void cancelElevatorTask(engine::Node* menu);
+    void finishElevatorTask(engine::Node* buildingView);
+    void elevatorTaskEnded(engine::Node* node);
+
+  private:
+    // The box the action came from has done its work.
+    static void refreshNode(engine::Node* node);
+    static int activatedFactories();
+    static bool isLineLocked(FactoryInfo* factory, unsigned line);
+    void residentsChanged();
+    void offerElevatorAdvert();
+    void employPaid(engine::Node* node, HallInfo* hall, unsigned bed, EmployType kind);
+
+    ScreenHooks hooks_;
+};

@@ -1,0 +1,49 @@
+#include "controllers/Controllers.h"
+
+#include "controllers/AdsController.h"
+#include "controllers/BuildingController.h"
+#include "controllers/OrderController.h"
+#include "controllers/SystemController.h"
+#include "controllers/UserController.h"
+
+SystemController* Controllers::system = nullptr;
+UserController* Controllers::user = nullptr;
+BuildingController* Controllers::building = nullptr;
+OrderController* Controllers::order = nullptr;
+AdsController* Controllers::ads = nullptr;
+
+namespace {
+
+template <class T>
+void create(T*& slot) {
+    slot = new T();
+    slot->init();
+}
+
+template <class T>
+void destroy(T*& slot) {
+    T* controller = slot;
+    slot = nullptr;
+    delete controller;
+}
+
+}  // namespace
+
+int Controllers::init() {
+    clear();
+    create(system);
+    create(user);
+    create(building);
+    create(order);
+    create(ads);
+    return 0;
+}
+
+int Controllers::clear() {
+    destroy(system);
+    destroy(user);
+    destroy(building);
+    destroy(order);
+    destroy(ads);
+    return 0;
+}

@@ -1,0 +1,299 @@
+#include "controllers/SystemController.h"
+
+#include "component/ads/AdsRequest.h"
+#include "component/bridge/NativeInvoker.h"
+#include "component/commander/CommanderClient.h"
+#include "component/core/ComponentManager.h"
+#include "component/core/IDGenerator.h"
+#include "component/market/MarketChannelConfMgr.h"
+#include "component/pay/Pay.h"
+#include "component/stats/StatsCollector.h"
+#include "component/usercenter/SplashAgent.h"
+#include "configures/Configures.h"
+#include "core/NotificationManager.h"
+#include "core/TimerManager.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Stage.h"
+#include "models/AppInfo.h"
+#include "models/BuildingInfo.h"
+#include "models/ElevatorInfo.h"
+#include "models/Models.h"
+#include "models/OrderFactoryInfo.h"
+#include "models/UserInfo.h"
+#include "views/BuildingSceneView.h"
+#include "views/InitializeSceneView.h"
+
+namespace {
+
+const std::string* audioFile(AudioEffects effect) {
+    if (Configures::audios == nullptr) {
+        return nullptr;
+    }
+    auto found = Configures::audios->find(effect);
+    return found != Configures::audios->end() ? &found->second : nullptr;
+}
+
+void startElevator() {
+    if (Models::building != nullptr && Models::building->getElevator() != nullptr) {
+        Models::building->getElevator()->startGenerate();
+    }
+}
+
+}  // namespace
+
+SystemController::~SystemController() {
+    NotificationManager::getInstance()->removeObserver(this);
+    if (QN::UserCenter::getInstance()->getListener() == this) {
+        QN::UserCenter::getInstance()->setListener(nullptr);
+    }
+    if (autoSaveTimer != 0) {
+        TimerManager::getInstance()->stop(autoSaveTimer);
+        autoSaveTimer = 0;
+    }
+    releaseInitScene();
+    Models::clear();
+    Configures::clear();
+    auto* audio = engine::AudioEngine::getInstance();
+    if (Configures::audios != nullptr) {
+        for (const auto& entry : *Configures::audios) {
+            audio->unloadEffect(entry.second);
+        }
+    }
+    audio->stopBackgroundMusic(false);
+}
+
+int SystemController::init() {
+    SplashAgent::getInstance()->showSplash([this] { onSplashFinished(); }, kSplashMilliseconds);
+    return 0;
+}
+
+void SystemController::releaseInitScene() {
+    if (initScene != nullptr) {
+        initScene->release();
+        initScene = nullptr;
+    }
+}
+
+void SystemController::onSplashFinished() {
+    InitializeSceneView* scene = InitializeSceneView::create();
+    if (scene == nullptr) {
+        engine::log("Start: the first scene cannot be created");
+        return;
+    }
+    releaseInitScene();
+    scene->retain();
+    initScene = scene;
+    scene->setOnEnteredCallback([this] { onInitSceneEntered(); });
+    auto* stage = engine::Stage::getInstance();
+    if (stage->getRunningScene() != nullptr) {
+        stage->replaceScene(scene);
+    } else {
+        stage->runWithScene(scene);
+    }
+}
+
+void SystemController::onInitSceneEntered() {
+    if (sceneEntered_) {
+        return;
+    }
+    sceneEntered_ = true;
+    QN::ComponentManager::getInstance()->initPlugin();
+    QN::StatsCollector::getInstance()->setUserInfo(QN::IDGenerator::getDeviceUUID(), QN::GendarMale,
+                                                   0, "");
+    startGame(false);
+}
+
+void SystemController::startGame(bool visitor) {
+    if (inited_) {
+        return;
+    }
+    QN::UserCenter* center = QN::UserCenter::getInstance();
+    if (!visitor && center->isSupport()) {
+        center->setListener(this);
+        center->showLogin();
+        return;
+    }
+    onInited(true);
+}
+
+void SystemController::onInited(bool success) {
+    if (!success) {
+        // The player chooses again: the account login or a visitor's game.
+        if (initScene != nullptr && !loginButtons_ && !inited_) {
+            loginButtons_ = true;
+            initScene->initLoginBtn();
+        }
+        return;
+    }
+    if (inited_) {
+        return;
+    }
+    inited_ = true;
+    QN::Pay* pay = QN::Pay::getInstance();
+    pay->initChannelName();
+    auto* hub = NotificationManager::getInstance();
+    hub->addObserver<SystemStatus>(
+        SystemStatus::EnterForeground,
+        [this](SystemStatus const& s, void* sender, void* data) {
+            onEnteredForeground(s, sender, data);
+        },
+        this, nullptr, PriorityLevel3);
+    hub->addObserver<SystemStatus>(
+        SystemStatus::EnterBackground,
+        [this](SystemStatus const& s, void* sender, void* data) {
+            onWillEnterBackground(s, sender, data);
+        },
+        this, nullptr, PriorityLevel3);
+    Configures::setPayChannel(Configures::choosePayChannel(
+        pay->getChannelName(), QN::MarketChannelConfMgr::getInstance()->getConfig("mi.dianxin")));
+    configuresResult_ = Configures::init();
+    if (configuresResult_ != 0) {
+        engine::log("Start: the configuration tables reported %d", configuresResult_);
+    }
+    Models::init();
+    if (Models::building != nullptr) {
+        QN::StatsCollector::getInstance()->setLevel(
+            static_cast<int>(Models::building->getFloors().size()));
+    }
+    startAudio();
+    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+        [this] { onResourceInited(); });
+}
+
+void SystemController::startAudio() {
+    auto* audio = engine::AudioEngine::getInstance();
+    const std::string* music = audioFile(AudioEffects::BackgroundMusic);
+    if (music != nullptr) {
+        audio->preloadBackgroundMusic(*music);
+    }
+    if (Configures::audios != nullptr) {
+        for (const auto& entry : *Configures::audios) {
+            audio->preloadEffect(entry.second);
+        }
+    }
+    if (music != nullptr) {
+        audio->playBackgroundMusic(*music, true);
+        if (Models::app != nullptr && !Models::app->bgAudio) {
+            audio->pauseBackgroundMusic();
+        }
+    }
+}
+
+void SystemController::onResourceInited() {
+    const std::string version =
+        NativeInvoker::getInstance()->invokeNativeSync("gameVersion", nullptr);
+    if (Models::app != nullptr && !version.empty()) {
+        Models::app->version = version;
+    }
+    const std::string kept = Models::app != nullptr ? Models::app->version : version;
+    WeakClient::getInstance()->initWithBaseUrl(WeakClient::defaultUrl(), kept);
+    BuildingSceneView* scene = BuildingSceneView::create();
+    if (scene == nullptr) {
+        engine::log("Start: the building scene cannot be created");
+        return;
+    }
+    engine::Stage::getInstance()->replaceScene(scene);
+    releaseInitScene();
+    if (Models::user != nullptr) {
+        Models::user->startStockBasicallyGoods();
+        if (Models::user->isGuideFinish()) {
+            startAutoSaveTimer();
+            startElevator();
+        } else {
+            scene->showGuide();
+        }
+    }
+    QN::AdsRequest::getInstance()->init(kAdvertAppKey);
+}
+
+void SystemController::guideFinish() {
+    if (Models::user == nullptr) {
+        return;
+    }
+    Models::user->setGuideFinish(true);
+    Models::user->dirty = true;
+    if (BuildingSceneView* scene = BuildingSceneView::running()) {
+        scene->removeGuide();
+    }
+    Models::save();
+    startAutoSaveTimer();
+    startElevator();
+}
+
+void SystemController::startAutoSaveTimer() {
+    if (autoSaveTimer != 0 && TimerManager::getInstance()->getTimerState(autoSaveTimer) != 0) {
+        return;  // one auto-save is enough
+    }
+    autoSaveTimer = TimerManager::getInstance()->alloc([](void*) { Models::save(); }, 1, 0,
+                                                       TimerManager::kRepeatForever);
+}
+
+void SystemController::onWillEnterBackground(SystemStatus const&, void*, void*) {
+    if (Models::user != nullptr) {
+        Models::user->updateLeftTime();
+    }
+    engine::Director::getInstance()->stopAnimation();
+    auto* audio = engine::AudioEngine::getInstance();
+    if (Models::app != nullptr && Models::app->bgAudio) {
+        audio->pauseBackgroundMusic();
+    }
+    audio->stopAllEffects();
+}
+
+void SystemController::onEnteredForeground(SystemStatus const&, void*, void*) {
+    engine::Director::getInstance()->startAnimation();
+    if (Models::app != nullptr && Models::app->bgAudio) {
+        engine::AudioEngine::getInstance()->resumeBackgroundMusic();
+    }
+    updateModelsWithLeftTime();
+}
+
+void SystemController::updateModelsWithLeftTime() {
+    if (Models::user == nullptr) {
+        return;
+    }
+    Models::user->updateEnterTime();
+    const int gap = Models::user->getLastLeftSecond();
+    if (Models::building != nullptr) {
+        Models::building->updateFloorsWithLeftTime(gap);
+    }
+    if (Models::order != nullptr) {
+        Models::order->updateOrderWithLeftTime(gap);
+    }
+}
+
+void SystemController::playEffect(AudioEffects const& effect) {
+    if (Models::app == nullptr || !Models::app->effectAudio) {
+        return;
+    }
+    if (const std::string* file = audioFile(effect)) {
+        engine::AudioEngine::getInstance()->playEffect(*file, false, 1.0f, 0.0f, 1.0f);
+    }
+}
+
+void SystemController::setIsPlayEffectAudio(bool on) {
+    if (Models::app == nullptr) {
+        return;
+    }
+    Models::app->effectAudio = on;
+    Models::app->dirty = true;
+    if (!on) {
+        engine::AudioEngine::getInstance()->stopAllEffects();
+    }
+}
+
+void SystemController::setIsBackgroundAudio(bool on) {
+    if (Models::app == nullptr) {
+        return;
+    }
+    Models::app->bgAudio = on;
+    Models::app->dirty = true;
+    auto* audio = engine::AudioEngine::getInstance();
+    if (on) {
+        audio->resumeBackgroundMusic();
+    } else {
+        audio->pauseBackgroundMusic();
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+
+#include "component/usercenter/UserCenter.h"
+#include "configures/ConfigureKeys.h"
+#include "controllers/BaseController.h"
+#include "core/NotificationStatus.h"
+
+class InitializeSceneView;
+
+// The start flow from the splash to the building scene, the background and foreground with the
+// catch-up of the time away, auto-save, and the one place that plays sounds and switches music
+// and effects.
+class SystemController : public BaseController, public QN::UserCenterListener {
+  public:
+    static constexpr const char* kAdvertAppKey = "zorv2";
+    static constexpr long kSplashMilliseconds = 2000;
+
+    SystemController() = default;
+    ~SystemController() override;
+
+    // Starts the splash. Returns 0.
+    int init() override;
+    void onInited(bool success) override;
+    void onLogin(const std::string&) override {}
+    void onLoginCancel() override {}
+    void onLogout() override {}
+    void onLoginError(const std::string&) override {}
+    void onLogoutError(const std::string&) override {}
+
+    void onInitSceneEntered();
+    // With visitor false and a user centre that supports it, the market's login first.
+    void startGame(bool visitor);
+    void onResourceInited();
+
+    void onWillEnterBackground(SystemStatus const& status, void* sender, void* data);
+    void onEnteredForeground(SystemStatus const& status, void* sender, void* data);
+    // Applies the seconds spent away to the account, the floors and the order board.
+    void updateModelsWithLeftTime();
+    void startAutoSaveTimer();
+    // The tutorial has ended.
+    void guideFinish();
+
+    void playEffect(AudioEffects const& effect);
+    void playEffect(int effect) { playEffect(static_cast<AudioEffects>(effect)); }
+    void setIsPlayEffectAudio(bool on);
+    void setIsBackgroundAudio(bool on);
+
+    unsigned getAutoSaveTimer() const { return autoSaveTimer; }
+    InitializeSceneView* getInitScene() const { return initScene; }
+    // The result of the last Configures::init() (0 when the tables loaded cleanly).
+    int getConfiguresResult() const { return configuresResult_; }
+
+  private:
+    void onSplashFinished();
+    void startAudio();
+    void releaseInitScene();
+
+    unsigned autoSaveTimer = 0;
+    InitializeSceneView* initScene = nullptr;  // retained while it is kept
+    bool sceneEntered_ = false;
+    bool inited_ = false;
+    bool loginButtons_ = false;
+    int configuresResult_ = 0;
+};

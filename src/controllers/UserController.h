@@ -1,0 +1,32 @@
+#pragma once
+
+#include "configures/ConfigureKeys.h"
+#include "controllers/BaseController.h"
+
+class AchievementInfo;
+class PayPoint;
+
+// The account rules that need a cost check, a purchase or a dialog: diamonds and gift packs,
+// bag and warehouse upgrades, buying lacking materials or a full warehouse, achievement rewards
+// and the progress game events feed into the achievements.
+class UserController : public BaseController {
+  public:
+    int init() override { return 0; }
+    void login() {}
+    void logout() {}
+
+    void purchaseDiamond(PayPoint* point);
+    void purchaseNoviceGift(PayPoint* point);
+    void purchaseFavourableGift(PayPoint* point);
+    void upgradeBag();
+    void upgradeWarehouse();
+    void makeStuffFull(unsigned id);
+    void makeBasicallyGoodsFull();
+    void receiveAchievement(AchievementInfo* achievement);
+    // `data` by type: the order (2), the new bag capacity packed as a word (7), the number of
+    // activated factory floors packed as a word (8), a std::vector<ResidentInfo*> (9).
+    void updateAchievement(AchievementType type, void* data);
+
+  private:
+    void purchaseGift(PayPoint* point);
+};
