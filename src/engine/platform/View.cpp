@@ -65,6 +65,9 @@ std::unique_ptr<View> View::createWindow(const std::string& title, int width, in
         return nullptr;
     }
     SDL_GetRendererOutputSize(view->renderer_, &view->frameWidth_, &view->frameHeight_);
+    // The window's own opening events (shown, exposed...) are not the application's.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
     Texture::bumpRendererEpoch();
     view->designSize_ = view->getFrameSize();
     view->updateScale();
@@ -216,6 +219,17 @@ bool View::pollEvents() {
     if (window_ == nullptr) {
         return !closeRequested_;
     }
+    // Mouse positions come in window points; the frame is in pixels (they differ on HiDPI).
+    int windowW = 0;
+    int windowH = 0;
+    SDL_GetWindowSize(window_, &windowW, &windowH);
+    const float toPixelsX =
+        windowW > 0 ? static_cast<float>(frameWidth_) / static_cast<float>(windowW) : 1.0f;
+    const float toPixelsY =
+        windowH > 0 ? static_cast<float>(frameHeight_) / static_cast<float>(windowH) : 1.0f;
+    auto at = [&](int x, int y) {
+        return Vec2{static_cast<float>(x) * toPixelsX, static_cast<float>(y) * toPixelsY};
+    };
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
@@ -247,24 +261,18 @@ bool View::pollEvents() {
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button == SDL_BUTTON_LEFT && onTouch) {
                     mouseDown_ = true;
-                    onTouch(
-                        TouchPhase::Began, 0,
-                        {static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+                    onTouch(TouchPhase::Began, 0, at(event.button.x, event.button.y));
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (mouseDown_ && onTouch) {
-                    onTouch(
-                        TouchPhase::Moved, 0,
-                        {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)});
+                    onTouch(TouchPhase::Moved, 0, at(event.motion.x, event.motion.y));
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (event.button.button == SDL_BUTTON_LEFT && mouseDown_ && onTouch) {
                     mouseDown_ = false;
-                    onTouch(
-                        TouchPhase::Ended, 0,
-                        {static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+                    onTouch(TouchPhase::Ended, 0, at(event.button.x, event.button.y));
                 }
                 break;
             case SDL_MOUSEWHEEL:
@@ -272,7 +280,7 @@ bool View::pollEvents() {
                     int mx = 0;
                     int my = 0;
                     SDL_GetMouseState(&mx, &my);
-                    Vec2 p{static_cast<float>(mx), static_cast<float>(my)};
+                    Vec2 p = at(mx, my);
                     const float dy = static_cast<float>(event.wheel.y * kWheelPixels) / kWheelSteps;
                     const float dx =
                         static_cast<float>(-event.wheel.x * kWheelPixels) / kWheelSteps;

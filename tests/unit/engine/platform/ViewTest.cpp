@@ -80,3 +80,79 @@ TEST(View, HeadlessCaptureWritesThePixelsDrawn) {
     SDL_FreeSurface(png);
     EXPECT_FALSE(view->saveToPNG("/no/such/dir/f.png"));
 }
+
+// The window back-end, on SDL's display-less "offscreen" video driver: the same drawing, input
+// turned into touches and keys, minimise and restore into background and foreground.
+TEST(View, WindowInputAndCapture) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    auto view = View::createWindow("test", 240, 400);
+    if (!view) {
+        GTEST_SKIP() << "no offscreen video driver here";
+    }
+    EXPECT_FALSE(view->isHeadless());
+    view->setDesignResolutionSize(480, 800, ResolutionPolicy::ShowAll);
+    std::vector<std::string> seen;
+    view->onTouch = [&](TouchPhase phase, int id, Vec2 p) {
+        const Vec2 d = view->frameToDesign(p);
+        seen.push_back(std::to_string(static_cast<int>(phase)) + ":" + std::to_string(id) + ":" +
+                       std::to_string(static_cast<int>(d.x)) + "," +
+                       std::to_string(static_cast<int>(d.y)));
+    };
+    view->onKeyReleased = [&](KeyCode k) { seen.push_back(k == KeyCode::Back ? "back" : "key"); };
+    view->onBackground = [&] { seen.push_back("background"); };
+    view->onForeground = [&] { seen.push_back("foreground"); };
+
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 50;
+    e.button.y = 100;
+    push(e);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 60;
+    e.motion.y = 100;
+    push(e);
+    e = {};
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 60;
+    e.button.y = 100;
+    push(e);
+    e = {};
+    e.type = SDL_KEYUP;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    push(e);
+    e.key.keysym.sym = SDLK_a;
+    push(e);
+    e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    push(e);
+    e.window.event = SDL_WINDOWEVENT_RESTORED;
+    push(e);
+    EXPECT_TRUE(view->pollEvents());
+    const int w = static_cast<int>(view->getFrameSize().width);
+    const int x0 = 50 * w / 240 * 480 / w;  // 100 design points when the frame is 240 wide
+    EXPECT_EQ(seen, (std::vector<std::string>{"0:0:" + std::to_string(x0) + ",600",
+                                              "1:0:" + std::to_string(x0 + 20) + ",600",
+                                              "2:0:" + std::to_string(x0 + 20) + ",600", "back",
+                                              "key", "background", "foreground"}));
+    e = {};
+    e.type = SDL_QUIT;
+    push(e);
+    EXPECT_FALSE(view->pollEvents());
+    EXPECT_TRUE(view->shouldClose());
+
+    view->clear();
+    SDL_SetRenderDrawColor(view->getRenderer(), 200, 10, 10, 255);
+    SDL_RenderFillRect(view->getRenderer(), nullptr);
+    testsupport::TempDir dir;
+    ASSERT_TRUE(view->saveToPNG(dir.file("w.png")));
+    SDL_Surface* png = IMG_Load(dir.file("w.png").c_str());
+    ASSERT_NE(png, nullptr);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ARGB8888, 0);
+    EXPECT_EQ(static_cast<const Uint32*>(argb->pixels)[0] & 0xFFFFFF, 0xC80A0Au);
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(png);
+}
