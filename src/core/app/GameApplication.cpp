@@ -1,0 +1,166 @@
+#include "core/app/GameApplication.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "component/core/ApplicationEvents.h"
+#include "component/core/LaunchOptions.h"
+#include "core/GameRandom.h"
+#include "core/app/AppManager.h"
+#include "core/app/GameOptions.h"
+#include "core/app/GameWallClock.h"
+#include "core/app/ResourceManager.h"
+#include "engine/automation/ScriptDriver.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Stage.h"
+
+namespace {
+
+[[noreturn]] void exitNow(int status) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
+// Ends the host's frame loop after this frame: the host then returns status 0.
+void endRun() {
+    if (engine::View* view = engine::Stage::getInstance()->getView(); view != nullptr) {
+        view->requestClose();
+    }
+    engine::Stage::getInstance()->end();
+}
+
+[[maybe_unused]] const bool g_installed = (GameApplication::install(), true);
+
+}  // namespace
+
+GameApplication* GameApplication::getInstance() {
+    static auto* instance = new GameApplication();
+    return instance;
+}
+
+void GameApplication::install() {
+    QN::GameApplicationHandlers handlers;
+    handlers.launched = [] {
+        return GameApplication::getInstance()->applicationDidFinishLaunching();
+    };
+    handlers.enteredBackground = [] {
+        GameApplication::getInstance()->applicationDidEnterBackground();
+    };
+    handlers.willEnterForeground = [] {
+        GameApplication::getInstance()->applicationWillEnterForeground();
+    };
+    QN::setGameApplicationHandlers(std::move(handlers));
+}
+
+std::vector<std::string> GameApplication::gameFlagsFromHost() {
+    const QN::LaunchOptions& host = QN::LaunchOptions::current();
+    std::vector<std::string> flags;
+    if (host.headless) {
+        flags.emplace_back("--headless");
+    }
+    flags.emplace_back("--frame-size");
+    flags.push_back(std::to_string(host.frameWidth) + "x" + std::to_string(host.frameHeight));
+    if (!host.writablePath.empty()) {
+        flags.emplace_back("--writable-dir");
+        flags.push_back(host.writablePath);
+    }
+    if (!host.scriptPath.empty()) {
+        flags.emplace_back("--script");
+        flags.push_back(host.scriptPath);
+    }
+    flags.insert(flags.end(), host.unknown.begin(), host.unknown.end());
+    return flags;
+}
+
+void GameApplication::applyOptions(const GameOptions& options) {
+    if (!options.writableDir.empty()) {
+        engine::FileUtils::getInstance()->setWritablePath(options.writableDir);
+    }
+    if (options.seed) {
+        auto engine =
+            std::make_shared<std::mt19937>(static_cast<std::mt19937::result_type>(*options.seed));
+        setRandomSource(
+            [engine](unsigned min, unsigned max) { return bucketDraw(*engine, min, max); });
+    }
+    GameWallClock::install(options.clockEpoch);
+}
+
+int GameApplication::runScript(const std::string& path, bool* quit) {
+    engine::ScriptDriver driver;
+    if (!driver.loadFile(path)) {
+        engine::log("main: cannot read the script %s", path.c_str());
+        return 1;
+    }
+    driver.onWallClockJump = [](double seconds) { GameWallClock::jump(seconds); };
+    auto* stage = engine::Stage::getInstance();
+    auto savedBackground = stage->onEnterBackground;
+    auto savedForeground = stage->onEnterForeground;
+    stage->onEnterBackground = [] { QN::applicationDidEnterBackground(); };
+    stage->onEnterForeground = [] { QN::applicationWillEnterForeground(); };
+    const int status = driver.run();
+    stage->onEnterBackground = savedBackground;
+    stage->onEnterForeground = savedForeground;
+    if (quit != nullptr) {
+        *quit = driver.quitRequested();
+    }
+    return status;
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    std::vector<std::string> errors;
+    GameOptions options = GameOptions::parse(gameFlagsFromHost(), &errors);
+    GameOptions::setCurrent(options);
+    if (options.help) {
+        std::fputs(GameOptions::usage(), stdout);
+        exitNow(0);
+    }
+    for (const auto& error : errors) {
+        engine::log("main: %s", error.c_str());
+    }
+    const bool scripted = !options.scriptPath.empty();
+    if (scripted && !errors.empty()) {
+        exitNow(2);
+    }
+    if (engine::View* view = engine::Stage::getInstance()->getView(); view != nullptr) {
+        const engine::Size frame = view->getFrameSize();
+        if (static_cast<int>(frame.width) != options.frameWidth ||
+            static_cast<int>(frame.height) != options.frameHeight) {
+            engine::log("main: the host opened a %dx%d frame; --frame-size %dx%d is not applied",
+                        static_cast<int>(frame.width), static_cast<int>(frame.height),
+                        options.frameWidth, options.frameHeight);
+        }
+    }
+    applyOptions(options);
+
+    AppManager::getInstance()->onLaunched();
+    if (ResourceManager::getInstance()->mainLayout == nullptr) {
+        engine::log("main: the game cannot start without its main layout");
+        if (scripted) {
+            exitNow(1);
+        }
+        return true;
+    }
+    if (scripted) {
+        bool quit = false;
+        const int status = runScript(options.scriptPath, &quit);
+        engine::log("main: the script ended with status %d", status);
+        if (status != 0) {
+            exitNow(status);
+        }
+        if (options.headless || quit) {
+            endRun();
+        }
+    }
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    AppManager::getInstance()->onEnterBackground();
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    AppManager::getInstance()->onEnterForeground();
+}
