@@ -114,10 +114,11 @@ int FactoryInfo::getUnlockGridCostDiamond() const {
 }
 
 unsigned FactoryInfo::getUpgradeNeedFloorCount() const {
-    if (configure == nullptr || level == 0 || level - 1 >= configure->buildUnlock.size()) {
+    // Element 0 gates decorating the first floor of this kind; element L the step L -> L + 1.
+    if (configure == nullptr || level >= configure->buildUnlock.size()) {
         return 0;
     }
-    return configure->buildUnlock[level - 1];
+    return configure->buildUnlock[level];
 }
 
 bool FactoryInfo::isFullLevel() const {
