@@ -23,11 +23,17 @@ from bzart.runner import ArtError  # noqa: E402
 NAME = re.compile(r'"([A-Za-z0-9_/%.\-]+\.(?:png|plist|xml|ogg|wav|mp3|fnt))"')
 # every bitmap font must set what the number labels show
 FONT_CHARS = "0123456789,+-x/ "
-MOVEMENTS = {"resident/woman": ("woman", None), "animation/truck": ("truck", ["truck_t"]),
-             "animation/JiHuoLC": ("JHLC", ["jhlcccc"]), "animation/hammer": ("hammer_mov", ["hm_mov"]),
-             "animation/freetime": ("freetime", ["freetime_d"]), "animation/box": ("box", ["box_11"]),
-             "animation/wpsj": ("wpsj", ["wpsjtx"]), "animation/wpsj_back": ("wpsj_back", ["wpsj_bk"]),
-             "animation/shuzi": ("shuzi", ["sz"])}
+
+
+def movements(root):
+    """stem -> (armature name, movement names or None for by-index) from content/art/animations.json."""
+    with open(os.path.join(root, "content", "art", "animations.json"), encoding="utf-8") as f:
+        doc = json.load(f)
+    out = {}
+    for a in doc["animations"]:
+        names = [m["name"] for m in a["movements"] if "name" in m]
+        out[a["file"]] = (a["armature"], names or None)
+    return out
 
 
 def scan(root):
@@ -100,7 +106,7 @@ def check_font(res, rel, errors):
             errors.append(f"{rel}: glyph {c!r} lies outside its picture or does not advance")
 
 
-def check_animation(res, stem, errors):
+def check_animation(res, stem, want, errors):
     p = os.path.join(res, stem + ".anim.json")
     try:
         with open(p, encoding="utf-8") as f:
@@ -108,7 +114,7 @@ def check_animation(res, stem, errors):
     except (OSError, ValueError) as e:
         errors.append(f"{stem}.anim.json: unreadable ({e})")
         return
-    want_name, want_moves = MOVEMENTS[stem]
+    want_name, want_moves = want
     if a.get("format") != "bazaarium-animation" or a.get("name") != want_name:
         errors.append(f"{stem}.anim.json: format or armature name wrong ({a.get('name')!r}, want {want_name!r})")
     frames = a.get("frames", {})
@@ -181,8 +187,8 @@ def main(argv=None):
             checked += 1
             if not resolve(name, a.res):
                 errors.append(f"{name} ({where}): missing from the resource tree")
-    for stem in MOVEMENTS:
-        check_animation(a.res, stem, errors)
+    for stem, want in movements(a.root).items():
+        check_animation(a.res, stem, want, errors)
     for dp, _, files in os.walk(os.path.join(a.res, "fonts")):
         for fn in sorted(files):
             if fn.endswith(".font.json"):
