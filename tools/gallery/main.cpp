@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/actions/Action.h"
+#include "engine/animation/Armature.h"
 #include "engine/automation/ScriptDriver.h"
 #include "engine/base/Director.h"
 #include "engine/base/FileUtils.h"
@@ -158,6 +159,22 @@ bool makeAssets(const std::string& dir) {
         fill(cross, 39 - i - 3, i, 4, 4, 200, 30, 30);
     }
     ok = save(cross, dir + "check_cross.png") && ok;
+    // A small armature: a body with a head and a waving arm.
+    std::ofstream(dir + "waver.anim.json") << R"({
+  "format": "bazaarium-animation", "version": 1, "name": "waver", "fps": 24,
+  "bones": [
+    { "name": "body", "position": [0, 0], "z": 0, "displays": [ { "image": "panel.png", "pivot": [0.5, 0] } ] },
+    { "name": "head", "parent": "body", "position": [0, 56], "z": 1, "displays": [ { "image": "blue.png" } ] },
+    { "name": "arm", "parent": "body", "position": [18, 34], "z": 2, "scale": [0.3, 0.4],
+      "displays": [ { "image": "bar.png", "pivot": [0, 0.5] } ] }
+  ],
+  "movements": [
+    { "name": "wave", "duration": 24, "loop": true, "bones": {
+        "arm": [ { "frame": 0, "rotation": -60 }, { "frame": 12, "rotation": 20 }, { "frame": 24, "rotation": -60 } ],
+        "head": [ { "frame": 0, "position": [0, 56] }, { "frame": 12, "position": [0, 62] }, { "frame": 24, "position": [0, 56] } ]
+    } }
+  ]
+})";
     return digitsFont(dir) && ok;
 }
 
@@ -299,6 +316,15 @@ Scene* buildGallery() {
     scene->addChild(mover);
     caption(scene, "move, spin, fade", {430, y - 56});
 
+    // A skeletal animation, mid-movement.
+    Armature* waver = Armature::createFromFile("waver.png");
+    waver->setAnchorPoint({0.5f, 0});
+    waver->setPosition(440, size.height - 492);
+    waver->setScale(0.75f);
+    waver->play("wave");
+    scene->addChild(waver);
+    caption(scene, "armature", {440, size.height - 506});
+
     // Row 4: widgets.
     y = size.height - 470;
     ui::Button* button = ui::Button::create("button.png", "button_pressed.png");
@@ -321,9 +347,9 @@ Scene* buildGallery() {
     scene->addChild(check);
     caption(scene, "check box", {250, y - 36});
     ui::TextBMFont* digits = ui::TextBMFont::create("12,345+67", "digits.fnt");
-    digits->setPosition(370, y + 8);
+    digits->setPosition(340, y + 8);
     scene->addChild(digits);
-    caption(scene, "bitmap font", {370, y - 36});
+    caption(scene, "bitmap font", {340, y - 36});
 
     y = size.height - 545;
     ui::LoadingBar* bar = ui::LoadingBar::create("bar.png", 70);

@@ -396,6 +396,7 @@ void Button::visit(Renderer& renderer, const DrawState& parent) {
     Widget::visit(renderer, parent);
     if (title_ != nullptr && !title_->getString().empty()) {
         DrawState self = childState(parent);
+        title_->setGreyed(greyed_);  // the title is part of the button's own look
         title_->visit(renderer, self);
     }
 }
