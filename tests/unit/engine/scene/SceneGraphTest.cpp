@@ -306,3 +306,25 @@ TEST_F(SceneGraph, NineSliceKeepsCornersAndStretchesCentre) {
     EXPECT_TRUE(sameRgb(at(f, {295, 105}), kRed));  // corner
     SDL_FreeSurface(f);
 }
+
+TEST_F(SceneGraph, ReplacedSceneLeavesAtTheNextFrame) {
+    Node* old = Node::create();
+    scene->addChild(old);
+    int heard = 0;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch*, Node*) {
+        ++heard;
+        return true;
+    };
+    Stage::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, old);
+    Scene* next = Scene::create();
+    Stage::getInstance()->replaceScene(next);
+    EXPECT_EQ(Stage::getInstance()->getRunningScene(), scene);
+    Director::getInstance()->step(1);
+    EXPECT_EQ(Stage::getInstance()->getRunningScene(), next);
+    EXPECT_FALSE(old->isRunning());
+    EXPECT_TRUE(next->isRunning());
+    Stage::getInstance()->getEventDispatcher()->dispatchTouch(TouchPhase::Began, 0, {1, 1});
+    EXPECT_EQ(heard, 0);
+    scene = next;
+}
