@@ -1,25 +1,17 @@
 #include "views/InitializeSceneView.h"
 
 #include "controllers/Controllers.h"
+#include "controllers/SystemController.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Stage.h"
 #include "engine/ui/Widget.h"
 
-#if __has_include("controllers/SystemController.h")
-#include "controllers/SystemController.h"
-#define BZ_VIEWS_HAVE_SYSTEM_CONTROLLER 1
-#endif
-
 namespace {
 
 void startGame(bool visitor) {
-#ifdef BZ_VIEWS_HAVE_SYSTEM_CONTROLLER
     if (Controllers::system != nullptr) {
         Controllers::system->startGame(visitor);
     }
-#else
-    (void)visitor;
-#endif
 }
 
 }  // namespace

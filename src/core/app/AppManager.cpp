@@ -1,6 +1,7 @@
 #include "core/app/AppManager.h"
 
 #include "controllers/Controllers.h"
+#include "controllers/SystemController.h"
 #include "core/NotificationManager.h"
 #include "core/NotificationStatus.h"
 #include "core/TimerManager.h"
@@ -8,11 +9,6 @@
 #include "core/app/ResourceManager.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Stage.h"
-
-// The controllers arrive with their own headers; until then the game starts without rules.
-#if __has_include("controllers/SystemController.h")
-#define BZ_APP_HAVE_CONTROLLERS 1
-#endif
 
 AppManager::DesignResolution AppManager::designResolutionFor(engine::Size frame) {
     DesignResolution result;
@@ -56,11 +52,7 @@ void AppManager::initModuls() {
     TimerManager::getInstance()->init();
     NotificationManager::getInstance()->reset();
     ResourceManager::getInstance()->init();
-#ifdef BZ_APP_HAVE_CONTROLLERS
     Controllers::init();
-#else
-    engine::log("AppManager: no controllers are built in; the game has no rules yet");
-#endif
 }
 
 void AppManager::onEnterBackground() {
