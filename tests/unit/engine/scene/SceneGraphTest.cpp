@@ -328,3 +328,23 @@ TEST_F(SceneGraph, ReplacedSceneLeavesAtTheNextFrame) {
     EXPECT_EQ(heard, 0);
     scene = next;
 }
+
+TEST_F(SceneGraph, StencilAlphaThreshold) {
+    struct Case {
+        float threshold;
+        bool shown;  // through a stencil of alpha 128
+    } cases[] = {{1, true}, {0.4f, true}, {0.6f, false}, {0, true}};
+    for (const Case& c : cases) {
+        scene->removeAllChildren();
+        Sprite* stencil = Sprite::createWithTexture(solid({255, 255, 255, 128}, 100, 100));
+        ClippingNode* clip = ClippingNode::create(stencil);
+        clip->setAlphaThreshold(c.threshold);
+        clip->setPosition(240, 400);
+        clip->addChild(Sprite::createWithTexture(solid(kRed, 200, 200)));
+        scene->addChild(clip);
+        SDL_Surface* f = frame();
+        EXPECT_EQ(sameRgb(at(f, {240, 400}), kRed), c.shown) << c.threshold;
+        EXPECT_TRUE(sameRgb(at(f, {240, 460}), kBlack)) << c.threshold;
+        SDL_FreeSurface(f);
+    }
+}
