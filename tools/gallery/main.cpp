@@ -1,8 +1,10 @@
 // The engine gallery: every node and widget kind on one screen, with actions in flight.
 //
 //   gallery [--headless] [--frame WxH] [--script FILE] [--out FILE] [--assets DIR]
+//           [--res DIR --layout NAME]
 //
 // Without a script the headless run advances one second and writes --out (gallery.png).
+// With --layout it shows that layout (from the resource tree DIR and DIR/layouts) instead.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -20,6 +22,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/layout/LayoutLoader.h"
 #include "engine/platform/View.h"
 #include "engine/renderer/Texture.h"
 #include "engine/scene/ClippingNode.h"
@@ -428,6 +431,8 @@ int main(int argc, char** argv) {
     std::string script;
     std::string out = "gallery.png";
     std::string assets = (std::filesystem::temp_directory_path() / "bazaarium-gallery/").string();
+    std::string res;
+    std::string layout;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool more = i + 1 < argc;
@@ -441,10 +446,14 @@ int main(int argc, char** argv) {
             out = argv[++i];
         } else if (arg == "--assets" && more) {
             assets = std::string(argv[++i]) + "/";
+        } else if (arg == "--res" && more) {
+            res = std::string(argv[++i]) + "/";
+        } else if (arg == "--layout" && more) {
+            layout = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: gallery [--headless] [--frame WxH] [--script FILE] [--out FILE] "
-                         "[--assets DIR]\n");
+                         "[--assets DIR] [--res DIR --layout NAME]\n");
             return 64;
         }
     }
@@ -468,7 +477,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     FileUtils::getInstance()->setSearchPaths({assets});
-    stage->runWithScene(buildGallery());
+    if (!layout.empty()) {
+        FileUtils::getInstance()->setSearchPaths({res, res + "layouts/", res + "images/"});
+        Scene* scene = Scene::create();
+        scene->addChild(LayoutLoader::createNode(layout));
+        stage->runWithScene(scene);
+    } else {
+        stage->runWithScene(buildGallery());
+    }
 
     if (!script.empty()) {
         ScriptDriver driver;
