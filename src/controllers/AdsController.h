@@ -85,6 +85,10 @@ class AdsController : public BaseController {
     int getStartCountWithStyle(AdsStyles style) const;
     int getStartCountWithStatsInfo(const std::string& name) const;
     std::size_t getPendingCount() const { return pending_.size(); }
+    // The newest advert in flight, or null.
+    AdsSrcData* getLastPending() const {
+        return pending_.empty() ? nullptr : pending_.back().get();
+    }
     unsigned getTimer() const { return timer_; }
 
     // The device-settings key of a style's daily count; null for a style without one.
