@@ -492,14 +492,12 @@ DrawState Node::childState(const DrawState& parent) const {
 }
 
 void Node::visitChildren(Renderer& renderer, const DrawState& self, bool before) {
-    // The state handed down carries the opacity and colour a child cascades from.
-    DrawState down = self;
-    down.opacity = opacity_ == 0 ? 0 : self.opacity;
-    down.color = self.color;
+    // The state handed down is this node's own: the transform, opacity and colour a child
+    // composes with (opacity and colour only while the child cascades them).
     for (Node* child : children_) {
         const bool negative = child->localZOrder_ < 0;
         if (negative == before) {
-            child->visit(renderer, down);
+            child->visit(renderer, self);
         }
     }
 }
