@@ -29,6 +29,11 @@ bool BuildingSceneView::init() {
     return true;
 }
 
+void BuildingSceneView::onEnter() {
+    engine::log("BuildingSceneView: on the stage");
+    BaseSceneView::onEnter();
+}
+
 void BuildingSceneView::showGuide() {
     guideShown_ = true;
     engine::log("BuildingSceneView: the guide is unfinished; nothing is shown");

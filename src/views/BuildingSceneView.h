@@ -21,6 +21,7 @@ class BuildingSceneView : public BaseSceneView {
 
     static BuildingSceneView* create();
     bool init() override;
+    void onEnter() override;
 
     void showGuide();
     void removeGuide();

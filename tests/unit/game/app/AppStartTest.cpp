@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+
+#include "TempDir.h"
+#include "core/GameClock.h"
+#include "core/GameRandom.h"
+#include "core/NotificationManager.h"
+#include "core/NotificationStatus.h"
+#include "core/app/AppManager.h"
+#include "core/app/GameApplication.h"
+#include "core/app/GameOptions.h"
+#include "core/app/GameWallClock.h"
+#include "core/app/ResourceManager.h"
+#include "engine/base/Director.h"
+#include "engine/base/FileUtils.h"
+#include "engine/scene/Node.h"
+
+namespace {
+
+std::string repoDir() {
+    std::string here = __FILE__;
+    for (int i = 0; i < 5; ++i) {
+        here = here.substr(0, here.rfind('/'));
+    }
+    return here + "/";
+}
+
+// This test program lives in <build>/tests/.
+std::string buildDir() {
+    char self[PATH_MAX] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
+    std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
+    path = path.substr(0, path.rfind('/'));
+    return path.substr(0, path.rfind('/')) + "/";
+}
+
+TEST(DesignResolution, FollowsTheFrameRatio) {
+    struct Case {
+        float width, height;
+        float designHeight;
+        engine::ResolutionPolicy policy;
+    };
+    const Case cases[] = {
+        {480, 800, 800.0f, engine::ResolutionPolicy::FixedWidth},
+        {480, 796, 796.8f, engine::ResolutionPolicy::ShowAll},
+        {480, 797, 797.0f, engine::ResolutionPolicy::FixedWidth},
+        {1080, 2340, 1040.0f, engine::ResolutionPolicy::FixedWidth},
+        {800, 480, 796.8f, engine::ResolutionPolicy::ShowAll},
+        {600, 600, 796.8f, engine::ResolutionPolicy::ShowAll},
+        {0, 0, 796.8f, engine::ResolutionPolicy::ShowAll},
+    };
+    for (const Case& c : cases) {
+        const auto design = AppManager::designResolutionFor({c.width, c.height});
+        EXPECT_FLOAT_EQ(design.size.width, 480) << c.width << "x" << c.height;
+        EXPECT_NEAR(design.size.height, c.designHeight, 0.01f) << c.width << "x" << c.height;
+        EXPECT_EQ(design.policy, c.policy) << c.width << "x" << c.height;
+    }
+}
+
+TEST(GameCommandLine, ParsesTheGamesFlags) {
+    std::vector<std::string> errors;
+    GameOptions options = GameOptions::parse(
+        {"--headless", "--frame-size", "720x1280", "--writable-dir", "/tmp/w", "--script", "s.txt",
+         "--clock", "1700000000", "--seed", "42", "--host-only", "x"},
+        &errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.frameWidth, 720);
+    EXPECT_EQ(options.frameHeight, 1280);
+    EXPECT_EQ(options.writableDir, "/tmp/w");
+    EXPECT_EQ(options.scriptPath, "s.txt");
+    EXPECT_EQ(options.clockEpoch, 1700000000);
+    EXPECT_EQ(options.seed, 42u);
+    EXPECT_FALSE(options.help);
+    EXPECT_TRUE(GameOptions::parse({"--help"}, nullptr).help);
+}
+
+TEST(GameCommandLine, MalformedValuesKeepTheDefaults) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--frame-size", "480"},
+        {"--frame-size", "8x8"},
+        {"--frame-size", "480x800x2"},
+        {"--clock", "-5"},
+        {"--clock", "soon"},
+        {"--seed", "1.5"},
+        {"--seed", ""},
+        {"--script"},
+    };
+    for (const auto& flags : bad) {
+        std::vector<std::string> errors;
+        GameOptions options = GameOptions::parse(flags, &errors);
+        EXPECT_EQ(errors.size(), 1u) << flags[0];
+        EXPECT_EQ(options.frameWidth, 480) << flags[0];
+        EXPECT_EQ(options.frameHeight, 800) << flags[0];
+        EXPECT_FALSE(options.clockEpoch) << flags[0];
+        EXPECT_FALSE(options.seed) << flags[0];
+        EXPECT_TRUE(options.scriptPath.empty()) << flags[0];
+    }
+}
+
+TEST(GameCommandLine, ClockAndSeedMakeRunsReproducible) {
+    engine::Director::getInstance()->reset();
+    GameOptions options;
+    options.clockEpoch = 1700000000;
+    options.seed = 7;
+    GameApplication::applyOptions(options);
+    EXPECT_EQ(gameNow(), 1700000000);
+    engine::Director::getInstance()->advance(2.5f);
+    EXPECT_EQ(gameNow(), 1700000002);
+    GameWallClock::jump(3600);
+    EXPECT_EQ(gameNow(), 1700003602);
+    std::vector<unsigned> first;
+    for (int i = 0; i < 8; ++i) {
+        first.push_back(gameRandom(1, 100));
+    }
+    GameApplication::applyOptions(options);
+    EXPECT_EQ(gameNow(), 1700000000) << "a new launch starts the clock again";
+    for (unsigned value : first) {
+        EXPECT_EQ(gameRandom(1, 100), value);
+    }
+    GameWallClock::uninstall();
+    setRandomSource(nullptr);
+    engine::Director::getInstance()->reset();
+}
+
+TEST(ResourceManagerStart, SearchPathsAndTheMainLayout) {
+    const std::vector<std::string> paths = ResourceManager::searchPaths();
+    ASSERT_GE(paths.size(), 2u);
+    EXPECT_EQ(paths[0], "images");
+    EXPECT_EQ(paths[1], "layouts");
+
+    // From a resource tree whose layouts folder holds the main layout.
+    testsupport::TempDir tree;
+    ASSERT_EQ(::mkdir((tree.path() + "layouts").c_str(), 0755), 0);
+    testsupport::writeFile(
+        tree.file("layouts/MainScene.layout.json"),
+        testsupport::readFile(repoDir() + "content/layouts/MainScene.layout.json"));
+    char previous[PATH_MAX] = {};
+    ASSERT_NE(::getcwd(previous, sizeof(previous)), nullptr);
+    ASSERT_EQ(::chdir(tree.path().c_str()), 0);
+    EXPECT_EQ(ResourceManager::getInstance()->init(), 0);
+    engine::Node* layout = ResourceManager::getInstance()->mainLayout;
+    ASSERT_NE(layout, nullptr);
+    EXPECT_NE(layout->findChildByName("mainScroll"), nullptr);
+    EXPECT_EQ(ResourceManager::getInstance()->init(), 0);
+    EXPECT_EQ(ResourceManager::getInstance()->mainLayout, layout) << "loaded once";
+    EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist("layouts/MainScene.layout.json"))
+        << "names from the top of the tree still resolve";
+    ASSERT_EQ(::chdir(previous), 0);
+    engine::FileUtils::getInstance()->setSearchPaths({});
+}
+
+TEST(AppManagerEvents, BackgroundAndForegroundPostSystemStatus) {
+    NotificationManager::getInstance()->reset();
+    // Nobody listens yet: the post reaches no one and changes nothing.
+    AppManager::getInstance()->onEnterBackground();
+    std::vector<int> seen;
+    int observer = 0;
+    for (SystemStatus status : {SystemStatus::EnterBackground, SystemStatus::EnterForeground}) {
+        NotificationManager::getInstance()->addObserver(
+            status,
+            [&seen](SystemStatus const& s, void* sender, void* payload) {
+                EXPECT_EQ(sender, nullptr);
+                EXPECT_EQ(payload, nullptr);
+                seen.push_back(static_cast<int>(s));
+            },
+            &observer, nullptr, PriorityLevel3);
+    }
+    AppManager::getInstance()->onEnterBackground();
+    AppManager::getInstance()->onEnterForeground();
+    EXPECT_EQ(seen, (std::vector<int>{0, 1}));
+    NotificationManager::getInstance()->reset();
+}
+
+// The whole start from the host's entry: the desktop launcher, headless, with a script that
+// waits ten seconds and takes a screenshot of the building scene.
+TEST(HeadlessStart, ScriptReachesTheBuildingSceneAndWritesThePicture) {
+    const std::string launcher = buildDir() + "bin/bazaarium";
+    if (::access(launcher.c_str(), X_OK) != 0) {
+        GTEST_SKIP() << "no desktop launcher in this build (" << launcher << ")";
+    }
+    testsupport::TempDir dir;
+    const std::string shot = dir.file("shot.png");
+    testsupport::writeFile(dir.file("start.txt"), "wait 10\nscreenshot " + shot + "\n");
+    std::string output;
+    const int status = testsupport::runCommand(
+        launcher + " --headless --frame-size 480x800 --writable-dir " + dir.file("home") +
+            " --clock 1700000000 --seed 1 --script " + dir.file("start.txt") + " 2>&1",
+        &output);
+    EXPECT_EQ(status, 0) << output;
+    const std::string png = testsupport::readFile(shot);
+    ASSERT_GT(png.size(), 1000u) << output;
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_NE(output.find("BuildingSceneView: on the stage"), std::string::npos)
+        << "the start flow reaches the building scene\n"
+        << output;
+
+    // A script that cannot be read is a failed start.
+    EXPECT_NE(testsupport::runCommand(launcher + " --headless --script " + dir.file("none.txt") +
+                                      " --writable-dir " + dir.file("home") + " >/dev/null 2>&1"),
+              0);
+}
+
+}  // namespace
