@@ -107,6 +107,81 @@ def font_sheet(fonts, root, out):
     os.unlink(src)
 
 
+# part folder and the bones it dresses (the figure's ten bones)
+DRESS = [("leg", "_l", "man_leg_l"), ("leg", "_r", "man_leg_r"), ("arm", "_l", "man_arm_l"), ("arm", "_r", "man_arm_r"),
+         ("body", "", "man_body"), ("head", "", "man_head"), ("eye", "", "man_eye"), ("mouth", "", "man_mouth"),
+         ("hair", "", "man_hair"), ("decorate", "", "man_decorate")]
+FIGURE_SCALE = 0.8     # how the tower draws every resident
+GROUND = 157           # where the figures' feet stand on a 170-high floor picture
+
+
+def _b64(path):
+    with open(path, "rb") as f:
+        return base64.b64encode(f.read()).decode()
+
+
+def figure(root, anim, variants, k, fx, gy, sx, sy):
+    """Resident k (each part takes the k-th variant there is) in its rest pose, feet at (fx, gy)."""
+    bones = {b["name"]: b for b in anim["bones"]}
+    image_of = {}
+    for folder, side, bone in DRESS:
+        vs = variants.get((folder, side), [])
+        if vs:
+            image_of[bone] = f"resident/{folder}/{vs[(k * (3 if folder in ('hair', 'body') else 1) + k // 3) % len(vs)]}{side}.png"
+    world = {}
+    for b in anim["bones"]:
+        px, py = world.get(b.get("parent"), (0, 0))
+        x, y = b.get("position", [0, 0])
+        world[b["name"]] = (px + x, py + y)
+    order = sorted(range(len(anim["bones"])), key=lambda i: (anim["bones"][i].get("z", 0), i))
+    out = [f'<g transform="translate({fx} {gy}) scale({sx} {sy})">']
+    for i in order:
+        b = anim["bones"][i]
+        disp = (b.get("displays") or [{}])[0]
+        img = image_of.get(b["name"], disp.get("image"))
+        if not img or not os.path.exists(os.path.join(root, img)):
+            continue
+        w, h = png_size(os.path.join(root, img))
+        pvx, pvy = disp.get("pivot", [0.5, 0.5])
+        ox, oy = world[b["name"]]
+        out.append(f'<image x="{ox - pvx * w:.1f}" y="{-(oy + (1 - pvy) * h):.1f}" width="{w}" height="{h}" '
+                   f'xlink:href="data:image/png;base64,{_b64(os.path.join(root, img))}"/>')
+    out.append("</g>")
+    return "".join(out)
+
+
+def resident_sheet(root, out, zoom=2):
+    """Residents in their rest pose standing on floors, at the tower's scale, drawn zoomed."""
+    with open(os.path.join(root, "resident", "woman.anim.json"), encoding="utf-8") as f:
+        anim = json.load(f)
+    variants = {}
+    for folder, side, _ in DRESS:
+        d = os.path.join(root, "resident", folder)
+        names = sorted(fn[:-4 - len(side)] for fn in os.listdir(d) if fn.endswith(side + ".png")
+                       and fn[:-4 - len(side)].isdigit()) if os.path.isdir(d) else []
+        variants[(folder, side)] = sorted(names, key=int)
+    floors = [os.path.join("floors", fn) for fn in sorted(os.listdir(os.path.join(root, "floors")))][:4]
+    W, H = 480 * zoom, 40 + len(floors) * 170 * zoom
+    parts = [f'<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="{W}" height="{H}">',
+             f'<rect width="{W}" height="{H}" fill="#ffffff"/>',
+             '<text x="10" y="27" font-family="Liberation Sans" font-size="20" font-weight="bold">'
+             f'residents at {FIGURE_SCALE} on floors (drawn x{zoom})</text>',
+             f'<g transform="translate(0 40) scale({zoom})">']
+    k = 0
+    for i, fl in enumerate(floors):
+        parts.append(f'<image x="0" y="{i * 170}" width="480" height="170" xlink:href="data:image/png;base64,{_b64(os.path.join(root, fl))}"/>')
+        for j, x in enumerate((110, 190, 270, 350, 430)):
+            sx = -FIGURE_SCALE if (j + i) % 2 else FIGURE_SCALE
+            parts.append(figure(root, anim, variants, k, x, i * 170 + GROUND, sx, FIGURE_SCALE))
+            k += 1
+    parts.append("</g></svg>")
+    src = out + ".svg"
+    with open(src, "w", encoding="utf-8") as f:
+        f.write("".join(parts))
+    subprocess.run(["rsvg-convert", "-o", out, src], check=True)
+    os.unlink(src)
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -138,6 +213,10 @@ def main(argv):
                 name = os.path.join(outdir, f"{g}{kind}-{k // PER_SHEET + 1}.png")
                 sheet(chunk, root, name, f"{g}{kind} ({len(chunk)} pictures)")
                 made.append(name)
+    if os.path.exists(os.path.join(root, "resident", "woman.anim.json")) and os.path.isdir(os.path.join(root, "floors")):
+        name = os.path.join(outdir, "residents-on-floors.png")
+        resident_sheet(root, name)
+        made.append(name)
     if fonts:
         name = os.path.join(outdir, "fonts-samples.png")
         font_sheet(sorted(fonts), root, name)

@@ -9,16 +9,16 @@ import json
 
 from . import palette as P
 from .runner import Output
-from .svg import Doc, circle, ellipse, path, poly, rect, star
+from .svg import Doc, circle, ellipse, line, path, poly, rect, star
 
 # canvas sizes and pivots (fraction of the picture, measured from its bottom-left corner)
 HEAD = (52, 54)
 HEAD_PIVOT = [0.5, 0.0]
 HC = (26, 34)     # centre of the head circle on the canvas (SVG coordinates, y down)
 HR = 16
-BODY = (30, 36)
-ARM = (11, 30)
-LEG = (14, 30)
+BODY = (34, 36)
+ARM = (13, 31)
+LEG = (15, 30)
 PARTS = {1: "hair", 2: "head", 3: "eye", 4: "mouth", 5: "body", 6: "arm", 7: "leg", 8: "decorate"}
 HAND = P.SKIN[1]
 
@@ -134,13 +134,16 @@ def body(v):
     s = _style(v, len(P.CLOTH), 3)
     w, h = BODY
     k = dict(stroke=P.INK, sw=2, stroke_linejoin="round")
+    # rounded shoulders the arms hang from, a little wider at the hem
     if s == 1:      # dress flaring to the knee
-        d.add(path(f"M8 2 h14 l6 {h - 4} h-26 z", fill=d.vgrad(P.shade(c, 0.2), c), **k))
+        d.add(path(f"M9 2 h16 q5 0 6 5 l2 {h - 8} h-32 l2 -{h - 8} q1 -5 6 -5 z", fill=d.vgrad(P.shade(c, 0.2), c), **k))
     else:           # shirt, or shirt and apron
-        d.add(path(f"M6 2 h18 q3 0 3 4 v{h - 8} h-24 v-{h - 8} q0 -4 3 -4 z", fill=d.vgrad(P.shade(c, 0.2), c), **k))
+        d.add(path(f"M8 2 h18 q5 0 5.5 5 l0.5 {h - 8} h-30 l0.5 -{h - 8} q0.5 -5 5.5 -5 z",
+                   fill=d.vgrad(P.shade(c, 0.2), c), **k))
+        d.add(line(3, h - 7, w - 3, h - 7, stroke=P.shade(c, -0.3), sw=2))        # hem band
         if s == 2:
-            d.add(rect(8, 10, 14, h - 12, 3, fill="#ffffff", stroke=P.INK, sw=1.5), rect(12, 14, 6, 4, 1, fill=P.shade(c, 0.5)))
-    d.add(path("M11 2 l4 5 l4 -5", fill="#fff", stroke=P.INK, sw=1.2))
+            d.add(rect(10, 10, 14, h - 12, 3, fill="#ffffff", stroke=P.INK, sw=1.5), rect(14, 14, 6, 4, 1, fill=P.shade(c, 0.5)))
+    d.add(path("M13 2 l4 5 l4 -5", fill="#fff", stroke=P.INK, sw=1.2))
     return d
 
 
@@ -150,8 +153,9 @@ def arm(v, far):
     if far:
         c = P.shade(c, -0.18)
     w, h = ARM
-    d.add(rect(1.5, 1, w - 3, h - 9, 4, fill=c, stroke=P.INK, sw=1.8),
-          circle(w / 2, h - 5, 4, fill=HAND if not far else P.shade(HAND, -0.12), stroke=P.INK, sw=1.5))
+    d.add(rect(1.5, 1, w - 3, h - 9, 5, fill=c, stroke=P.INK, sw=1.8),
+          rect(1.5, h - 14, w - 3, 3, 0, fill=P.shade(c, -0.25)),                       # cuff
+          circle(w / 2, h - 5.5, 4.5, fill=HAND if not far else P.shade(HAND, -0.12), stroke=P.INK, sw=1.5))
     return d
 
 
@@ -162,7 +166,7 @@ def leg(v, far):
     if far:
         c = P.shade(c, -0.2)
     w, h = LEG
-    d.add(rect(3, 0, w - 6, h - 6, 2, fill=c, stroke=P.INK, sw=1.8),
+    d.add(rect(2.5, 0, w - 5, h - 6, 2, fill=c, stroke=P.INK, sw=1.8),
           path(f"M{w - 3} {h - 7} v4 q0 3 -3 3 h-10 q-2 0 -1 -3 q1 -4 5 -4 z", fill=shoe, stroke=P.INK, sw=1.5))  # toe points left
     return d
 
@@ -200,8 +204,8 @@ def woman():
         {"name": "man_leg_l", "parent": "", "position": [3, hip_y], "z": 0, "displays": disp("resident/leg/1_l.png", [0.5, 1.0])},
         {"name": "man_leg_r", "parent": "", "position": [-4, hip_y], "z": 2, "displays": disp("resident/leg/1_r.png", [0.5, 1.0])},
         {"name": "man_body", "parent": "", "position": [0, body_y], "z": 3, "displays": disp("resident/body/1.png", [0.5, 0.5])},
-        {"name": "man_arm_l", "parent": "man_body", "position": [6, neck - 3], "z": 1, "displays": disp("resident/arm/1_l.png", [0.5, 0.93])},
-        {"name": "man_arm_r", "parent": "man_body", "position": [-6, neck - 3], "z": 9, "displays": disp("resident/arm/1_r.png", [0.5, 0.93])},
+        {"name": "man_arm_l", "parent": "man_body", "position": [12, neck - 3], "z": 1, "displays": disp("resident/arm/1_l.png", [0.5, 0.93])},
+        {"name": "man_arm_r", "parent": "man_body", "position": [-12, neck - 3], "z": 9, "displays": disp("resident/arm/1_r.png", [0.5, 0.93])},
     ]
     for name, img, z in head_parts:
         parent = "man_body" if name == "man_head" else "man_head"

@@ -90,11 +90,24 @@ def mystery_box(d, cx, cy, r, lid=True):
 
 
 def glyph_disc(d, icons, cx, cy, r, entry, colors):
+    """A coloured disc carrying a white glyph (none when `entry` is None: the caller draws one)."""
     light, base, dark = colors
-    return [circle(cx, cy + 2, r, fill="#000", opacity=0.25),
-            circle(cx, cy, r, fill=d.vgrad(light, base), stroke=P.INK, sw=2.5),
-            circle(cx, cy, r - 4, fill="none", stroke="#fff", sw=1.5, opacity=0.6),
-            icons.art(dict(entry, color="#ffffff"), cx - r * 0.62, cy - r * 0.62, r * 1.24)]
+    out = [circle(cx, cy + 2, r, fill="#000", opacity=0.25),
+           circle(cx, cy, r, fill=d.vgrad(light, base), stroke=P.INK, sw=2.5),
+           circle(cx, cy, r - 4, fill="none", stroke="#fff", sw=1.5, opacity=0.6)]
+    if entry is not None:
+        out.append(icons.art(dict(entry, color="#ffffff"), cx - r * 0.62, cy - r * 0.62, r * 1.24))
+    return out
+
+
+def bust(cx, cy, size, fill="#ffffff"):
+    """A sturdy head-and-shoulders person in `fill` with the ink outline, `size` tall, centred."""
+    u = size / 30
+    sw = max(1.5, 2 * u)
+    top = cy - size / 2
+    return [path(f"M{cx - 12.5 * u} {top + 30 * u} C{cx - 12.5 * u} {top + 17 * u} {cx + 12.5 * u} {top + 17 * u} "
+                 f"{cx + 12.5 * u} {top + 30 * u} Z", fill=fill, stroke=P.INK, sw=sw, stroke_linejoin="round"),
+            circle(cx, top + 9.5 * u, 8 * u, fill=fill, stroke=P.INK, sw=sw)]
 
 
 def label(s, cx, y, size, width, fill="#ffffff", stroke=P.INK):
@@ -119,12 +132,15 @@ def outputs(cat, icons):
     d.add(*mystery_box(d, 24, 26, 19))
     add("items/box.png", d, "currency")
 
-    # busy spinner: twelve dots fading round the clock (it is rotated by the scene)
+    # busy spinner: twelve orange dots growing round the clock (it is rotated by the scene); each
+    # dot has an ink outline (for light panels) inside a white keyline (for dark masks)
     d = Doc(64, 64)
+    face = d.vgrad(P.ORANGE[0], P.ORANGE[1])
     for i in range(12):
         a = math.radians(i * 30 - 90)
-        d.add(circle(32 + 24 * math.cos(a), 32 + 24 * math.sin(a), 2.5 + i * 0.25, fill="#ffffff",
-                     opacity=round(0.15 + 0.85 * i / 11, 2), stroke=P.INK, sw=0.8))
+        x, y, r = 32 + 22 * math.cos(a), 32 + 22 * math.sin(a), 2.6 + i * 0.26
+        d.add(group([circle(x, y, r + 2.4, fill="#ffffff"), circle(x, y, r + 1.4, fill=P.INK),
+                     circle(x, y, r, fill=face)], opacity=round(0.4 + 0.6 * i / 11, 2)))
     add("items/show_wait.png", d)
 
     # the toast banner and its woman
@@ -145,7 +161,10 @@ def outputs(cat, icons):
             d = Doc(240, 72)
             d.add(*button_face(d, 0, 0, 240, 72, colors, pressed))
             off = 3 if pressed else 0
-            d.add(icons.art({"glyph": "key" if glyph == "key" else "person", "color": "#ffffff"}, 22, 17 + off, 30))
+            if glyph == "key":
+                d.add(icons.art({"glyph": "key", "color": "#ffffff"}, 22, 17 + off, 30))
+            else:
+                d.add(*bust(37, 32 + off, 30))
             d.add(label(T["buttons"][key], 136, 45 + off, 26, 170))
             add(f"{stem}_{state}.png", d, "buttons")
     d = Doc(60, 60)
@@ -181,14 +200,16 @@ def outputs(cat, icons):
     d.add(circle(31, 31, 27, fill="none", stroke=P.GREEN[1], sw=8),
           circle(31, 31, 27, fill="none", stroke=P.GREEN[0], sw=3, opacity=0.8))
     add("items/state_progress_inner.png", d, "state")
-    for name, entry, colors in (("items/state_hire.png", {"glyph": "person"}, P.BLUE),
-                                ("items/state_building.png", {"glyph": "claw-hammer"}, P.ORANGE),
+    d = Doc(56, 56)
+    d.add(*glyph_disc(d, icons, 28, 27, 24, None, P.BLUE))
+    d.add(*bust(27, 29, 28))
+    d.add(circle(42, 14, 9, fill=P.GREEN[1], stroke=P.INK, sw=2),
+          path("M37 14 h10 M42 9 v10", stroke="#fff", sw=3, stroke_linecap="round"))
+    add("items/state_hire.png", d, "state")
+    for name, entry, colors in (("items/state_building.png", {"glyph": "claw-hammer"}, P.ORANGE),
                                 ("items/state_waiting.png", {"glyph": "sleepy"}, P.PURPLE)):
         d = Doc(56, 56)
         d.add(*glyph_disc(d, icons, 28, 27, 24, entry, colors))
-        if name.endswith("hire.png"):
-            d.add(circle(42, 14, 9, fill=P.GREEN[1], stroke=P.INK, sw=2),
-                  path("M37 14 h10 M42 9 v10", stroke="#fff", sw=3, stroke_linecap="round"))
         add(name, d, "state")
     for name, entry, colors in (("items/icoAd.png", {"glyph": "tv"}, P.RED),
                                 ("items/icoChair.png", {"glyph": "wooden-chair"}, P.GREEN)):
@@ -349,7 +370,10 @@ def generic_pieces(cat, icons):
                                 ("todo", "checklist", P.BLUE), ("more", "joystick", P.PURPLE)):
         d = Doc(64, 64)
         d.add(*round_button(d, 32, 31, 29, colors))
-        d.add(icons.art({"glyph": glyph, "color": "#ffffff"}, 16, 14, 32))
+        if glyph == "person":
+            d.add(*bust(32, 30, 32))
+        else:
+            d.add(icons.art({"glyph": glyph, "color": "#ffffff"}, 16, 14, 32))
         add(f"ui/btn_{name}.png", d, "kit-buttons")
     return out
 
