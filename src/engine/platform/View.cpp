@@ -168,12 +168,14 @@ void View::clear() {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    drawn_ = true;
 }
 
 void View::present() {
-    if (window_ != nullptr) {
+    if (window_ != nullptr && drawn_) {
         SDL_RenderPresent(renderer_);
     }
+    drawn_ = false;
 }
 
 SDL_Surface* View::readPixels() {

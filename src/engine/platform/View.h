@@ -60,6 +60,8 @@ class View {
     bool isSoftware() const { return software_; }
 
     // Clears the frame to black; present() shows it (a window) and does nothing headless.
+    // A frame is presented once: presenting again before the next clear() does nothing, so a
+    // host loop may present after the stage has.
     void clear();
     void present();
     // Writes the pixels drawn so far into a PNG file. False (and a log line) on failure.
@@ -96,6 +98,7 @@ class View {
     float offsetX_ = 0;
     float offsetY_ = 0;
     bool closeRequested_ = false;
+    bool drawn_ = false;  // cleared since the last present
     bool mouseDown_ = false;
     bool inBackground_ = false;
 };
