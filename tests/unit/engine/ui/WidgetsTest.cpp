@@ -240,22 +240,23 @@ TEST_F(Widgets, ListViewLaysOutFromTheTopAndClips) {
     EXPECT_TRUE(list->isClippingEnabled());
     // A clipped-away item takes no touch.
     list->removeAllItems();
-    Button* b = button({100, 50});
-    list->pushBackCustomItem(b);
-    list->setPosition(0, 0);
-    scene->addChild(list);
+    list->setContentSize({200, 100});
+    std::vector<Button*> buttons;
     int clicks = 0;
-    b->addClickEventListener([&](Ref*) { ++clicks; });
-    const Vec2 onScreen = b->convertToWorldSpaceAR({});
-    tap(onScreen);
-    EXPECT_EQ(clicks, 1);
-    list->setContentSize({200, onScreen.y - 5});  // the button's centre now lies outside
-    list->jumpToBottom();
-    const Vec2 moved = b->convertToWorldSpaceAR({});
-    if (moved.y > list->getContentSize().height) {
-        tap(moved);
-        EXPECT_EQ(clicks, 1);
+    for (int i = 0; i < 3; ++i) {
+        Button* b = button({0, 0}, {100, 40});
+        b->addClickEventListener([&clicks](Ref*) { ++clicks; });
+        list->pushBackCustomItem(b);
+        buttons.push_back(b);
     }
+    scene->addChild(list);
+    list->jumpToBottom();
+    const Vec2 hidden = buttons[0]->convertToWorldSpaceAR({});
+    ASSERT_GT(hidden.y, 100);  // above the list's 100-point window
+    tap(hidden);
+    EXPECT_EQ(clicks, 0);
+    tap(buttons[2]->convertToWorldSpaceAR({}));
+    EXPECT_EQ(clicks, 1);
 }
 
 namespace {
