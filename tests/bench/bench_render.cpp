@@ -5,7 +5,9 @@
 // view. An engine frame is a stepped director frame (actions) plus the scene's drawing; the
 // plain frame draws the same textures at the same places with SDL_RenderCopyEx, skipping
 // nothing that is in view. Both render into the same headless software frame, interleaved, and
-// the counters report their medians and the ratio.
+// the counters report their medians and the ratio. At a frame of 480 pixels the pictures are
+// drawn at their own size; at 720 every one is scaled by 1.5, where the engine draws cached
+// scaled copies and plain SDL stretches each time.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -60,7 +62,10 @@ void BM_SceneAgainstPlainSDL(benchmark::State& state) {
     stage->reset();
     Director::getInstance()->reset();
     stage->install();
-    auto view = View::createHeadless(480, 800);
+    // Frame width from the argument; 480 draws the design 1:1, 720 scales every picture by 1.5.
+    const auto frameWidth = static_cast<int>(state.range(0));
+    const float k = static_cast<float>(frameWidth) / 480.0f;
+    auto view = View::createHeadless(frameWidth, frameWidth * 5 / 3);
     view->setDesignResolutionSize(480, 800, ResolutionPolicy::FixedWidth);
     stage->setView(std::move(view));
     SDL_Renderer* sdl = stage->getView()->getRenderer();
@@ -94,10 +99,11 @@ void BM_SceneAgainstPlainSDL(benchmark::State& state) {
     scroll->jumpToBottom();  // floors 1-5 in view
     for (int floor = 0; floor < 5; ++floor) {
         const float top = 800 - static_cast<float>(floor + 1) * 170;
-        plain.push_back({floorPicture, {0, top, 480, 170}});
+        plain.push_back({floorPicture, {0, top * k, 480 * k, 170 * k}});
         for (int i = 0; i < 6; ++i) {
             plain.push_back({small[static_cast<std::size_t>(i % 4)],
-                             {40 + static_cast<float>(i) * 80 - 24, top + 170 - 60 - 24, 48, 48}});
+                             {(40 + static_cast<float>(i) * 80 - 24) * k, (top + 170 - 60 - 24) * k,
+                              48 * k, 48 * k}});
         }
     }
     for (int i = 0; i < 2000; ++i) {
@@ -110,7 +116,8 @@ void BM_SceneAgainstPlainSDL(benchmark::State& state) {
                 Sequence::create(MoveBy::create(1, {0, 0}), MoveBy::create(1, {0, 0}))));
         }
         scene->addChild(s);
-        plain.push_back({small[static_cast<std::size_t>(i % 4)], {x - 24, 800 - y - 24, 48, 48}});
+        plain.push_back({small[static_cast<std::size_t>(i % 4)],
+                         {(x - 24) * k, (800 - y - 24) * k, 48 * k, 48 * k}});
     }
     stage->runWithScene(scene);
     stage->drawFrame();  // warm up: textures made
@@ -151,4 +158,8 @@ void BM_SceneAgainstPlainSDL(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SceneAgainstPlainSDL)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_SceneAgainstPlainSDL)
+    ->Arg(480)
+    ->Arg(720)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
