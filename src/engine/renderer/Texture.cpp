@@ -185,6 +185,10 @@ TextureCache* TextureCache::getInstance() {
     return &cache;
 }
 
+TextureCache::~TextureCache() {
+    removeAllTextures();
+}
+
 Texture* TextureCache::createPlaceholder() {
     constexpr int kSide = 32;
     SDL_Surface* surface =

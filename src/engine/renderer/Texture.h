@@ -94,6 +94,7 @@ class TextureCache {
 
   private:
     TextureCache() = default;
+    ~TextureCache();
     std::map<std::string, Texture*> textures_;
     std::map<std::string, bool> reportedMissing_;
 };

@@ -91,6 +91,12 @@ std::string FontLibrary::fileForName(const std::string& name) const {
     return kSans;
 }
 
+// Fonts stay open for the process (SDL_ttf may be gone by the time statics die); the text
+// pictures are released.
+FontLibrary::~FontLibrary() {
+    clearTextCache();
+}
+
 std::string FontLibrary::fallbackFile() const {
     return kCjk;
 }

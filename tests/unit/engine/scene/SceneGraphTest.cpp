@@ -309,6 +309,7 @@ TEST_F(SceneGraph, NineSliceKeepsCornersAndStretchesCentre) {
 
 TEST_F(SceneGraph, ReplacedSceneLeavesAtTheNextFrame) {
     Node* old = Node::create();
+    old->retain();  // outlives its scene, to be looked at afterwards
     scene->addChild(old);
     int heard = 0;
     auto* l = EventListenerTouchOneByOne::create();
@@ -326,6 +327,7 @@ TEST_F(SceneGraph, ReplacedSceneLeavesAtTheNextFrame) {
     EXPECT_TRUE(next->isRunning());
     Stage::getInstance()->getEventDispatcher()->dispatchTouch(TouchPhase::Began, 0, {1, 1});
     EXPECT_EQ(heard, 0);
+    old->release();
     scene = next;
 }
 
