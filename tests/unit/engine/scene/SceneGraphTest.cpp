@@ -350,3 +350,55 @@ TEST_F(SceneGraph, StencilAlphaThreshold) {
         SDL_FreeSurface(f);
     }
 }
+
+// Left half red, right half green: where each half lands shows the renderer's handling of
+// rotation, mirroring and skew (plain, rotated, mirrored copies and textured triangles).
+TEST_F(SceneGraph, TransformedPicturesLandWhereTheirTransformSays) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 60, 40, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 255, 0, 255));
+    SDL_Rect left{0, 0, 30, 40};
+    SDL_FillRect(s, &left, SDL_MapRGBA(s->format, 255, 0, 0, 255));
+    Texture* halves = Texture::createWithSurface(s);
+    struct Case {
+        const char* name;
+        float rotation, skewX, scaleX, scaleY;
+        Vec2 redAt, greenAt;  // offsets from the sprite's centre
+    } cases[] = {
+        {"plain", 0, 0, 1, 1, {-15, 0}, {15, 0}},
+        {"rotated 90", 90, 0, 1, 1, {0, 15}, {0, -15}},  // clockwise: left goes up
+        {"rotated -90", -90, 0, 1, 1, {0, -15}, {0, 15}},
+        {"mirrored", 0, 0, -1, 1, {15, 0}, {-15, 0}},
+        {"flipped upside down", 0, 0, 1, -1, {-15, 0}, {15, 0}},
+        {"scaled", 0, 0, 2, 0.5f, {-30, 0}, {30, 0}},
+        {"skewed", 0, 0, 1, 1, {-15, 0}, {15, 0}},
+    };
+    for (const Case& c : cases) {
+        scene->removeAllChildren();
+        Sprite* sprite = Sprite::createWithTexture(halves);
+        sprite->setPosition(240, 400);
+        sprite->setRotation(c.rotation);
+        sprite->setScale(c.scaleX, c.scaleY);
+        if (std::string(c.name) == "skewed") {
+            sprite->setRotationSkewX(20);  // x axis stays, y axis leans
+        }
+        scene->addChild(sprite);
+        SDL_Surface* f = frame();
+        EXPECT_TRUE(sameRgb(at(f, Vec2{240, 400} + c.redAt), kRed)) << c.name;
+        EXPECT_TRUE(sameRgb(at(f, Vec2{240, 400} + c.greenAt), kGreen)) << c.name;
+        SDL_FreeSurface(f);
+    }
+}
+
+TEST_F(SceneGraph, ShowAllLetterBoxesALandscapeFrame) {
+    makeStage(800, 480, 480, 480 * 1.66f, ResolutionPolicy::ShowAll);
+    LayerColor* flood = LayerColor::create(kRed, 3000, 3000);
+    flood->setPosition(-1000, -1000);
+    scene->addChild(flood);
+    SDL_Surface* f = frame();
+    const Rect viewport = Stage::getInstance()->getView()->getViewportRect();
+    EXPECT_GT(viewport.origin.x, 200);
+    EXPECT_TRUE(sameRgb(pixel(f, 400, 240), kRed));
+    EXPECT_TRUE(sameRgb(pixel(f, static_cast<int>(viewport.origin.x) - 3, 240), kBlack));
+    EXPECT_TRUE(sameRgb(pixel(f, static_cast<int>(viewport.getMaxX()) + 3, 240), kBlack));
+    SDL_FreeSurface(f);
+}
