@@ -287,6 +287,7 @@ Scene* buildGallery() {
     // Row 3: clipping.
     y = size.height - 350;
     ClippingNode* clip = ClippingNode::create(Sprite::create("ball.png"));
+    clip->setAlphaThreshold(0.05f);  // the picture's shape, not its rectangle
     clip->getStencil()->setScale(1.4f);
     clip->setPosition(70, y);
     Sprite* stripe1 = Sprite::create("stripes.png");
@@ -297,6 +298,7 @@ Scene* buildGallery() {
     caption(scene, "stencil", {70, y - 56});
     ClippingNode* inverted = ClippingNode::create(Sprite::create("ball.png"));
     inverted->setInverted(true);
+    inverted->setAlphaThreshold(0.05f);
     inverted->setPosition(190, y);
     Sprite* stripe2 = Sprite::create("stripes.png");
     stripe2->setScale(0.5f);

@@ -65,12 +65,20 @@ bool Renderer::isOnScreen(const Rect& quad, const Affine& nodeToWorld) const {
 
 void Renderer::drawTexture(Texture* texture, const TextureRect& src, const Rect& quad,
                            const Affine& nodeToWorld, Color3B color, std::uint8_t opacity) {
+    if (stencil_ != StencilMode::None) {
+        color = Color3B::white();
+        opacity = 255;
+    }
     if (texture == nullptr || opacity == 0 || src.w <= 0 || src.h <= 0) {
         return;
     }
     const PixelQuad q = project(quad, nodeToWorld);
     if (!visible(q)) {
         ++culled_;
+        return;
+    }
+    if (stencil_ == StencilMode::Shape) {
+        fillQuad(q, {255, 255, 255, 255});
         return;
     }
     SDL_Texture* sdl = texture->getSDLTexture(renderer_);
@@ -142,6 +150,10 @@ void Renderer::drawTexture(Texture* texture, const TextureRect& src, const Rect&
 void Renderer::drawFan(Texture* texture, const TextureRect& src, const Rect& quad,
                        const std::vector<Vec2>& fan, const Affine& nodeToWorld, Color3B color,
                        std::uint8_t opacity) {
+    if (stencil_ != StencilMode::None) {
+        color = Color3B::white();
+        opacity = 255;
+    }
     if (texture == nullptr || fan.size() < 3 || opacity == 0 || quad.size.width == 0 ||
         quad.size.height == 0) {
         return;
@@ -182,6 +194,9 @@ void Renderer::drawFan(Texture* texture, const TextureRect& src, const Rect& qua
 }
 
 void Renderer::fillRect(const Rect& quad, const Affine& nodeToWorld, Color4B color) {
+    if (stencil_ != StencilMode::None) {
+        color = {255, 255, 255, 255};  // a colour rectangle counts wherever it lies
+    }
     if (color.a == 0) {
         return;
     }
@@ -190,6 +205,10 @@ void Renderer::fillRect(const Rect& quad, const Affine& nodeToWorld, Color4B col
         ++culled_;
         return;
     }
+    fillQuad(q, color);
+}
+
+void Renderer::fillQuad(const PixelQuad& q, Color4B color) {
     ++drawCalls_;
     SDL_SetRenderDrawBlendMode(renderer_,
                                color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -224,6 +243,25 @@ void Renderer::pushClip(const Rect& nodeRect, const Affine& nodeToWorld) {
     }
     clips_.push_back(c);
     applyClip();
+}
+
+void Renderer::pushPixelClip(float x0, float y0, float x1, float y1) {
+    Clip c{std::floor(x0 + 0.5f), std::floor(y0 + 0.5f), std::floor(x1 + 0.5f),
+           std::floor(y1 + 0.5f)};
+    if (!clips_.empty()) {
+        const Clip& outer = clips_.back();
+        c.x0 = std::max(c.x0, outer.x0);
+        c.y0 = std::max(c.y0, outer.y0);
+        c.x1 = std::min(c.x1, outer.x1);
+        c.y1 = std::min(c.y1, outer.y1);
+    }
+    clips_.push_back(c);
+    applyClip();
+}
+
+Rect Renderer::pixelBounds(const Rect& nodeRect, const Affine& nodeToWorld) const {
+    const PixelQuad q = project(nodeRect, nodeToWorld);
+    return {q.minX, q.minY, q.maxX - q.minX, q.maxY - q.minY};
 }
 
 void Renderer::popClip() {

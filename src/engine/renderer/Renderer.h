@@ -44,7 +44,18 @@ class Renderer {
 
     // Scissor clipping in design space; clips nest by intersection.
     void pushClip(const Rect& nodeRect, const Affine& nodeToWorld);
+    // The same with a rectangle of frame pixels (x0, y0 top-left, x1, y1 bottom-right).
+    void pushPixelClip(float x0, float y0, float x1, float y1);
     void popClip();
+    // The pixel rectangle a node-space rectangle covers (its bounds).
+    Rect pixelBounds(const Rect& nodeRect, const Affine& nodeToWorld) const;
+
+    // While drawing a stencil, what counts is where something is drawn, not how it looks:
+    // Shape draws every quad as solid white whatever its picture or opacity (any drawn pixel
+    // counts); Alpha draws pictures with their own alpha at full opacity (for thresholds).
+    enum class StencilMode { None, Shape, Alpha };
+    void setStencilMode(StencilMode mode) { stencil_ = mode; }
+    StencilMode getStencilMode() const { return stencil_; }
 
     // True when the node-space rectangle under `nodeToWorld` touches the drawable area.
     bool isOnScreen(const Rect& quad, const Affine& nodeToWorld) const;
@@ -76,6 +87,8 @@ class Renderer {
         float x0, y0, x1, y1;
     };
     std::vector<Clip> clips_;
+    StencilMode stencil_ = StencilMode::None;
+    void fillQuad(const PixelQuad& q, Color4B color);
     unsigned drawCalls_ = 0;
     unsigned culled_ = 0;
 };

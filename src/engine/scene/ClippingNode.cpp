@@ -57,8 +57,8 @@ void ClippingNode::onExit() {
 }
 
 bool ClippingNode::scissorable(const DrawState& self) const {
-    if (inverted_ || stencil_ == nullptr || stencil_->getChildrenCount() != 0 ||
-        dynamic_cast<LayerColor*>(stencil_) == nullptr) {
+    if (stencil_ == nullptr || stencil_->getChildrenCount() != 0 ||
+        dynamic_cast<LayerColor*>(stencil_) == nullptr || !stencil_->isVisible()) {
         return false;
     }
     const Affine m = self.transform * stencil_->getNodeToParentTransform();
@@ -75,26 +75,49 @@ void ClippingNode::visit(Renderer& renderer, const DrawState& parent) {
     }
     sortAllChildren();
     const DrawState self = childState(parent);
+    auto content = [&](Renderer& r) {
+        visitChildren(r, self, true);
+        draw(r, self);
+        visitChildren(r, self, false);
+    };
     if (scissorable(self)) {
-        renderer.pushClip(stencil_->getContentRect(),
-                          self.transform * stencil_->getNodeToParentTransform());
-        visitChildren(renderer, self, true);
-        draw(renderer, self);
-        visitChildren(renderer, self, false);
-        renderer.popClip();
+        // A colour rectangle: clip by scissor; inverted, draw the content in the up to four
+        // bands around the hole.
+        const Affine m = self.transform * stencil_->getNodeToParentTransform();
+        if (!inverted_) {
+            renderer.pushClip(stencil_->getContentRect(), m);
+            content(renderer);
+            renderer.popClip();
+            return;
+        }
+        const Rect hole = renderer.pixelBounds(stencil_->getContentRect(), m);
+        const auto w = static_cast<float>(renderer.getPixelsWide());
+        const auto h = static_cast<float>(renderer.getPixelsHigh());
+        const float bands[4][4] = {
+            {0, 0, w, hole.getMinY()},                            // above
+            {0, hole.getMaxY(), w, h},                            // below
+            {0, hole.getMinY(), hole.getMinX(), hole.getMaxY()},  // left
+            {hole.getMaxX(), hole.getMinY(), w, hole.getMaxY()},  // right
+        };
+        for (const auto& b : bands) {
+            if (b[2] - b[0] < 0.5f || b[3] - b[1] < 0.5f) {
+                continue;
+            }
+            renderer.pushPixelClip(b[0], b[1], b[2], b[3]);
+            content(renderer);
+            renderer.popClip();
+        }
         return;
     }
     drawStenciled(
-        renderer, self,
+        renderer, self, content,
         [&](Renderer& r) {
-            visitChildren(r, self, true);
-            draw(r, self);
-            visitChildren(r, self, false);
-        },
-        [&](Renderer& r) {
-            DrawState stencilParent = self;
-            stencilParent.opacity = 255;
-            stencil_->visit(r, stencilParent);
+            // With the default threshold any drawn pixel counts (even a transparent one);
+            // below it the stencil pictures' own alpha decides.
+            r.setStencilMode(alphaThreshold_ >= 1 ? Renderer::StencilMode::Shape
+                                                  : Renderer::StencilMode::Alpha);
+            stencil_->visit(r, self);
+            r.setStencilMode(Renderer::StencilMode::None);
         },
         inverted_, alphaThreshold_);
 }

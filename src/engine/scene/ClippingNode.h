@@ -4,10 +4,13 @@
 
 namespace engine {
 
-// Shows its children only where its stencil node has drawn (alpha above the threshold), or,
-// inverted, only where it has not. The stencil is not drawn itself; it is placed in this node's
-// space like a child. A stencil that is a plain colour rectangle, not inverted and not rotated
-// clips by scissor; any other stencil is drawn off screen and combined pixel by pixel.
+// Shows its children only where its stencil node has drawn, or, inverted, only where it has
+// not. The stencil is not drawn itself; it is placed in this node's space like a child. With the
+// default alpha threshold of 1 every pixel the stencil covers counts, whatever its picture or
+// opacity (a transparent colour rectangle makes a hole); below 1 only stencil pixels whose
+// alpha exceeds threshold x 255 count. A colour-rectangle stencil that is not rotated clips by
+// scissor (inverted: the content is drawn in the bands around it); any other stencil is drawn
+// off screen and combined pixel by pixel.
 class ClippingNode : public Node {
   public:
     static ClippingNode* create();

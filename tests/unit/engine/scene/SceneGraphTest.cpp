@@ -402,3 +402,31 @@ TEST_F(SceneGraph, ShowAllLetterBoxesALandscapeFrame) {
     EXPECT_TRUE(sameRgb(pixel(f, static_cast<int>(viewport.getMaxX()) + 3, 240), kBlack));
     SDL_FreeSurface(f);
 }
+
+// A dark cover with a hole, as an overlay that points at one spot: the hole is a transparent
+// colour rectangle, and a stencil counts where it lies whatever its opacity.
+TEST_F(SceneGraph, InvertedRectangleHoleThroughACover) {
+    struct Case {
+        bool rotatedHole;  // forces the off-screen path
+    } cases[] = {{false}, {true}};
+    for (const Case& c : cases) {
+        scene->removeAllChildren();
+        LayerColor* hole = LayerColor::create({0, 0, 0, 0}, 100, 60);
+        hole->setPosition(200, 300);
+        if (c.rotatedHole) {
+            hole->setRotation(0.0001f);
+            hole->setRotationSkewX(0.5f);
+        }
+        ClippingNode* clip = ClippingNode::create(hole);
+        clip->setInverted(true);
+        clip->addChild(LayerColor::create({0, 0, 255, 255}, 480, 800));
+        scene->addChild(clip);
+        SDL_Surface* f = frame();
+        EXPECT_TRUE(sameRgb(at(f, {250, 330}), kBlack)) << c.rotatedHole;
+        EXPECT_TRUE(sameRgb(at(f, {250, 380}), kBlue)) << c.rotatedHole;
+        EXPECT_TRUE(sameRgb(at(f, {150, 330}), kBlue)) << c.rotatedHole;
+        EXPECT_TRUE(sameRgb(at(f, {350, 330}), kBlue)) << c.rotatedHole;
+        EXPECT_TRUE(sameRgb(at(f, {250, 250}), kBlue)) << c.rotatedHole;
+        SDL_FreeSurface(f);
+    }
+}
