@@ -248,10 +248,12 @@ int UserInfo::initWithJson(const rapidjson::Value& value) {
             1.0f, 0.0f, TimerManager::kRepeatForever);
     }
     updateBasicallyGoodsWithLeftTime();
-    NotificationManager::getInstance()->removeObserver(this);
-    NotificationManager::getInstance()->addObserver<UserStatus>(
-        UserStatus::GiftBought, [this](UserStatus const&, void*, void*) { updateGiftCount(); },
-        this, nullptr, PriorityLevel3);
+    if (!giftSubscribed_) {
+        giftSubscribed_ = true;
+        NotificationManager::getInstance()->addObserver<UserStatus>(
+            UserStatus::GiftBought, [this](UserStatus const&, void*, void*) { updateGiftCount(); },
+            this, nullptr, PriorityLevel3);
+    }
     return 0;
 }
 

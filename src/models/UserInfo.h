@@ -93,4 +93,6 @@ class UserInfo : public BaseInfo {
   private:
     unsigned basicGoodsId() const;
     void stopTimers();
+
+    bool giftSubscribed_ = false;
 };

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "component/crypto/DESCrypto.h"
 #include "configures/Configures.h"
 #include "core/GameClock.h"
+#include "core/NotificationManager.h"
 #include "core/TimerManager.h"
 #include "engine/base/Log.h"
 #include "models/BaseFloorInfo.h"
@@ -55,9 +57,8 @@ bool loadTables() {
     return loaded;
 }
 
-std::string floorJson(unsigned number, unsigned key, const std::string& extra = "") {
-    return R"({"number":)" + std::to_string(number) + R"(,"left_time":0,"activated":true,"key":)" +
-           std::to_string(key) + extra + "}";
+void floorJson(std::ostringstream& out, unsigned number, unsigned key) {
+    out << R"({"number":)" << number << R"(,"left_time":0,"activated":true,"key":)" << key;
 }
 
 // The large tower as a save text: 4 halls of 15 beds, 50 factories with a worker each, the
@@ -68,58 +69,65 @@ std::string largeStateText(long long away) {
         if (kinds.size() < 60)
             kinds.push_back(entry.first);
     }
-    std::string residents;
-    std::string floors;
+    std::ostringstream residents;
+    std::ostringstream floors;
     unsigned number = 1;
     for (unsigned hall = 0; hall < 4; ++hall) {
-        std::string beds;
+        if (hall > 0)
+            floors << ',';
+        floorJson(floors, number, 10001);
+        floors << R"(,"bed":[)";
         for (unsigned bed = 0; bed < 15; ++bed) {
             const unsigned index = hall * 15 + bed;
             if (index >= kinds.size())
                 break;
             const unsigned key = kinds[index];
             const unsigned factory = index < 50 ? 5 + index : 0;
-            residents += (residents.empty() ? "\"" : ",\"") + std::to_string(key) + R"(":{"id":)" +
-                         std::to_string(key) + R"(,"factory":)" + std::to_string(factory) +
-                         R"(,"work":0,"hall":)" + std::to_string(number) + R"(,"bed":)" +
-                         std::to_string(bed) + "}";
-            beds += (beds.empty() ? "" : ",") + std::string(R"({"id":)") + std::to_string(key) +
-                    R"(,"state":0})";
+            residents << (index > 0 ? "," : "") << '"' << key << R"(":{"id":)" << key
+                      << R"(,"factory":)" << factory << R"(,"work":0,"hall":)" << number
+                      << R"(,"bed":)" << bed << '}';
+            floors << (bed > 0 ? "," : "") << R"({"id":)" << key << R"(,"state":0})";
         }
-        floors +=
-            (floors.empty() ? "" : ",") + floorJson(number++, 10001, ",\"bed\":[" + beds + "]");
+        floors << "]}";
+        ++number;
     }
     for (unsigned i = 0; i < 50; ++i) {
-        const unsigned worker = i < kinds.size() ? kinds[i] : 0;
-        floors += "," + floorJson(number++, 11001 + i % 22,
-                                  ",\"worker\":[" + std::to_string(worker) + "]");
+        floors << ',';
+        floorJson(floors, number++, 11001 + i % 22);
+        floors << R"(,"worker":[)" << (i < kinds.size() ? kinds[i] : 0) << "]}";
     }
-    floors += "," + floorJson(number++, 12001);
-    while (number <= 60)
-        floors += "," + floorJson(number++, 13001);
-    std::string goods;
+    floors << ',';
+    floorJson(floors, number++, 12001);
+    floors << '}';
+    while (number <= 60) {
+        floors << ',';
+        floorJson(floors, number++, 13001);
+        floors << '}';
+    }
+    std::ostringstream goods;
     unsigned stocked = 0;
     for (const auto& entry : *Configures::goods) {
         if (entry.first == Configures::getBasicGoods()->id)
             continue;
-        if (stocked++ == 50)
+        if (stocked == 50)
             break;
-        goods += (goods.empty() ? "\"" : ",\"") + std::to_string(entry.first) +
-                 "\":" + std::to_string(10 + stocked);
+        goods << (stocked > 0 ? "," : "") << '"' << entry.first << "\":" << (10 + stocked);
+        ++stocked;
     }
-    std::string orders;
+    std::ostringstream orders;
     for (int i = 0; i < 6; ++i) {
-        orders += std::string(i > 0 ? "," : "") + R"({"state":)" + std::to_string(i % 4) +
-                  R"(,"leftTime":)" + std::to_string(i % 4 == 0 ? 300 : 0) +
-                  R"(,"nameKey":1,"goods":{"102":2,"103":1},"type":0,"sendLeftTime":)" +
-                  std::to_string(i % 4 == 2 ? 200 : 0) + R"(,"coin":)" + std::to_string(8 + i) +
-                  "}";
+        orders << (i > 0 ? "," : "") << R"({"state":)" << i % 4 << R"(,"leftTime":)"
+               << (i % 4 == 0 ? 300 : 0)
+               << R"(,"nameKey":1,"goods":{"102":2,"103":1},"type":0,"sendLeftTime":)"
+               << (i % 4 == 2 ? 200 : 0) << R"(,"coin":)" << 8 + i << '}';
     }
-    return R"({"app":{"effectAudio":true,"bgAudio":true},"user":{"goods":{)" + goods +
-           R"(},"coin":123456,"diamond":400,"letter":30,"bagLevel":5,"warehouseLevel":4,)"
-           R"("basicallyGoodsCount":120.5,"guideFinish":true,"giftNumber":1,"leftTime":)" +
-           std::to_string(kNow - away) + R"(},"building":{"resident":{)" + residents +
-           R"(},"floor":[)" + floors + R"(]},"order":{"generated":[)" + orders + "]}}";
+    std::ostringstream text;
+    text << R"({"app":{"effectAudio":true,"bgAudio":true},"user":{"goods":{)" << goods.str()
+         << R"(},"coin":123456,"diamond":400,"letter":30,"bagLevel":5,"warehouseLevel":4,)"
+         << R"("basicallyGoodsCount":120.5,"guideFinish":true,"giftNumber":1,"leftTime":)"
+         << kNow - away << R"(},"building":{"resident":{)" << residents.str() << R"(},"floor":[)"
+         << floors.str() << R"(]},"order":{"generated":[)" << orders.str() << "]}}";
+    return text.str();
 }
 
 // Loads the large tower and queues a job on the first line of every factory (until full when
@@ -152,6 +160,10 @@ void BM_SaveModels(benchmark::State& state) {
     if (!loadTables())
         return state.SkipWithError("tables");
     loadLargeState(0, false);
+    if (Models::building->getFloors().size() != 60 ||
+        Models::building->getResidentMap().size() != 60 || Models::user->getGoods().size() != 50) {
+        return state.SkipWithError("the large state did not load whole");
+    }
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::string file = Models::encipherSave(Models::buildSaveText());
@@ -205,6 +217,7 @@ void BM_LoadModels(benchmark::State& state) {
         state.PauseTiming();
         Models::clear();
         TimerManager::getInstance()->resetForTest();
+        NotificationManager::getInstance()->reset();
         state.ResumeTiming();
     }
 }
@@ -231,21 +244,32 @@ void BM_LoadBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadBaseline);
 
-// A 30-day absence with every factory's waiting grid full: the whole catch-up of the building.
-void BM_CatchUp30Days(benchmark::State& state) {
+// An absence of state.range(0) days with every factory's waiting grid full: the whole catch-up
+// of the building. The units made are counted, so the time per completed job can be read off.
+void BM_CatchUpDays(benchmark::State& state) {
     if (!loadTables())
         return state.SkipWithError("tables");
+    double units = 0;
     for (auto _ : state) {
         state.PauseTiming();
         loadLargeState(0, true);
         state.ResumeTiming();
-        Models::building->updateFloorsWithLeftTime(30L * 86400);
+        Models::building->updateFloorsWithLeftTime(state.range(0) * 86400L);
         state.PauseTiming();
+        units = 0;
+        for (BaseFloorInfo* floor : Models::building->getFloors()) {
+            if (floor->getType() == FloorTypeFactory) {
+                units +=
+                    static_cast<double>(static_cast<FactoryInfo*>(floor)->getStockedGoods().size());
+            }
+        }
         Models::clear();
         TimerManager::getInstance()->resetForTest();
+        NotificationManager::getInstance()->reset();
         state.ResumeTiming();
     }
+    state.counters["units_made"] = units;
 }
-BENCHMARK(BM_CatchUp30Days)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CatchUpDays)->Arg(1)->Arg(30)->Arg(365)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
