@@ -135,20 +135,26 @@ TEST_F(TouchDispatch, BackKeyReachesKeyboardListeners) {
     EXPECT_EQ(backs, 1);
 }
 
-// A listener that re-sends its touch to the game beneath, as an overlay that passes taps on.
+// An overlay that claims every touch and, when a tap ends, passes it on to the game beneath
+// with the same touch id while it declines touches itself.
 TEST_F(TouchDispatch, ReDispatchFromInsideAListener) {
     Recorder r;
     dispatcher()->addEventListenerWithSceneGraphPriority(listen(r, "game", true, true), child(1));
+    bool busy = false;
     auto* overlay = EventListenerTouchOneByOne::create();
     overlay->setSwallowTouches(true);
-    overlay->onTouchBegan = [&](Touch* t, Node*) {
-        overlay->setEnabled(false);
-        dispatcher()->dispatchTouch(TouchPhase::Began, 9, t->getLocation());
-        dispatcher()->dispatchTouch(TouchPhase::Ended, 9, t->getLocation());
-        overlay->setEnabled(true);
-        return true;
+    overlay->onTouchBegan = [&](Touch*, Node*) { return !busy; };
+    overlay->onTouchEnded = [&](Touch* t, Node*) {
+        busy = true;
+        const Vec2 frame = t->getLocationInView();
+        dispatcher()->injectTouch(TouchPhase::Began, t->getId(), frame);
+        dispatcher()->injectTouch(TouchPhase::Ended, t->getId(), frame);
+        busy = false;
+        r.log.push_back("overlay:ended");
     };
     dispatcher()->addEventListenerWithSceneGraphPriority(overlay, child(9));
     tap({5, 5});
-    EXPECT_EQ(r.log, (std::vector<std::string>{"game:began", "game:ended"}));
+    EXPECT_EQ(r.log, (std::vector<std::string>{"game:began", "game:ended", "overlay:ended"}));
+    tap({5, 5});  // and again: nothing was left claimed
+    EXPECT_EQ(r.log.size(), 6u);
 }
