@@ -385,6 +385,11 @@ void Button::draw(Renderer& renderer, const DrawState& state) {
     DrawState look = state;
     if ((!enabled_ || !bright_) && disabled_ == nullptr) {
         look.grey = true;  // no disabled picture: show the normal one dimmed in grey
+    } else if (highlighted_ && pressed_ == nullptr) {
+        // No pressed picture: a darker normal one shows the press.
+        look.color = {static_cast<std::uint8_t>(state.color.r * 4 / 5),
+                      static_cast<std::uint8_t>(state.color.g * 4 / 5),
+                      static_cast<std::uint8_t>(state.color.b * 4 / 5)};
     }
     drawFill(renderer, look, texture, scale9_, insets_);
 }
