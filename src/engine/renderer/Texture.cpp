@@ -218,9 +218,10 @@ Texture* TextureCache::findImage(const std::string& name) {
         return nullptr;
     }
     auto it = textures_.find(name);
-    if (it != textures_.end()) {
-        return it->second->isPlaceholder() ? nullptr : it->second;
+    if (it != textures_.end() && !it->second->isPlaceholder()) {
+        return it->second;
     }
+    // Missing before (perhaps before the search paths were set): look again.
     const std::string path = FileUtils::getInstance()->fullPathForFilename(name);
     if (path.empty()) {
         return nullptr;

@@ -1,7 +1,11 @@
+#include <SDL_image.h>
+
 #include <cmath>
 
 #include "StageFixture.h"
+#include "TempDir.h"
 #include "engine/actions/Action.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/ProgressTimer.h"
@@ -429,4 +433,20 @@ TEST_F(SceneGraph, InvertedRectangleHoleThroughACover) {
         EXPECT_TRUE(sameRgb(at(f, {250, 250}), kBlue)) << c.rotatedHole;
         SDL_FreeSurface(f);
     }
+}
+
+TEST_F(SceneGraph, PictureFoundOnceTheSearchPathsHoldIt) {
+    testsupport::TempDir dir;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 255, 0, 255));
+    ASSERT_EQ(IMG_SavePNG(s, dir.file("late.png").c_str()), 0);
+    SDL_FreeSurface(s);
+    setLogSink([](const std::string&) {});
+    EXPECT_TRUE(Sprite::create("late.png")->getTexture()->isPlaceholder());
+    setLogSink(nullptr);
+    FileUtils::getInstance()->setSearchPaths({dir.path()});
+    Texture* found = Sprite::create("late.png")->getTexture();
+    FileUtils::getInstance()->setSearchPaths({});
+    EXPECT_FALSE(found->isPlaceholder());
+    EXPECT_EQ(found->getPixel(3, 3), (Color4B{0, 255, 0, 255}));
 }
