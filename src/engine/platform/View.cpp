@@ -53,6 +53,9 @@ std::unique_ptr<View> View::createWindow(const std::string& title, int width, in
         log("View: cannot open a window: %s", SDL_GetError());
         return nullptr;
     }
+    // Pictures drawn at another size are filtered on the graphics card (headless, the software
+    // renderer samples plainly and draws cached, filtered scaled copies instead).
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     view->renderer_ =
         SDL_CreateRenderer(view->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     view->software_ = false;
@@ -84,6 +87,7 @@ std::unique_ptr<View> View::createHeadless(int width, int height) {
         log("View: cannot create a %dx%d frame: %s", width, height, SDL_GetError());
         return nullptr;
     }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     view->renderer_ = SDL_CreateSoftwareRenderer(view->target_);
     if (view->renderer_ == nullptr) {
         log("View: cannot create the software renderer: %s", SDL_GetError());
