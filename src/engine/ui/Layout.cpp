@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/base/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/renderer/Texture.h"
 #include "engine/scene/Sprite.h"
@@ -239,6 +240,7 @@ void ScrollView::beginDrag(Vec2 point) {
     autoScrolling_ = false;
     velocity_ = {};
     dragVelocity_ = {};
+    frameDrag_ = {};
     dragStart_ = lastPoint_ = point;
     lastMoveTime_ = clock_;
 }
@@ -256,12 +258,7 @@ void ScrollView::drag(Vec2 point) {
         movedFar_ = true;
     }
     moveInner(delta);
-    const double dt = clock_ - lastMoveTime_;
-    if (dt > 0) {
-        dragVelocity_ = delta / static_cast<float>(dt);
-    } else {
-        dragVelocity_ += delta * 60.0f;  // several moves in one frame
-    }
+    frameDrag_ += delta;  // the speed is measured per frame in update()
     lastMoveTime_ = clock_;
     lastPoint_ = point;
 }
@@ -271,6 +268,11 @@ void ScrollView::endDrag() {
         return;
     }
     dragging_ = false;
+    if (frameDrag_ != Vec2{}) {
+        const float frame = Director::getInstance()->getAnimationInterval();
+        dragVelocity_ = dragVelocity_ * 0.5f + (frameDrag_ / frame) * 0.5f;
+        frameDrag_ = {};
+    }
     // A finger that rested before lifting throws nothing.
     if (inertia_ && clock_ - lastMoveTime_ < 0.1) {
         velocity_ = {std::clamp(dragVelocity_.x, -kMaxSpeed, kMaxSpeed),
@@ -322,6 +324,11 @@ void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch*
 
 void ScrollView::update(float dt) {
     clock_ += static_cast<double>(dt);
+    if (dragging_ && dt > 0) {
+        // Smoothed over a few frames, so one jittery move does not decide the throw.
+        dragVelocity_ = dragVelocity_ * 0.5f + (frameDrag_ / dt) * 0.5f;
+        frameDrag_ = {};
+    }
     if (autoScrolling_) {
         autoTime_ += dt;
         float t = std::min(1.0f, autoTime_ / autoDuration_);

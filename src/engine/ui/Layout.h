@@ -122,7 +122,8 @@ class ScrollView : public Layout {
     Vec2 dragStart_;
     Vec2 lastPoint_;
     Vec2 velocity_;      // points per second, after release
-    Vec2 dragVelocity_;  // measured while dragging
+    Vec2 dragVelocity_;  // measured while dragging, frame by frame
+    Vec2 frameDrag_;     // moved so far in this frame
     double lastMoveTime_ = 0;
     double clock_ = 0;
     bool autoScrolling_ = false;
