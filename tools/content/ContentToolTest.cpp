@@ -76,8 +76,8 @@ TEST(ContentTool, CheckNamesTheFaultOfABrokenCopy) {
          "expansion 2 adds 1 floor(s)"},
         {"config_system.json", R"("defaultEmployResident": 10001)",
          R"("defaultEmployResident": 10099)", "\"defaultEmployResident\" names resident 10099"},
-        {"config_default.json", R"("key": 11001)", R"("key": 11999)",
-         "config_default.json: floor 2 names no floor kind"},
+        {"config_default.json", R"("activated": false, "key": 13001)",
+         R"("activated": false, "key": 13999)", "config_default.json: floor 2 names no floor kind"},
     };
     for (const Case& c : cases) {
         BrokenCopy copy(c.file, c.from, c.to);
