@@ -36,7 +36,7 @@ class NotificationImpl : public _NotificationImplBase {
     using NotificationCallback = std::function<void(T const& status, void* sender, void* payload)>;
 
     struct ObserverNode {
-        int state = 1;  // 1 active, 4 removed (unlinked by the next delivery that passes it)
+        int state = 1;  // 1 active, 4 removed during a delivery (unlinked by the outermost walk)
         T status{};
         void* observer = nullptr;
         void* sender = nullptr;  // null: any sender
@@ -132,7 +132,15 @@ class NotificationImpl : public _NotificationImplBase {
         ObserverList& list;
     };
 
+    // A list that no delivery is walking drops the observer's nodes at once, so subscribing and
+    // unsubscribing between posts never piles up dead nodes; during a walk they are only marked
+    // and the outermost walk unlinks them.
     static void markRemoved(ObserverList& list, void* observer) {
+        if (list.walking == 0) {
+            list.nodes.remove_if(
+                [observer](const ObserverNode& node) { return node.observer == observer; });
+            return;
+        }
         for (auto& node : list.nodes) {
             if (node.observer == observer) {
                 node.state = kRemoved;
