@@ -55,7 +55,7 @@ bool color3(const Value& v, const char* key, Color3B& out) {
         }
     }
     auto c = [](const Value& x) {
-        return static_cast<std::uint8_t>(std::clamp(x.GetInt(), 0, 255));
+        return static_cast<std::uint8_t>(std::clamp(x.GetDouble(), 0.0, 255.0));
     };
     out = {c(a[0]), c(a[1]), c(a[2])};
     return true;
@@ -69,7 +69,7 @@ bool color4(const Value& v, const char* key, Color4B& out) {
     const Value& a = v[key];
     out = {rgb.r, rgb.g, rgb.b,
            a.Size() >= 4 && a[3].IsNumber()
-               ? static_cast<std::uint8_t>(std::clamp(a[3].GetInt(), 0, 255))
+               ? static_cast<std::uint8_t>(std::clamp(a[3].GetDouble(), 0.0, 255.0))
                : std::uint8_t{255}};
     return true;
 }
@@ -125,7 +125,10 @@ void panelProperties(ui::Layout* panel, const Value& v) {
     }
 }
 
-Node* makeNode(const Value& v, const std::string& source, const std::string& path) {
+// Deeper trees than this are cut (with a log line) rather than risking the stack.
+constexpr int kMaxDepth = 64;
+
+Node* makeNode(const Value& v, const std::string& source, const std::string& path, int depth) {
     const std::string type = str(v, "type", "Node");
     Node* node = nullptr;
     ui::Widget* widget = nullptr;
@@ -155,7 +158,9 @@ Node* makeNode(const Value& v, const std::string& source, const std::string& pat
         }
         image->loadTexture(str(v, "image"));
         if (v.HasMember("textureRect") && v["textureRect"].IsArray() &&
-            v["textureRect"].Size() == 4) {
+            v["textureRect"].Size() == 4 && v["textureRect"][0].IsNumber() &&
+            v["textureRect"][1].IsNumber() && v["textureRect"][2].IsNumber() &&
+            v["textureRect"][3].IsNumber()) {
             const Value& r = v["textureRect"];
             image->setTextureRect(
                 {r[0].GetFloat(), r[1].GetFloat(), r[2].GetFloat(), r[3].GetFloat()});
@@ -292,7 +297,12 @@ Node* makeNode(const Value& v, const std::string& source, const std::string& pat
                 log("Layout: %s: a child of %s is not an object", source.c_str(), path.c_str());
                 continue;
             }
-            Node* child = makeNode(c, source, path + "/" + str(c, "name", "?"));
+            if (depth >= kMaxDepth) {
+                log("Layout: %s: %s is nested too deeply; its children are left out",
+                    source.c_str(), path.c_str());
+                break;
+            }
+            Node* child = makeNode(c, source, path + "/" + str(c, "name", "?"), depth + 1);
             auto* item = dynamic_cast<ui::Widget*>(child);
             if (list != nullptr && item != nullptr) {
                 list->pushBackCustomItem(item);
@@ -341,7 +351,7 @@ Node* LayoutLoader::createNodeFromString(const std::string& json, const std::str
     if (!parse(json, source, doc)) {
         return Node::create();
     }
-    Node* root = makeNode(doc["root"], source, str(doc["root"], "name", "root"));
+    Node* root = makeNode(doc["root"], source, str(doc["root"], "name", "root"), 0);
     Vec2 size;
     if (readVec(doc, "size", size) && !doc["root"].HasMember("size")) {
         root->setContentSize({size.x, size.y});
@@ -374,7 +384,7 @@ Timeline* LayoutLoader::createTimelineFromString(const std::string& json,
                     continue;
                 }
                 TimelineKey key;
-                key.frame = f["frame"].GetInt();
+                key.frame = static_cast<int>(std::clamp(f["frame"].GetDouble(), -1e6, 1e6));
                 key.step = str(f, "ease") == "step";
                 Vec2 p;
                 if (readVec(f, "position", p)) {

@@ -351,8 +351,9 @@ BitmapFont* BitmapFont::load(const std::string& file) {
                                     : name.substr(0, name.rfind('/') + 1);
         font->texture_ = TextureCache::getInstance()->addImage(dir + doc["image"].GetString());
         font->texture_->retain();
-        if (doc.HasMember("lineHeight") && doc["lineHeight"].IsInt()) {
-            font->lineHeight_ = doc["lineHeight"].GetInt();
+        if (doc.HasMember("lineHeight") && doc["lineHeight"].IsNumber()) {
+            font->lineHeight_ =
+                static_cast<int>(std::clamp(doc["lineHeight"].GetDouble(), 0.0, 4096.0));
         }
         for (auto& m : doc["glyphs"].GetObject()) {
             const std::u32string key = decodeUtf8(m.name.GetString());
@@ -366,7 +367,7 @@ BitmapFont* BitmapFont::load(const std::string& file) {
                     ok = false;
                     break;
                 }
-                v[i] = static_cast<int>(m.value[i].GetDouble());
+                v[i] = static_cast<int>(std::clamp(m.value[i].GetDouble(), -4096.0, 4096.0));
             }
             if (ok) {
                 font->glyphs_[key[0]] = {v[0], v[1], v[2], v[3], v[4], v[5], v[6]};

@@ -133,3 +133,37 @@ TEST_F(Layouts, TimelinePlaysRangesAndCallsBackOnTheLastFrame) {
     EXPECT_TRUE(timeline->isPlaying());
     EXPECT_EQ(timeline->getCurrentFrame(), 5);
 }
+
+TEST_F(Layouts, OddValuesAreSkippedOrClamped) {
+    std::string deep = R"({"root":)";
+    for (int i = 0; i < 200; ++i) {
+        deep += R"({"type":"Node","name":"n)" + std::to_string(i) + R"(","children":[)";
+    }
+    deep += "{}";
+    for (int i = 0; i < 200; ++i) {
+        deep += "]}";
+    }
+    deep += "}";
+    setLogSink([](const std::string&) {});
+    Node* root = LayoutLoader::createNodeFromString(deep, "deep");
+    Node* odd = LayoutLoader::createNodeFromString(
+        R"({"root":{"type":"ImageView","textureRect":["a",1,2,3],"color":[1e30,-5,2.5],
+            "opacity":900,"position":"here","scale":[1],"children":[3,{"type":"Text"}]}})",
+        "odd");
+    Timeline* t = LayoutLoader::createTimelineFromString(
+        R"({"root":{},"timeline":{"duration":10,"tracks":[{"node":"x","frames":[{"frame":1e300},
+            {"frame":2.5,"opacity":"x"},"junk"]}]}})",
+        "odd timeline");
+    setLogSink(nullptr);
+    int depth = 0;
+    for (Node* n = root; n->getChildrenCount() > 0; n = n->getChildren().front()) {
+        ++depth;
+    }
+    EXPECT_LE(depth, 65);
+    EXPECT_GE(depth, 60);
+    EXPECT_EQ(odd->getColor(), (Color3B{255, 0, 2}));
+    EXPECT_EQ(odd->getOpacity(), 255);
+    EXPECT_EQ(odd->getPosition(), Vec2());
+    EXPECT_EQ(odd->getChildrenCount(), 1u);
+    EXPECT_EQ(t->getDuration(), 10);
+}
