@@ -277,9 +277,12 @@ void Renderer::applyClip() {
         return;
     }
     const Clip& c = clips_.back();
-    const SDL_Rect r{static_cast<int>(c.x0), static_cast<int>(c.y0),
-                     std::max(0, static_cast<int>(c.x1 - c.x0)),
-                     std::max(0, static_cast<int>(c.y1 - c.y0))};
+    // Far-off or undefined corners (a node scaled to infinity) must not overflow the casts.
+    auto px = [](float v) {
+        return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1e6f, 1e6f)) : 0;
+    };
+    const SDL_Rect r{px(c.x0), px(c.y0), std::max(0, px(c.x1) - px(c.x0)),
+                     std::max(0, px(c.y1) - px(c.y0))};
     if (r.w == 0 || r.h == 0) {
         // An empty clip: SDL treats an empty rectangle as "no clip", so clip to one pixel that
         // visible() already refuses to draw into.
