@@ -106,8 +106,9 @@ void Renderer::drawTexture(Texture* texture, const TextureRect& src, const Rect&
             // copy made at the drawn size (to the nearest pixel) instead.
             const float rw = std::max(1.0f, std::round(ulen));
             const float rh = std::max(1.0f, std::round(vlen));
-            if (software_ && (!nearly(rw, static_cast<float>(src.w)) ||
-                              !nearly(rh, static_cast<float>(src.h)))) {
+            if (software_ && rw <= 4096 && rh <= 4096 &&
+                (!nearly(rw, static_cast<float>(src.w)) ||
+                 !nearly(rh, static_cast<float>(src.h)))) {
                 SDL_Texture* scaled =
                     texture->getScaledSDLTexture(renderer_, src.x, src.y, src.w, src.h,
                                                  static_cast<int>(rw), static_cast<int>(rh));
