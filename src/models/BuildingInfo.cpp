@@ -16,6 +16,7 @@
 #include "models/Models.h"
 #include "models/ResidentInfo.h"
 #include "models/RoughInfo.h"
+#include "models/SaveFields.h"
 #include "models/UserInfo.h"
 
 // ---- The floor kinds and residents that live in their own files -------------------------------
@@ -57,19 +58,6 @@ void factoryCatchUp(BaseFloorInfo* floor, long seconds) {
 }  // namespace building_kinds
 
 namespace {
-
-bool parseKey(const char* text, unsigned& key) {
-    if (text == nullptr || *text < '0' || *text > '9') {
-        return false;
-    }
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text, &end, 10);
-    if (*end != '\0' || value > 0xFFFFFFFFul) {
-        return false;
-    }
-    key = static_cast<unsigned>(value);
-    return true;
-}
 
 FloorConfigure* floorRecord(unsigned key) {
     if (Configures::floors == nullptr) {
@@ -154,7 +142,8 @@ void BuildingInfo::loadResidents(const rapidjson::Value& value) {
     for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
         unsigned key = 0;
         ResidentConfigure* record = nullptr;
-        if (parseKey(member->name.GetString(), key) && Configures::residents != nullptr) {
+        if (save_fields::parseKey(member->name.GetString(), key) &&
+            Configures::residents != nullptr) {
             auto found = Configures::residents->find(key);
             if (found != Configures::residents->end()) {
                 record = &found->second;

@@ -12,25 +12,12 @@
 #include "core/TimerManager.h"
 #include "engine/base/Log.h"
 #include "models/AchievementInfo.h"
+#include "models/SaveFields.h"
 
 namespace {
 
 int nowSeconds() {
     return static_cast<int>(gameNow());
-}
-
-// A decimal member name as a table key; false for anything else.
-bool parseKey(const char* text, unsigned& key) {
-    if (text == nullptr || *text < '0' || *text > '9') {
-        return false;
-    }
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text, &end, 10);
-    if (*end != '\0' || value > 0xFFFFFFFFul) {
-        return false;
-    }
-    key = static_cast<unsigned>(value);
-    return true;
 }
 
 long long floorPayload(float x) {
@@ -177,8 +164,9 @@ int UserInfo::initWithJson(const rapidjson::Value& value) {
                 const unsigned basicId = basicGoodsId();
                 for (auto item = field.MemberBegin(); item != field.MemberEnd(); ++item) {
                     unsigned id = 0;
-                    if (!parseKey(item->name.GetString(), id) || Configures::goods == nullptr ||
-                        Configures::goods->count(id) == 0 || id == basicId) {
+                    if (!save_fields::parseKey(item->name.GetString(), id) ||
+                        Configures::goods == nullptr || Configures::goods->count(id) == 0 ||
+                        id == basicId) {
                         engine::log("User: goods %s skipped: not in the goods table",
                                     item->name.GetString());
                         continue;
@@ -194,8 +182,8 @@ int UserInfo::initWithJson(const rapidjson::Value& value) {
             } else if (std::strcmp(name, "stuff") == 0 && field.IsObject()) {
                 for (auto item = field.MemberBegin(); item != field.MemberEnd(); ++item) {
                     unsigned id = 0;
-                    if (!parseKey(item->name.GetString(), id) || Configures::stuff == nullptr ||
-                        Configures::stuff->count(id) == 0) {
+                    if (!save_fields::parseKey(item->name.GetString(), id) ||
+                        Configures::stuff == nullptr || Configures::stuff->count(id) == 0) {
                         engine::log("User: material %s skipped: not in the material table",
                                     item->name.GetString());
                         continue;
@@ -210,7 +198,7 @@ int UserInfo::initWithJson(const rapidjson::Value& value) {
                 for (auto item = field.MemberBegin(); item != field.MemberEnd(); ++item) {
                     unsigned type = 0;
                     auto found = achievements.end();
-                    if (parseKey(item->name.GetString(), type)) {
+                    if (save_fields::parseKey(item->name.GetString(), type)) {
                         found = achievements.find(static_cast<AchievementType>(type));
                     }
                     if (found == achievements.end()) {
