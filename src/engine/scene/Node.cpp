@@ -363,10 +363,8 @@ Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
 
 std::uint8_t Node::getDisplayedOpacity() const {
     unsigned value = opacity_;
-    const Node* child = this;
-    for (const Node* p = parent_; p != nullptr && child->cascadeOpacity_; p = p->parent_) {
+    for (const Node* p = parent_; p != nullptr && p->cascadeOpacity_; p = p->parent_) {
         value = value * p->opacity_ / 255;
-        child = p;
     }
     return static_cast<std::uint8_t>(value);
 }
@@ -375,12 +373,10 @@ Color3B Node::getDisplayedColor() const {
     unsigned r = color_.r;
     unsigned g = color_.g;
     unsigned b = color_.b;
-    const Node* child = this;
-    for (const Node* p = parent_; p != nullptr && child->cascadeColor_; p = p->parent_) {
+    for (const Node* p = parent_; p != nullptr && p->cascadeColor_; p = p->parent_) {
         r = r * p->color_.r / 255;
         g = g * p->color_.g / 255;
         b = b * p->color_.b / 255;
-        child = p;
     }
     return {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
             static_cast<std::uint8_t>(b)};
@@ -478,26 +474,30 @@ void Node::resume() {
 // ---- drawing
 
 DrawState Node::childState(const DrawState& parent) const {
+    // `parent` holds what the parent hands down: its displayed opacity and colour when it
+    // cascades them, full opacity and white when it does not.
     DrawState state;
     state.transform = parent.transform * getNodeToParentTransform();
-    state.opacity =
-        cascadeOpacity_ ? static_cast<std::uint8_t>(opacity_ * parent.opacity / 255) : opacity_;
-    state.color = cascadeColor_
-                      ? Color3B{static_cast<std::uint8_t>(color_.r * parent.color.r / 255),
-                                static_cast<std::uint8_t>(color_.g * parent.color.g / 255),
-                                static_cast<std::uint8_t>(color_.b * parent.color.b / 255)}
-                      : color_;
+    state.opacity = static_cast<std::uint8_t>(opacity_ * parent.opacity / 255);
+    state.color = {static_cast<std::uint8_t>(color_.r * parent.color.r / 255),
+                   static_cast<std::uint8_t>(color_.g * parent.color.g / 255),
+                   static_cast<std::uint8_t>(color_.b * parent.color.b / 255)};
     state.grey = greyed_;
     return state;
 }
 
 void Node::visitChildren(Renderer& renderer, const DrawState& self, bool before) {
-    // The state handed down is this node's own: the transform, opacity and colour a child
-    // composes with (opacity and colour only while the child cascades them).
+    DrawState down = self;
+    if (!cascadeOpacity_) {
+        down.opacity = 255;
+    }
+    if (!cascadeColor_) {
+        down.color = Color3B::white();
+    }
     for (Node* child : children_) {
         const bool negative = child->localZOrder_ < 0;
         if (negative == before) {
-            child->visit(renderer, self);
+            child->visit(renderer, down);
         }
     }
 }
@@ -575,6 +575,8 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
     Layer::init();
     color_ = {color.r, color.g, color.b};
     opacity_ = color.a;
+    // The alpha is the fill's: a dimming layer does not fade what sits on it.
+    cascadeOpacity_ = false;
     setContentSize({width, height});
     return true;
 }

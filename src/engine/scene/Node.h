@@ -116,12 +116,14 @@ class Node : public Ref {
     bool isVisible() const { return visible_; }
     virtual void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
     std::uint8_t getOpacity() const { return opacity_; }
-    // The opacity it is drawn with: its own times its ancestors' while cascading.
+    // The opacity it is drawn with: its own times that of each ancestor that cascades its
+    // opacity to its children (nodes do by default; colour layers do not).
     std::uint8_t getDisplayedOpacity() const;
     void setCascadeOpacityEnabled(bool enabled) { cascadeOpacity_ = enabled; }
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
     virtual void setColor(const Color3B& color) { color_ = color; }
     const Color3B& getColor() const { return color_; }
+    // Tints pass to the children only from ancestors that cascade their colour (off by default).
     Color3B getDisplayedColor() const;
     void setCascadeColorEnabled(bool enabled) { cascadeColor_ = enabled; }
     bool isCascadeColorEnabled() const { return cascadeColor_; }

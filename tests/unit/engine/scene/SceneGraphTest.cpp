@@ -120,8 +120,14 @@ TEST_F(SceneGraph, OpacityCascadesAndRemovalCleansUp) {
     parent->addChild(child);
     scene->addChild(parent);
     EXPECT_EQ(child->getDisplayedOpacity(), 64);
-    child->setCascadeOpacityEnabled(false);
+    parent->setCascadeOpacityEnabled(false);
     EXPECT_EQ(child->getDisplayedOpacity(), 128);
+    parent->setCascadeOpacityEnabled(true);
+    // A dimming colour layer does not fade what sits on it.
+    LayerColor* dim = LayerColor::create({0, 0, 0, 128}, 10, 10);
+    Node* onDim = Node::create();
+    dim->addChild(onDim);
+    EXPECT_EQ(onDim->getDisplayedOpacity(), 255);
 
     child->runAction(MoveBy::create(1, {10, 0}));
     EXPECT_TRUE(child->isRunning());
