@@ -14,9 +14,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from bzart import anims, catalog, credits, floors, fonts, goods, guide, icons, residents, runner, screen, sounds, ui  # noqa: E402
+from bzart import anims, boxes, catalog, credits, floors, fonts, goods, guide, icons, residents, runner, screen, sounds, ui  # noqa: E402
 
-MODULES = [ui, screen, fonts, goods, floors, residents, guide, anims, sounds, credits]
+MODULES = [ui, screen, boxes, fonts, goods, floors, residents, guide, anims, sounds, credits]
 
 
 def collect(cat, sets):

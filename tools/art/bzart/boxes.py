@@ -1,0 +1,29 @@
+"""Pieces of the order and factory boxes that the shared kit lacks: the large heart that the
+factory box scales down beside a worker, and the delivered stamp of an order slot."""
+
+from . import palette as P
+from .runner import Output
+from .svg import Doc, ellipse, path, rect, text
+
+
+def _pic(path_, doc, group_="state"):
+    return Output(path_, "svg", doc.render(), (doc.w, doc.h), group_)
+
+
+def outputs(cat, icons):
+    out = []
+    # a worker who likes the product: drawn large, shown at 0.3 beside the seat
+    d = Doc(80, 72)
+    d.add(path("M40 68 C12 48 4 33 4 21 A17 17 0 0 1 40 13 A17 17 0 0 1 76 21 C76 33 68 48 40 68 Z",
+               fill="#000", opacity=0.25, transform="translate(0 3)"),
+          path("M40 66 C12 46 4 31 4 19 A17 17 0 0 1 40 11 A17 17 0 0 1 76 19 C76 31 68 46 40 66 Z",
+               fill=d.vgrad("#ff8fa8", "#e0304f"), stroke=P.INK, sw=4),
+          ellipse(22, 21, 8, 5, fill="#fff", opacity=0.6))
+    out.append(_pic("ui/heart_large.png", d))
+    # the stamp across a delivered order's slot
+    d = Doc(88, 30)
+    d.add(rect(1, 3, 86, 27, 9, fill="#000", opacity=0.25),
+          rect(0, 0, 88, 27, 9, fill=d.vgrad(P.GREEN[0], P.GREEN[1]), stroke=P.INK, sw=2),
+          rect(5, 3, 78, 8, 4, fill="#fff", opacity=0.35))
+    out.append(_pic("order/finish.png", d))
+    return out
