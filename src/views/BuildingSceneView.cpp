@@ -1,8 +1,19 @@
 #include "views/BuildingSceneView.h"
 
+#include "controllers/BuildingController.h"
+#include "controllers/Controllers.h"
 #include "core/app/ResourceManager.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/Stage.h"
+#include "models/BuildingInfo.h"
+#include "models/FactoryInfo.h"
+#include "models/Models.h"
+#include "views/building/BuildingView.h"
+#include "views/building/FactoryView.h"
+#include "views/hud/CurrencyBarView.h"
+#include "views/hud/DropCoinView.h"
+#include "views/hud/MenuView.h"
 
 BuildingSceneView* BuildingSceneView::create() {
     auto* scene = new BuildingSceneView();
@@ -14,19 +25,74 @@ BuildingSceneView* BuildingSceneView::create() {
     return scene;
 }
 
+BuildingSceneView::~BuildingSceneView() {
+    if (hooksInstalled_ && Controllers::building != nullptr) {
+        Controllers::building->setScreenHooks({});
+    }
+}
+
 bool BuildingSceneView::init() {
     if (!BaseSceneView::init()) {
         return false;
     }
-    engine::Node* layout = ResourceManager::getInstance()->mainLayout;
-    if (layout == nullptr) {
+    if (ResourceManager::getInstance()->mainLayout == nullptr) {
         engine::log("BuildingSceneView: the main layout is not loaded");
         return false;
     }
-    if (layout->getParent() == nullptr) {
-        addChild(layout, kBuildingZ);
+    buildingView_ = BuildingView::create();
+    if (buildingView_ == nullptr) {
+        engine::log("BuildingSceneView: the tower cannot be built");
+        return false;
     }
+    addChild(buildingView_, kBuildingZ);
+    menuView_ = MenuView::create();
+    currencyBarView_ = CurrencyBarView::create();
+    dropCoinView_ = DropCoinView::create();
+    if (menuView_ == nullptr || currencyBarView_ == nullptr || dropCoinView_ == nullptr) {
+        engine::log("BuildingSceneView: the head-up display cannot be built");
+        return false;
+    }
+    addChild(menuView_, kMenuZ);
+    addChild(currencyBarView_, kCurrencyBarZ);
+    addChild(dropCoinView_, kDropCoinZ);
+    installHooks();
     return true;
+}
+
+void BuildingSceneView::installHooks() {
+    if (Controllers::building == nullptr) {
+        return;
+    }
+    BuildingView* tower = buildingView_;
+    MenuView* menu = menuView_;
+    CurrencyBarView* flights = currencyBarView_;
+    BuildingController::ScreenHooks hooks;
+    hooks.sendPoster = [tower](unsigned floor) { tower->sendPoster(floor); };
+    hooks.showElevatorBox = [menu](engine::Node*, ElevatorInfo* elevator) {
+        menu->showElevatorBox(elevator);
+    };
+    hooks.closeElevatorBox = [menu]() { menu->closeElevatorBox(); };
+    hooks.removeWaitingPassenger = [tower]() { tower->removeElevatorResident(); };
+    hooks.showElevatorReward = [tower](engine::Node*, ElevatorInfo* elevator) {
+        tower->showElevatorReward(elevator);
+    };
+    hooks.showQuickFitment = [tower](BaseFloorInfo* floor, int diamonds) {
+        tower->showQuickFitment(floor, diamonds);
+    };
+    hooks.frontGoods = [tower](FactoryInfo* factory) -> engine::Node* {
+        auto* view = factory != nullptr
+                         ? dynamic_cast<FactoryView*>(tower->getFloorView(factory->getNumber()))
+                         : nullptr;
+        return view != nullptr ? view->getFrontGoods() : nullptr;
+    };
+    // The rules name a goods flight 0; the flight layer counts goods as 2.
+    hooks.playCollectAnimate = [flights](engine::Node* node, int kind, void* data) {
+        const int type = kind == 0 ? static_cast<int>(CollectionAnimateType::CollectGoods) : kind;
+        flights->playCollectAnimate(node, static_cast<CollectionAnimateType>(type), data);
+    };
+    hooks.guideStep = [this]() { return guideShown_ ? guideStep_ : -1; };
+    Controllers::building->setScreenHooks(std::move(hooks));
+    hooksInstalled_ = true;
 }
 
 void BuildingSceneView::onEnter() {

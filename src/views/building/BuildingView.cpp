@@ -1,0 +1,668 @@
+#include "views/building/BuildingView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "configures/Configures.h"
+#include "controllers/BuildingController.h"
+#include "controllers/Controllers.h"
+#include "core/NotificationManager.h"
+#include "engine/actions/Action.h"
+#include "engine/animation/Armature.h"
+#include "engine/animation/ArmatureData.h"
+#include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/Stage.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/Widget.h"
+#include "models/BaseFloorInfo.h"
+#include "models/BuildingInfo.h"
+#include "models/ElevatorInfo.h"
+#include "models/Models.h"
+#include "models/OrderFactoryInfo.h"
+#include "models/OrderInfo.h"
+#include "views/BaseSceneView.h"
+#include "views/boxes/OrderBoxView.h"
+#include "views/building/BaseFloorView.h"
+#include "views/building/FactoryView.h"
+#include "views/building/HallView.h"
+#include "views/building/ResidentView.h"
+#include "views/building/ScreenCommon.h"
+
+namespace {
+
+constexpr int kRiderTag = 8802;
+
+bool isFloorNode(const engine::Node* node) {
+    const int tag = node->getTag();
+    return (tag > BuildingView::kFloorTagBase && tag < BuildingView::kFloorTagBase + 1000) ||
+           (tag > BuildingView::kFloorItemTagBase && tag < BuildingView::kFloorItemTagBase + 200);
+}
+
+}  // namespace
+
+BuildingView* BuildingView::create() {
+    auto* view = new BuildingView();
+    if (!view->init()) {
+        delete view;
+        return nullptr;
+    }
+    view->autorelease();
+    return view;
+}
+
+// Takes every floor, rider, truck and quick-build button an earlier building view left in the
+// shared layout out of it, and gives the inner container its layout height again.
+static void clearTower(engine::ui::ScrollView* scroll) {
+    if (scroll == nullptr) {
+        return;
+    }
+    std::vector<engine::Node*> stale;
+    for (engine::Node* child : scroll->getChildren()) {
+        if (isFloorNode(child)) {
+            stale.push_back(child);
+        }
+    }
+    for (engine::Node* child : stale) {
+        child->removeFromParent();
+    }
+    if (auto* track = scroll->getChildByName("track")) {
+        track->removeChildByTag(BuildingView::kTruckTag);
+    }
+    if (auto* elevator = scroll->getChildByName("elevator")) {
+        elevator->removeChildByName("poster");
+        elevator->stopAllActions();
+        elevator->setPosition(elevator->getPositionX(), BuildingView::kElevatorRestY);
+    }
+    scroll->setInnerContainerSize({480, 0});
+}
+
+BuildingView::~BuildingView() {
+    NotificationManager::getInstance()->removeObserver(this);
+    if (listener_ != nullptr) {
+        engine::Stage::getInstance()->getEventDispatcher()->removeEventListener(listener_);
+        listener_->release();
+    }
+    clearTower(scroll_);
+}
+
+bool BuildingView::init() {
+    if (!Layer::init()) {
+        return false;
+    }
+    layout_ = screen::mainLayout();
+    scroll_ = dynamic_cast<engine::ui::ScrollView*>(screen::find(layout_, "mainScroll"));
+    if (scroll_ == nullptr) {
+        engine::log("BuildingView: the main layout has no mainScroll");
+        return false;
+    }
+    auto* hub = NotificationManager::getInstance();
+    for (BuildingStatus status : {BuildingStatus::FloorDecorated, BuildingStatus::FloorFastBuilt}) {
+        hub->addObserver<BuildingStatus>(
+            status,
+            [this](BuildingStatus const& s, void* sender, void* data) {
+                createFloor(s, sender, data);
+            },
+            this, Models::building, PriorityLevel3);
+    }
+    hub->addObserver<FloorStatus>(
+        FloorStatus::Built,
+        [this](FloorStatus const&, void* sender, void*) {
+            hideQuickFitment();
+            floorBuilt(fromNotificationWord<BaseFloorInfo*>(sender));
+        },
+        this, nullptr, PriorityLevel3);
+    hub->addObserver<ElevatorStatus>(
+        ElevatorStatus::Started,
+        [this](ElevatorStatus const&, void* sender, void*) {
+            addPersonAndTask(fromNotificationWord<ElevatorInfo*>(sender));
+        },
+        this, nullptr, PriorityLevel3);
+    hub->addObserver<OrderStatus>(
+        OrderStatus::OrderSent,
+        [this](OrderStatus const&, void*, void* data) {
+            if (auto* order = fromNotificationWord<OrderInfo*>(data)) {
+                truckPostion(static_cast<float>(order->getSendLeftTime()));
+            }
+        },
+        this, nullptr, PriorityLevel3);
+
+    clearTower(scroll_);
+    const float height = screen::visibleHeight();
+    scroll_->setContentSize({480, height});
+    scroll_->setInnerContainerSize({480, 0});
+    scroll_->setSwallowTouches(false);
+    scroll_->setTouchEnabled(true);
+    scroll_->setDirection(engine::ui::ScrollView::Direction::Vertical);
+    scroll_->setInertiaScrollEnabled(true);
+    for (const char* name : {"btnRight", "btnLeft"}) {
+        if (auto* button = screen::find(layout_, name)) {
+            button->setVisible(false);
+        }
+    }
+
+    listener_ = engine::EventListenerTouchOneByOne::create();
+    listener_->retain();
+    listener_->setSwallowTouches(false);
+    listener_->onTouchBegan = [this](engine::Touch* t, engine::Node*) {
+        return onScrollTouchBegan(t);
+    };
+    listener_->onTouchMoved = [this](engine::Touch* t, engine::Node*) { onScrollTouchMoved(t); };
+    listener_->onTouchEnded = [this](engine::Touch* t, engine::Node*) { onScrollTouchEnded(t); };
+    listener_->onTouchCancelled = [](engine::Touch*, engine::Node*) {};
+    engine::Stage::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        listener_, scroll_);
+
+    roof_ = scroll_->getChildByName("roof");
+    floorRoot_ = scroll_->getChildByName("root");
+    floorItem_ = dynamic_cast<engine::ui::Widget*>(scroll_->getChildByName("floorItem"));
+    track_ = dynamic_cast<engine::ui::Widget*>(scroll_->getChildByName("track"));
+    if (floorItem_ != nullptr) {
+        floorItem_->setVisible(false);
+    }
+    if (auto* front = scroll_->getChildByName("floorFront")) {
+        front->setVisible(false);
+    }
+    if (layout_->getParent() != nullptr) {
+        layout_->removeFromParentAndCleanup(false);
+    }
+    addChild(layout_, 0);
+    if (roof_ != nullptr) {
+        roof_->getParent()->reorderChild(roof_, kRoofZ);
+        if (auto* add = screen::findWidget(roof_, "btnNewFloor")) {
+            add->addClickEventListener([this](engine::Ref* sender) { clickNewFloor(sender); });
+        }
+    }
+    if (Models::building != nullptr) {
+        for (BaseFloorInfo* floor : Models::building->getFloors()) {
+            floorInit(static_cast<BuildingStatus>(floor->getType()), nullptr, floor);
+        }
+    }
+    scroll_->jumpToPercentVertical(100);
+    truckState();
+    return true;
+}
+
+// --- building the tower ----------------------------------------------------------------------
+
+void BuildingView::lookUpElevator(unsigned number) {
+    elevator_ = dynamic_cast<engine::ui::Widget*>(scroll_->getChildByName("elevator"));
+    if (number == 1 && elevator_ != nullptr) {
+        elevator_->getParent()->reorderChild(elevator_, kElevatorZ);
+        elevator_->setVisible(true);
+    }
+}
+
+void BuildingView::growInner() {
+    const engine::Size inner = scroll_->getInnerContainerSize();
+    scroll_->setInnerContainerSize({480, inner.height + kFloorPitch});
+}
+
+void BuildingView::moveRoof(unsigned number) {
+    if (roof_ != nullptr) {
+        roof_->setPositionY(static_cast<float>(number) * kFloorPitch + kRoofOffset);
+    }
+}
+
+void BuildingView::addFloorItem(BaseFloorInfo* floor, bool decorating) {
+    if (floorItem_ == nullptr) {
+        return;
+    }
+    const unsigned n = floor->getNumber();
+    engine::ui::Widget* item = floorItem_->clone();
+    item->setVisible(true);
+    if (auto* img = dynamic_cast<engine::ui::ImageView*>(item->getChildByName("img"))) {
+        img->loadTexture(
+            decorating ? std::string("floors/decorating_f.png")
+                       : screen::pictureName("floors/%d_f.png", static_cast<int>(floor->getKey())));
+    }
+    item->setPosition(0, static_cast<float>(n - 1) * kFloorPitch + floorItem_->getPositionY());
+    scroll_->addChild(item, static_cast<int>(n), static_cast<int>(n) + kFloorItemTagBase);
+}
+
+BaseFloorView* BuildingView::makeView(BaseFloorInfo* floor) {
+    switch (floor->getType()) {
+        case FloorTypeHall:
+            return HallView::create(floor);
+        case FloorTypeFactory:
+            return FactoryView::create(floor);
+        case FloorTypeCollectionRoom:
+            return StoreRoomView::create(floor);
+        case FloorTypeRough:
+            return RoughView::create(floor);
+        default:
+            return nullptr;
+    }
+}
+
+void BuildingView::placeFloorView(BaseFloorView* view, unsigned number) {
+    if (view == nullptr) {
+        return;
+    }
+    view->setPosition(0, static_cast<float>(number - 1) * kFloorPitch);
+    scroll_->addChild(view, kFloorZBase - static_cast<int>(number),
+                      static_cast<int>(number) + kFloorTagBase);
+}
+
+void BuildingView::floorInit(BuildingStatus const&, void*, void* data) {
+    auto* floor = static_cast<BaseFloorInfo*>(data);
+    if (floor == nullptr) {
+        return;
+    }
+    const unsigned n = floor->getNumber();
+    const unsigned type = floor->getType();
+    if (type < FloorTypeHall || type > FloorTypeRough) {
+        return;
+    }
+    floorCount_ = n;
+    lookUpElevator(n);
+    if (n > 2) {
+        growInner();
+    }
+    moveRoof(n);
+    BaseFloorView* view = nullptr;
+    if (type == FloorTypeRough) {
+        view = RoughView::create(floor);
+        moveRoof(n);
+        addFloorItem(floor, false);
+    } else {
+        addFloorItem(floor, floor->getLeftTime() >= 1);
+        view = makeView(floor);
+    }
+    placeFloorView(view, n);
+}
+
+void BuildingView::createFloor(BuildingStatus const&, void*, void* data) {
+    auto* floor = fromNotificationWord<BaseFloorInfo*>(data);
+    if (floor == nullptr) {
+        return;
+    }
+    const unsigned n = floor->getNumber();
+    const unsigned type = floor->getType();
+    if (type < FloorTypeHall || type > FloorTypeRough) {
+        return;
+    }
+    floorCount_ = n;
+    lookUpElevator(n);
+    BaseFloorView* view = nullptr;
+    if (type == FloorTypeFactory) {
+        scroll_->getInnerContainer()->removeChildByTag(static_cast<int>(n) + kFloorItemTagBase);
+        scroll_->getInnerContainer()->removeChildByTag(static_cast<int>(n) + kFloorTagBase);
+        if (quickBuild_ != nullptr && quickBuild_->getParent() == nullptr) {
+            quickBuild_ = nullptr;
+        }
+        addFloorItem(floor, floor->getLeftTime() >= 1);
+        view = FactoryView::create(floor);
+    } else {
+        view = makeView(floor);
+        moveRoof(n);
+        if (n > 2) {
+            growInner();
+        }
+        addFloorItem(floor, false);
+    }
+    placeFloorView(view, n);
+    screen::playEffect(static_cast<int>(AudioEffects::NewFloor));
+}
+
+void BuildingView::floorBuilt(BaseFloorInfo* floor) {
+    if (floor == nullptr) {
+        return;
+    }
+    if (auto* item = getFloorItem(floor->getNumber())) {
+        if (auto* img = dynamic_cast<engine::ui::ImageView*>(item->getChildByName("img"))) {
+            img->loadTexture(
+                screen::pictureName("floors/%d_f.png", static_cast<int>(floor->getKey())));
+        }
+    }
+}
+
+BaseFloorView* BuildingView::getFloorView(unsigned number) const {
+    return dynamic_cast<BaseFloorView*>(
+        scroll_->getChildByTag(static_cast<int>(number) + kFloorTagBase));
+}
+
+engine::Node* BuildingView::getFloorItem(unsigned number) const {
+    return scroll_->getChildByTag(static_cast<int>(number) + kFloorItemTagBase);
+}
+
+// --- taps ------------------------------------------------------------------------------------
+
+unsigned BuildingView::floorIndexAt(float y) {
+    const float index = (y - kTapOffset) / kFloorPitch + 1;
+    if (!(index >= 1) || index > 100000) {
+        return 0;
+    }
+    return static_cast<unsigned>(index);
+}
+
+unsigned BuildingView::floorAt(engine::Touch* touch) const {
+    if (floorRoot_ == nullptr) {
+        return 0;
+    }
+    return floorIndexAt(floorRoot_->convertToNodeSpace(touch->getLocation()).y);
+}
+
+bool BuildingView::onScrollTouchBegan(engine::Touch* touch) {
+    floorCount_ = Models::building != nullptr
+                      ? static_cast<unsigned>(Models::building->getFloors().size())
+                      : 0;
+    moved_ = false;
+    tracking_ = true;
+    clickPending_ = false;
+    hideQuickFitment();
+    touchStart_ = touch->getLocation();
+    const unsigned index = floorAt(touch);
+    if (index >= 1 && index <= floorCount_) {
+        if (BaseFloorView* view = getFloorView(index)) {
+            const bool handled = view->onTouchBeganFloor(touch);
+            clickPending_ = !handled;
+            tracking_ = !handled;
+        }
+    }
+    return true;
+}
+
+void BuildingView::onScrollTouchMoved(engine::Touch* touch) {
+    moved_ = true;
+    if (tracking_) {
+        const engine::Vec2 p = touch->getLocation();
+        stillTap_ = p.x >= touchStart_.x - kTapSlop && p.x <= touchStart_.x + kTapSlop &&
+                    p.y >= touchStart_.y - kTapSlop && p.y <= touchStart_.y + kTapSlop;
+    }
+}
+
+void BuildingView::onScrollTouchEnded(engine::Touch* touch) {
+    if (moved_ && !stillTap_) {
+        return;
+    }
+    if (!clickPending_) {
+        return;
+    }
+    engine::log("clickfloor");
+    stillTap_ = false;
+    const unsigned index = floorAt(touch);
+    if (index >= 1 && index <= floorCount_) {
+        if (BaseFloorView* view = getFloorView(index)) {
+            view->onTouchEndedFloor(touch);
+        }
+    }
+}
+
+// --- elevator --------------------------------------------------------------------------------
+
+void BuildingView::addPersonAndTask(ElevatorInfo* elevator) {
+    screen::playEffect(static_cast<int>(AudioEffects::ElevatorBell));
+    if (elevator == nullptr || elevator_ == nullptr) {
+        return;
+    }
+    removeElevatorResident();
+    riderConfigure_ = elevator->getPassenger();
+    rider_ = ResidentView::create(riderConfigure_);
+    if (rider_ == nullptr) {
+        return;
+    }
+    rider_->setName("poster");
+    rider_->setAnchorPoint({0.5f, 0.5f});
+    rider_->setPosition(elevator_->getPositionX() - 10, 80);
+    rider_->setScale(-ResidentView::kScale, ResidentView::kScale);
+    elevator_->addChild(rider_, 0);
+}
+
+void BuildingView::removeElevatorResident() {
+    if (rider_ != nullptr) {
+        rider_->removeFromParent();
+        rider_ = nullptr;
+    }
+}
+
+void BuildingView::sendPoster(unsigned floor) {
+    screen::playEffect(static_cast<int>(AudioEffects::ElevatorGo));
+    if (elevator_ == nullptr) {
+        return;
+    }
+    const float y = static_cast<float>(floor) * kFloorPitch + 100;
+    const float seconds = (static_cast<float>(floor) * kFloorPitch + 110) / 800;
+    engine::ui::Widget* cab = elevator_;
+    elevator_->runAction(
+        engine::Sequence::create(engine::MoveTo::create(seconds, {elevator_->getPositionX(), y}),
+                                 engine::CallFunc::create([cab]() {
+                                     if (Controllers::building != nullptr) {
+                                         Controllers::building->finishElevatorTask(cab);
+                                     }
+                                 })));
+}
+
+void BuildingView::showElevatorReward(ElevatorInfo* elevator) {
+    if (elevator == nullptr || elevator_ == nullptr) {
+        return;
+    }
+    if (engine::Node* item = getFloorItem(static_cast<unsigned>(elevator->getTargetFloor()))) {
+        if (ResidentView* walker = ResidentView::create(riderConfigure_)) {
+            walker->setPosition(150, 40);
+            walker->setScale(-ResidentView::kScale, ResidentView::kScale);
+            walker->playByIndex(1);
+            walker->setOpacity(0);
+            item->addChild(walker, 3);
+            const engine::Vec2 p = walker->getPosition();
+            walker->runAction(engine::Sequence::create(
+                engine::FadeIn::create(0.5f), engine::MoveTo::create(2.5f, {p.x + 135, p.y}),
+                engine::MoveTo::create(0.3f, {p.x + 135, p.y + 25}), engine::FadeOut::create(1.2f),
+                engine::RemoveSelf::create()));
+            std::string picture;
+            switch (elevator->getRewardType()) {
+                case 0:
+                    picture = "items/icon_coin.png";
+                    break;
+                case 1:
+                    picture = "items/diamond.png";
+                    break;
+                case 2:
+                    if (GoodsConfigure* basic = Configures::getBasicGoods()) {
+                        picture = screen::pictureName("material/material_%d.png",
+                                                      static_cast<int>(basic->id));
+                    }
+                    break;
+                default:
+                    break;
+            }
+            auto bob = []() {
+                return engine::Sequence::create(engine::MoveBy::create(0.5f, {0, 5}),
+                                                engine::MoveBy::create(0.5f, {0, -5}));
+            };
+            if (!picture.empty()) {
+                auto* icon = engine::Sprite::create(picture);
+                icon->setPosition(10, 120);
+                icon->setScale(-0.9f, 0.9f);
+                walker->addChild(icon, 1);
+                icon->runAction(engine::Sequence::create(engine::Repeat::create(bob(), 3),
+                                                         engine::FadeOut::create(0.1f)));
+            }
+            auto* label = engine::Label::createWithSystemFont(
+                "+" + std::to_string(elevator->getRewardCount()), "Arial", 22);
+            label->setPosition(-20, 120);
+            label->setScaleX(-1);
+            label->setTextColor({255, 236, 120, 255});
+            walker->addChild(label, 1);
+            label->runAction(engine::Sequence::create(
+                engine::MoveBy::create(0.5f, {0, 5}), engine::MoveBy::create(0.5f, {0, -5}),
+                engine::MoveBy::create(0.5f, {0, 5}), engine::MoveBy::create(0.5f, {0, -5}),
+                engine::MoveBy::create(0.5f, {0, 5}), engine::FadeOut::create(0.1f)));
+        }
+    }
+    if (rider_ != nullptr) {
+        rider_->setVisible(false);
+    }
+    engine::ui::Widget* cab = elevator_;
+    const float seconds = std::max(0.0f, (cab->getPositionY() - kElevatorRestY) / kElevatorSpeed);
+    cab->runAction(engine::Sequence::create(
+        engine::DelayTime::create(0.05f),
+        engine::CallFunc::create([this]() { removeElevatorResident(); }),
+        engine::MoveTo::create(seconds, {cab->getPositionX(), kElevatorRestY}),
+        engine::CallFunc::create([cab]() {
+            if (Controllers::building != nullptr) {
+                Controllers::building->elevatorTaskEnded(cab);
+            }
+        })));
+}
+
+// --- quick build -----------------------------------------------------------------------------
+
+void BuildingView::hideQuickFitment() {
+    if (quickBuild_ != nullptr) {
+        quickBuild_->removeFromParent();
+        quickBuild_ = nullptr;
+    }
+}
+
+void BuildingView::showQuickFitment(BaseFloorInfo* floor, int diamonds) {
+    hideQuickFitment();
+    auto* templ = screen::findWidget(layout_, "btnFast");
+    BaseFloorView* view = floor != nullptr ? getFloorView(floor->getNumber()) : nullptr;
+    if (templ == nullptr || view == nullptr) {
+        return;
+    }
+    engine::ui::Widget* button = templ->clone();
+    button->setVisible(true);
+    if (auto* text = dynamic_cast<engine::ui::TextBMFont*>(button->getChildByName("text"))) {
+        text->setString(std::to_string(diamonds));
+    }
+    const engine::Size size = view->getContentSize();
+    button->setPosition(size.width * 0.5f, size.height / 3 - 20);
+    button->addClickEventListener([this, floor](engine::Ref* sender) {
+        screen::playEffect(static_cast<int>(AudioEffects::Click));
+        auto* self = static_cast<engine::ui::Widget*>(sender);
+        if (self == quickBuild_) {
+            quickBuild_ = nullptr;
+        }
+        // The button goes on the next frame: it is still delivering this touch.
+        self->setVisible(false);
+        self->runAction(engine::RemoveSelf::create());
+        if (Controllers::building != nullptr) {
+            Controllers::building->fastBuild(floor);
+        }
+    });
+    view->addChild(button, kQuickBuildZ);
+    quickBuild_ = button;
+}
+
+void BuildingView::jumpFloor(unsigned floor) {
+    if (Models::building == nullptr) {
+        return;
+    }
+    const int c = Models::building->getFloorCount(FloorTypeFactory, true);
+    if (c <= 0) {
+        return;
+    }
+    const float percent =
+        static_cast<float>(c - static_cast<int>(floor) + 1) * 100.0f / static_cast<float>(c);
+    scroll_->jumpToPercentVertical(percent);
+}
+
+void BuildingView::clickNewFloor(engine::Ref*) {
+    screen::playEffect(static_cast<int>(AudioEffects::Click));
+    if (Controllers::building != nullptr) {
+        Controllers::building->clickExpandFloor();
+    }
+}
+
+// --- truck -----------------------------------------------------------------------------------
+
+void BuildingView::truckState() {
+    if (truck_ != nullptr || track_ == nullptr) {
+        return;
+    }
+    engine::ArmatureCache::getInstance()->addFiles("animation/truck.png", "animation/truck.plist",
+                                                   "animation/truck.xml");
+    truck_ = engine::Armature::create("truck");
+    if (truck_ == nullptr) {
+        return;
+    }
+    const engine::Size size = truck_->getContentSize();
+    truck_->setAnchorPoint({0.5f, 0.5f});
+    truckBase_ = {480 - size.width / 2, size.height + 10};
+    truck_->setPosition(truckBase_);
+    truck_->setScale(1);
+    truck_->setCompletionCallback(
+        [](engine::Armature* a, const std::string&, bool) { a->stopAllActions(); });
+    track_->getParent()->reorderChild(track_, kTrackZ);
+    track_->setVisible(true);
+    track_->addChild(truck_, 0, kTruckTag);
+
+    // A touch target of the truck's size, a little taller so that a moving finger still hits.
+    truckButton_ = engine::ui::Widget::create();
+    truckButton_->setContentSize({size.width, size.height + 20});
+    truckButton_->setAnchorPoint({0.5f, 0.5f});
+    truckButton_->setPosition(size.width / 2, size.height / 2);
+    truckButton_->setTouchEnabled(true);
+    truckButton_->addClickEventListener([](engine::Ref*) {
+        if (auto* boxes = runningBoxes<BaseNormalBoxView>()) {
+            if (auto* box = boxes->createBox<OrderBoxView>()) {
+                box->showBox(Models::order);
+            }
+        }
+    });
+    truck_->addChild(truckButton_, 1);
+
+    if (Models::order != nullptr && Models::order->hasSendingOrder()) {
+        for (std::size_t i = 0; i < Models::order->getOrderCount(); ++i) {
+            OrderInfo* order = Models::order->getOrder(static_cast<unsigned>(i));
+            if (order != nullptr && order->getSendLeftTime() != 0) {
+                truckPostion(static_cast<float>(order->getSendLeftTime()));
+                break;
+            }
+        }
+    }
+}
+
+void BuildingView::truckArrive() {
+    truck_->setPosition(truckBase_);
+    truck_->stopAllActions();
+    truck_->stop();
+    truckButton_->setEnabled(true);
+    screen::playEffect(static_cast<int>(AudioEffects::TruckArrived));
+}
+
+void BuildingView::truckPostion(float leftSeconds) {
+    if (truck_ == nullptr) {
+        return;
+    }
+    scroll_->jumpToPercentVertical(100);
+    truck_->stopAllActions();
+    truck_->play("truck_t");
+    truckButton_->setEnabled(false);
+    const float total = Configures::system != nullptr
+                            ? static_cast<float>(Configures::system->sendingOrderMaxTime)
+                            : 0;
+    if (total <= 0) {
+        truckArrive();
+        return;
+    }
+    const float left = std::clamp(leftSeconds, 0.0f, total);
+    const float elapsed = total - left;
+    const float out = 0.375f * total;
+    const float back = 0.25f * total;
+    const engine::Size size = truck_->getContentSize();
+    const engine::Vec2 base = truckBase_;
+    const engine::Vec2 offRight{size.width + 480, base.y};
+    auto* arrive = engine::CallFunc::create([this]() { truckArrive(); });
+    if (elapsed < out) {
+        screen::playEffect(static_cast<int>(AudioEffects::TruckLeaves));
+        const float dist = elapsed * 600 / out;
+        truck_->setPosition(base.x - dist, base.y);
+        truck_->runAction(engine::Sequence::create(
+            engine::MoveTo::create(out - elapsed, {base.x - 600, base.y}),
+            engine::DelayTime::create(out), engine::Place::create(offRight),
+            engine::MoveTo::create(back, base), arrive));
+    } else if (left > back) {
+        truck_->setPosition(truck_->getPositionX() + 500, truck_->getPositionY());
+        truck_->runAction(engine::Sequence::create(engine::DelayTime::create(left - back),
+                                                   engine::Place::create(offRight),
+                                                   engine::MoveTo::create(back, base), arrive));
+    } else {
+        truck_->setPosition((left / back) * (size.width + 480), truck_->getPositionY());
+        truck_->runAction(engine::Sequence::create(engine::MoveTo::create(left, base), arrive));
+    }
+}

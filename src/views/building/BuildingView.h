@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/NotificationStatus.h"
+#include "engine/scene/Geometry.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+class Armature;
+class EventListenerTouchOneByOne;
+class Touch;
+namespace ui {
+class ScrollView;
+class Widget;
+}  // namespace ui
+}  // namespace engine
+
+class BaseFloorInfo;
+class BaseFloorView;
+class ElevatorInfo;
+class ResidentConfigure;
+class ResidentView;
+
+// The scrolling tower: one floor view per floor in the main layout's scroll view, the roof, the
+// elevator with its rider, the delivery truck, the quick-build button, and the routing of taps
+// to the floor under them (the scroll keeps scrolling: its listener never swallows).
+class BuildingView : public engine::Layer {
+  public:
+    static constexpr float kFloorPitch = 170;
+    static constexpr float kRoofOffset = 305;
+    static constexpr float kTapOffset = 430;
+    static constexpr float kTapSlop = 3;
+    static constexpr int kFloorTagBase = 1024;
+    static constexpr int kFloorItemTagBase = 6000;
+    static constexpr int kFloorZBase = 200;
+    static constexpr int kRoofZ = 100;
+    static constexpr int kElevatorZ = 100;
+    static constexpr int kTrackZ = 200;
+    static constexpr int kQuickBuildZ = 6;
+    static constexpr float kElevatorRestY = 255.333f;
+    static constexpr float kElevatorSpeed = 400;
+    static constexpr int kTruckTag = 8801;
+
+    static BuildingView* create();
+    ~BuildingView() override;
+    bool init() override;
+
+    void createFloor(BuildingStatus const& status, void* sender, void* data);
+    void floorInit(BuildingStatus const& status, void* sender, void* data);
+    void floorBuilt(BaseFloorInfo* floor);
+    void sendPoster(unsigned floor);
+    void showElevatorReward(ElevatorInfo* elevator);
+    void removeElevatorResident();
+    void showQuickFitment(BaseFloorInfo* floor, int diamonds);
+    void hideQuickFitment();
+    void jumpFloor(unsigned floor);
+    void truckState();
+    void truckPostion(float leftSeconds);
+    void clickNewFloor(engine::Ref* sender);
+
+    // The floor a point of the floor root's space lies on (0: none); y is truncated.
+    static unsigned floorIndexAt(float y);
+
+    engine::ui::ScrollView* getMainScroll() const { return scroll_; }
+    engine::Node* getFloorRoot() const { return floorRoot_; }
+    BaseFloorView* getFloorView(unsigned number) const;
+    engine::Node* getFloorItem(unsigned number) const;
+    engine::Node* getRoof() const { return roof_; }
+    engine::ui::Widget* getElevator() const { return elevator_; }
+    ResidentView* getElevatorResident() const { return rider_; }
+    engine::ui::Widget* getQuickBuildButton() const { return quickBuild_; }
+    engine::Armature* getTruck() const { return truck_; }
+    engine::ui::Widget* getTruckButton() const { return truckButton_; }
+    engine::Vec2 getTruckBase() const { return truckBase_; }
+    unsigned getFloorCount() const { return floorCount_; }
+    bool isClickPending() const { return clickPending_; }
+
+    // The scroll listener's handlers (public for tests that drive them directly).
+    bool onScrollTouchBegan(engine::Touch* touch);
+    void onScrollTouchMoved(engine::Touch* touch);
+    void onScrollTouchEnded(engine::Touch* touch);
+
+  protected:
+    BuildingView() = default;
+
+  private:
+    void lookUpElevator(unsigned number);
+    void growInner();
+    void moveRoof(unsigned number);
+    void addFloorItem(BaseFloorInfo* floor, bool decorating);
+    void placeFloorView(BaseFloorView* view, unsigned number);
+    BaseFloorView* makeView(BaseFloorInfo* floor);
+    void addPersonAndTask(ElevatorInfo* elevator);
+    void truckArrive();
+    unsigned floorAt(engine::Touch* touch) const;
+
+    engine::Node* layout_ = nullptr;
+    engine::ui::ScrollView* scroll_ = nullptr;
+    engine::Node* floorRoot_ = nullptr;
+    engine::Vec2 touchStart_;
+    bool stillTap_ = false;
+    bool moved_ = false;
+    bool clickPending_ = false;
+    bool tracking_ = false;
+    unsigned floorCount_ = 0;
+    engine::ui::Widget* elevator_ = nullptr;
+    ResidentConfigure* riderConfigure_ = nullptr;
+    ResidentView* rider_ = nullptr;
+    engine::ui::Widget* quickBuild_ = nullptr;
+    engine::Armature* truck_ = nullptr;
+    engine::ui::Widget* truckButton_ = nullptr;
+    engine::EventListenerTouchOneByOne* listener_ = nullptr;
+
+    engine::Node* roof_ = nullptr;
+    engine::ui::Widget* floorItem_ = nullptr;
+    engine::ui::Widget* track_ = nullptr;
+    engine::Vec2 truckBase_;
+};

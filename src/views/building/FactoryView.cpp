@@ -1,0 +1,222 @@
+#include "views/building/FactoryView.h"
+
+#include <cstdint>
+
+#include "configures/Configures.h"
+#include "controllers/BuildingController.h"
+#include "controllers/Controllers.h"
+#include "core/NotificationManager.h"
+#include "core/TimerManager.h"
+#include "core/Utils.h"
+#include "engine/actions/Action.h"
+#include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/scene/Sprite.h"
+#include "models/FactoryInfo.h"
+#include "models/ResidentInfo.h"
+#include "models/StockingGoodsInfo.h"
+#include "views/building/ScreenCommon.h"
+
+FactoryView* FactoryView::create(BaseFloorInfo* floor) {
+    return makeFloorView(new FactoryView(floor));
+}
+
+FactoryView::~FactoryView() {
+    stopStockingTimer();
+}
+
+FactoryInfo* FactoryView::getFactory() const {
+    return dynamic_cast<FactoryInfo*>(floor_);
+}
+
+bool FactoryView::init() {
+    FactoryInfo* factory = getFactory();
+    if (factory == nullptr || !BaseFloorView::init()) {
+        return false;
+    }
+    auto* hub = NotificationManager::getInstance();
+    void* sender = factory;
+    hub->addObserver<FactoryStatus>(
+        FactoryStatus::StockFinished,
+        [this](FactoryStatus const&, void*, void* data) {
+            if (auto* units = fromNotificationWord<StockedGoodsMap*>(data)) {
+                for (const auto& [key, goods] : *units) {
+                    addMaterial(key, goods);
+                }
+            }
+            updateStateIcon("items/state_waiting.png", 0, 1, "");
+        },
+        this, sender, PriorityLevel3);
+    hub->addObserver<FactoryStatus>(
+        FactoryStatus::StockedGoodsCollected,
+        [this](FactoryStatus const&, void*, void* data) {
+            screen::playEffect(static_cast<int>(AudioEffects::CollectGoods));
+            const auto key = fromNotificationWord<unsigned>(data);
+            auto found = goods_.find(key);
+            if (found != goods_.end()) {
+                found->second->removeFromParent();
+                goods_.erase(found);
+            }
+        },
+        this, sender, PriorityLevel3);
+    hub->addObserver<FactoryStatus>(
+        FactoryStatus::DroppedStuffCollected,
+        [this](FactoryStatus const&, void*, void* data) {
+            auto found = stuff_.find(fromNotificationWord<unsigned>(data));
+            if (found != stuff_.end()) {
+                found->second->removeFromParent();
+                stuff_.erase(found);
+            }
+        },
+        this, sender, PriorityLevel3);
+    hub->addObserver<FactoryStatus>(
+        FactoryStatus::StuffDropped,
+        [this](FactoryStatus const&, void*, void* data) {
+            const auto key = fromNotificationWord<unsigned>(data);
+            const auto& dropped = getFactory()->getDroppedStuff();
+            auto found = dropped.find(key);
+            if (found == dropped.end()) {
+                engine::log("Factory %u: no dropped stuff %u", floor_->getNumber(), key);
+                return;
+            }
+            addStuff(key, found->second);
+        },
+        this, sender, PriorityLevel3);
+    hub->addObserver<FactoryStatus>(
+        FactoryStatus::StockStarted,
+        [this](FactoryStatus const&, void*, void*) { activatedChange(); }, this, sender,
+        PriorityLevel3);
+    hub->addObserver<FactoryStatus>(
+        FactoryStatus::WorkerAssigned,
+        [this](FactoryStatus const&, void*, void*) { addResident(); }, this, sender,
+        PriorityLevel3);
+    hub->addObserver<FactoryStatus>(
+        FactoryStatus::WorkerRemoved,
+        [this](FactoryStatus const&, void*, void* data) {
+            residentExpel(fromNotificationWord<unsigned>(data));
+        },
+        this, sender, PriorityLevel3);
+
+    activatedChange();
+    addResident();
+    for (const auto& [key, goods] : factory->getStockedGoods()) {
+        addMaterial(key, goods);
+    }
+    for (const auto& [key, stuff] : factory->getDroppedStuff()) {
+        addStuff(key, stuff);
+    }
+    return true;
+}
+
+void FactoryView::onStateChanged(FloorStatus const& status, void* sender, void* data) {
+    BaseFloorView::onStateChanged(status, sender, data);
+    activatedChange();
+}
+
+void FactoryView::stopStockingTimer() {
+    if (stockingTimer_ != 0) {
+        TimerManager::getInstance()->stop(stockingTimer_);
+        stockingTimer_ = 0;
+    }
+}
+
+void FactoryView::showStocking() {
+    StockingGoodsInfo* job = getFactory()->getStockingGoods();
+    GoodsConfigure* goods = job != nullptr ? job->getGoods() : nullptr;
+    if (goods == nullptr) {
+        return;
+    }
+    const std::string picture =
+        screen::pictureName("material/material_%d.png", static_cast<int>(goods->id));
+    updateStateIcon(picture.c_str(), job->getLeftTime(), job->getTotalTime(), goods->name);
+}
+
+void FactoryView::activatedChange() {
+    FactoryInfo* factory = getFactory();
+    if (!factory->isActivated() || factory->isBuilding()) {
+        return;
+    }
+    if (factory->hasState(FactoryStateIdle)) {
+        updateStateIcon("items/state_waiting.png", 0, 1, "");
+    } else if (factory->hasState(FactoryStateStocking)) {
+        showStocking();
+        stopStockingTimer();
+        stockingTimer_ = TimerManager::getInstance()->alloc(
+            [this](void*) { updateStocking(nullptr); }, 1, 0, TimerManager::kRepeatForever);
+    }
+}
+
+void FactoryView::updateStocking(void*) {
+    if (!getFactory()->hasState(FactoryStateStocking)) {
+        stopStockingTimer();
+        return;
+    }
+    showStocking();
+}
+
+void FactoryView::addResident() {
+    std::vector<ResidentConfigure*> list;
+    for (ResidentInfo* resident : getFactory()->getResidents()) {
+        if (resident != nullptr && resident->getConfigure() != nullptr) {
+            list.push_back(resident->getConfigure());
+        }
+    }
+    showResident(list);
+}
+
+engine::Sprite* FactoryView::lay(const std::string& picture, unsigned key, float scale,
+                                 float pulse) {
+    auto* sprite = engine::Sprite::create(picture);
+    const auto x = static_cast<float>(Utils::getRandomNumber(100, 300));
+    const auto y = static_cast<float>(Utils::getRandomNumber(190, 210));
+    sprite->setAnchorPoint({0, 0});
+    sprite->setPosition(x, y);
+    sprite->setScale(scale);
+    sprite->setUserData(reinterpret_cast<void*>(static_cast<std::uintptr_t>(key)));
+    sprite->setTag(static_cast<int>(key));
+    addChild(sprite, kLyingZ);
+    sprite->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        engine::ScaleTo::create(1, pulse), engine::ScaleTo::create(1, scale))));
+    return sprite;
+}
+
+void FactoryView::addMaterial(unsigned key, GoodsConfigure* goods) {
+    if (goods == nullptr || goods_.count(key) != 0) {
+        return;
+    }
+    goods_[key] = lay(screen::pictureName("material/material_%d.png", static_cast<int>(goods->id)),
+                      key, 0.75f, 0.85f);
+}
+
+void FactoryView::addStuff(unsigned key, StuffConfigure* stuff) {
+    if (stuff == nullptr || stuff_.count(key) != 0) {
+        return;
+    }
+    stuff_[key] = lay(screen::pictureName("stuff/stuff_%d.png", static_cast<int>(stuff->id)), key,
+                      0.8f, 0.75f);
+}
+
+engine::Sprite* FactoryView::getFrontGoods() const {
+    return goods_.empty() ? nullptr : goods_.begin()->second;
+}
+
+bool FactoryView::onTouchBeganFloor(engine::Touch* touch) {
+    if (stuff_.empty()) {
+        return false;
+    }
+    const engine::Vec2 point = convertTouchToNodeSpace(touch);
+    for (const auto& [key, sprite] : stuff_) {
+        const engine::Size size = sprite->getContentSize();
+        const engine::Vec2 at = sprite->getPosition();
+        if (point.x >= at.x && point.x <= at.x + size.width && point.y >= at.y &&
+            point.y <= at.y + size.height) {
+            if (Controllers::building != nullptr) {
+                Controllers::building->collectStuff(getFactory(), sprite);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+void FactoryView::onTouchMoveFloor(engine::Touch*) {}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <map>
+
+#include "views/building/BaseFloorView.h"
+
+namespace engine {
+class Sprite;
+}
+class FactoryInfo;
+class GoodsConfigure;
+class StuffConfigure;
+
+// A factory floor: the base view plus the goods and materials lying on the floor, the stocking
+// progress and the workers walking about.
+class FactoryView : public BaseFloorView {
+  public:
+    static constexpr int kLyingZ = 3;
+
+    static FactoryView* create(BaseFloorInfo* floor);
+    ~FactoryView() override;
+    bool init() override;
+
+    bool onTouchBeganFloor(engine::Touch* touch) override;
+    void onTouchMoveFloor(engine::Touch* touch) override;
+    void onStateChanged(FloorStatus const& status, void* sender, void* data) override;
+
+    // The goods with the smallest key, or null.
+    engine::Sprite* getFrontGoods() const;
+    void addStuff(unsigned key, StuffConfigure* stuff);
+    void addMaterial(unsigned key, GoodsConfigure* goods);
+    void updateStocking(void* unused);
+    void activatedChange();
+    void addResident();
+
+    FactoryInfo* getFactory() const;
+    const std::map<unsigned, engine::Sprite*>& getGoodsSprites() const { return goods_; }
+    const std::map<unsigned, engine::Sprite*>& getStuffSprites() const { return stuff_; }
+    unsigned getStockingTimer() const { return stockingTimer_; }
+
+  protected:
+    using BaseFloorView::BaseFloorView;
+
+  private:
+    void stopStockingTimer();
+    void showStocking();
+    engine::Sprite* lay(const std::string& picture, unsigned key, float scale, float pulse);
+
+    std::map<unsigned, engine::Sprite*> goods_;
+    std::map<unsigned, engine::Sprite*> stuff_;
+    unsigned stockingTimer_ = 0;
+};

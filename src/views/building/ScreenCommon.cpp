@@ -1,0 +1,48 @@
+#include "views/building/ScreenCommon.h"
+
+#include <cstdio>
+
+#include "controllers/Controllers.h"
+#include "controllers/SystemController.h"
+#include "core/app/ResourceManager.h"
+#include "engine/scene/Stage.h"
+#include "engine/ui/Widget.h"
+
+namespace screen {
+
+engine::Node* mainLayout() {
+    return ResourceManager::getInstance()->mainLayout;
+}
+
+engine::Node* find(engine::Node* root, const std::string& name) {
+    if (root == nullptr) {
+        return nullptr;
+    }
+    if (root->getName() == name) {
+        return root;
+    }
+    return root->findChildByName(name);
+}
+
+engine::ui::Widget* findWidget(engine::Node* root, const std::string& name) {
+    return dynamic_cast<engine::ui::Widget*>(find(root, name));
+}
+
+void playEffect(int effect) {
+    if (Controllers::system != nullptr) {
+        Controllers::system->playEffect(effect);
+    }
+}
+
+float visibleHeight() {
+    const engine::Size size = engine::Stage::getInstance()->getVisibleSize();
+    return size.height > 0 ? size.height : 800.0f;
+}
+
+std::string pictureName(const char* format, int value) {
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+}  // namespace screen

@@ -1,0 +1,287 @@
+#include "views/hud/DropCoinView.h"
+
+#include <cfloat>
+
+#include "configures/Configures.h"
+#include "core/NotificationManager.h"
+#include "core/Utils.h"
+#include "engine/actions/Action.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Widget.h"
+#include "models/BuildingInfo.h"
+#include "models/Models.h"
+#include "models/UserInfo.h"
+#include "views/BaseSceneView.h"
+#include "views/boxes/ChargeBoxView.h"
+#include "views/boxes/FavourableGiftBoxView.h"
+#include "views/boxes/GoodsBoxView.h"
+#include "views/boxes/NoviceGiftBoxView.h"
+#include "views/boxes/StoreHouseBoxView.h"
+#include "views/building/ScreenCommon.h"
+#include "views/hud/RollNumber.h"
+
+namespace {
+
+template <class Box>
+void openBox() {
+    if (auto* boxes = runningBoxes<BaseNormalBoxView>()) {
+        if (auto* box = boxes->createBox<Box>()) {
+            box->showBox();
+        }
+    }
+}
+
+int warehouseAmount() {
+    return static_cast<int>(Models::user->getBasicGoods());
+}
+
+int warehouseCapacity() {
+    return Models::user->getWarehouse() != nullptr ? Models::user->getWarehouse()->storage : 0;
+}
+
+int bagCount() {
+    return static_cast<int>(Models::user->getGoodsCount());
+}
+
+int bagCapacity() {
+    return Models::user->getBag() != nullptr ? Models::user->getBag()->storage : 0;
+}
+
+void roll(engine::Node* label, float seconds, int from, int to) {
+    if (label == nullptr) {
+        return;
+    }
+    label->stopAllActions();
+    label->runAction(RollNumber::createRollNumber(seconds, from, to - from));
+}
+
+}  // namespace
+
+DropCoinView* DropCoinView::create() {
+    auto* view = new DropCoinView();
+    if (!view->init()) {
+        delete view;
+        return nullptr;
+    }
+    view->autorelease();
+    return view;
+}
+
+DropCoinView::~DropCoinView() {
+    NotificationManager::getInstance()->removeObserver(this);
+}
+
+std::string DropCoinView::deltaText(long long delta) {
+    return (delta > 0 ? "+" : "") + std::to_string(delta);
+}
+
+std::string DropCoinView::diamondDeltaText(long long delta) {
+    return (delta < 1 ? "" : "+") + std::to_string(delta);
+}
+
+int DropCoinView::countedGifts() {
+    const PayConfigure* pay = Configures::pay;
+    const bool priced =
+        pay != nullptr && pay->noviceGift.has_value() && pay->noviceGift->cost > FLT_EPSILON;
+    return priced ? Models::user->getGiftCount() : 1;
+}
+
+bool DropCoinView::init() {
+    if (!Layer::init() || Models::user == nullptr) {
+        return false;
+    }
+    root_ = screen::mainLayout();
+    auto* hub = NotificationManager::getInstance();
+    auto on = [this, hub](UserStatus status,
+                          void (DropCoinView::*fn)(UserStatus const&, void*, void*)) {
+        hub->addObserver<UserStatus>(
+            status,
+            [this, fn](UserStatus const& s, void* sender, void* data) {
+                (this->*fn)(s, sender, data);
+            },
+            this, nullptr, PriorityLevel3);
+    };
+    on(UserStatus::CoinChanged, &DropCoinView::updateCoin);
+    on(UserStatus::DiamondChanged, &DropCoinView::updateDiamond);
+    on(UserStatus::BasicGoodsChanged, &DropCoinView::updateWarehouse);
+    on(UserStatus::WarehouseUpgraded, &DropCoinView::updateWarehouse);
+    on(UserStatus::GoodsChanged, &DropCoinView::updateBag);
+    on(UserStatus::BagUpgraded, &DropCoinView::updateBag);
+    hub->addObserver<UserStatus>(
+        UserStatus::StuffChanged,
+        [this](UserStatus const& s, void* sender, void* data) {
+            updateBag(s, sender, data);
+            updateWarehouse(s, sender, toNotificationWord<long long>(0));
+        },
+        this, nullptr, PriorityLevel3);
+    hub->addObserver<UserStatus>(
+        UserStatus::GiftBought, [this](UserStatus const&, void*, void*) { updateGift(); }, this,
+        nullptr, PriorityLevel3);
+    hub->addObserver<FloorStatus>(
+        FloorStatus::Activated, [this](FloorStatus const&, void*, void*) { updateGift(); }, this,
+        nullptr, PriorityLevel3);
+    hub->addObserver<BuildingStatus>(
+        BuildingStatus::FloorFastBuilt,
+        [this](BuildingStatus const&, void*, void*) { updateGift(); }, this, nullptr,
+        PriorityLevel3);
+
+    // The pills sit at the bottom corners; the bar's other pieces hang from the top edge.
+    for (const char* name : {"btnLeft", "btnRight"}) {
+        if (auto* button = screen::findWidget(root_, name)) {
+            button->setVisible(true);
+            button->addClickEventListener([](engine::Ref*) { openBox<ChargeBoxView>(); });
+        }
+    }
+    roll(screen::find(root_, "lbCoins"), 2, 0, Models::user->getCoin());
+    roll(screen::find(root_, "lbBux"), 2, 0, Models::user->getDiamond());
+    roll(screen::find(root_, "lbGoods"), 2, 0, warehouseAmount());
+
+    engine::Node* top = screen::find(root_, "top");
+    if (top != nullptr) {
+        top->setPosition(0, screen::visibleHeight());
+    }
+    auto* goods = screen::findWidget(top, "goods");
+    setBar(goods, warehouseAmount(), warehouseCapacity(), true, true);
+    if (goods != nullptr) {
+        goods->addClickEventListener([](engine::Ref*) { openBox<GoodsBoxView>(); });
+    }
+    mark1_ = screen::find(top, "mark1");
+    mark2_ = screen::find(top, "mark2");
+    for (engine::Node* mark : {mark1_, mark2_}) {
+        if (mark == nullptr) {
+            continue;
+        }
+        mark->stopActionByTag(kMarkBobTag);
+        auto* bob = engine::RepeatForever::create(engine::Sequence::create(
+            engine::MoveBy::create(0.6f, {0, 10}), engine::MoveBy::create(0.6f, {0, -10})));
+        bob->setTag(kMarkBobTag);
+        mark->runAction(bob);
+    }
+    if (mark1_ != nullptr) {
+        mark1_->setVisible(Models::user->isWarehouoseAbleToUpgrade());
+    }
+    if (mark2_ != nullptr) {
+        mark2_->setVisible(Models::user->isBagAbleToUpgrade());
+    }
+    auto* bag = screen::findWidget(top, "show");
+    if (bag != nullptr) {
+        bag->setVisible(true);
+        bag->addClickEventListener([](engine::Ref*) { openBox<StoreHouseBoxView>(); });
+    }
+    setBar(bag, bagCount(), bagCapacity(), false, true);
+    updateGift();
+    return true;
+}
+
+void DropCoinView::setBar(engine::Node* gauge, int amount, int capacity, bool warehouse,
+                          bool atStart) {
+    if (gauge == nullptr) {
+        return;
+    }
+    const bool full = capacity > 0 && amount >= capacity;
+    if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(gauge->getChildByName("bar"))) {
+        bar->setPercent(
+            capacity > 0 ? static_cast<float>(amount) * 100.0f / static_cast<float>(capacity) : 0);
+        if (full) {
+            // A warehouse that fills up later turns white; at start it is orange like the bag.
+            bar->setColor(warehouse && !atStart ? engine::Color3B{255, 255, 255}
+                                                : engine::Color3B{255, 155, 0});
+        } else {
+            bar->setColor({0, 255, 255});
+        }
+    }
+    if (!warehouse) {
+        if (auto* text = dynamic_cast<engine::ui::TextBMFont*>(gauge->getChildByName("lbStore"))) {
+            text->setString(std::to_string(amount) + "/" + std::to_string(capacity));
+        }
+    }
+}
+
+void DropCoinView::floatLabel(engine::Node* parent, const std::string& text, engine::Vec2 at,
+                              float rise) {
+    if (parent == nullptr) {
+        return;
+    }
+    auto* label = engine::Label::createWithSystemFont(text, "Arial Bold", 30);
+    label->setTextColor({255, 244, 170, 255});
+    label->setPosition(at);
+    parent->addChild(label, 10, kDeltaLabelTag);
+    label->runAction(
+        engine::Sequence::create(engine::ScaleTo::create(0.3f, 2), engine::ScaleTo::create(0.3f, 1),
+                                 engine::MoveTo::create(1, {at.x, at.y + rise}),
+                                 engine::FadeIn::create(0.1f), engine::RemoveSelf::create()));
+}
+
+void DropCoinView::updateCoin(UserStatus const&, void*, void* data) {
+    const auto delta = fromNotificationWord<long long>(data);
+    screen::playEffect(static_cast<int>(AudioEffects::Coins));
+    const int coins = Models::user->getCoin();
+    roll(screen::find(root_, "lbCoins"), 1, coins - static_cast<int>(delta), coins);
+    if (delta != 0) {
+        floatLabel(screen::find(root_, "btnLeft"), deltaText(delta), {100, 70}, 40);
+    }
+}
+
+void DropCoinView::updateDiamond(UserStatus const&, void*, void* data) {
+    const auto delta = fromNotificationWord<long long>(data);
+    const int diamonds = Models::user->getDiamond();
+    roll(screen::find(root_, "lbBux"), 2, diamonds - static_cast<int>(delta), diamonds);
+    floatLabel(screen::find(root_, "btnRight"), diamondDeltaText(delta), {100, 70}, 40);
+}
+
+void DropCoinView::updateWarehouse(UserStatus const&, void*, void* data) {
+    const auto delta = fromNotificationWord<long long>(data);
+    engine::Node* top = screen::find(root_, "top");
+    auto* goods = screen::find(top, "goods");
+    engine::Node* label = screen::find(goods, "lbGoods");
+    const int amount = warehouseAmount();
+    if (delta != 0) {
+        roll(label, 1, amount - static_cast<int>(delta), amount);
+        floatLabel(goods, deltaText(delta), {100, 10}, -40);
+    } else if (auto* text = dynamic_cast<engine::ui::TextBMFont*>(label)) {
+        text->stopAllActions();
+        text->setString(Utils::currencySplit(amount));
+    }
+    setBar(goods, amount, warehouseCapacity(), true, false);
+    if (mark1_ != nullptr) {
+        mark1_->setVisible(Models::user->isWarehouoseAbleToUpgrade());
+    }
+}
+
+void DropCoinView::updateBag(UserStatus const&, void*, void*) {
+    auto* bag = screen::find(screen::find(root_, "top"), "show");
+    if (bag != nullptr) {
+        bag->setVisible(true);
+    }
+    setBar(bag, bagCount(), bagCapacity(), false, false);
+    if (mark2_ != nullptr) {
+        mark2_->setVisible(Models::user->isBagAbleToUpgrade());
+    }
+}
+
+void DropCoinView::updateGift() {
+    auto* gift = screen::findWidget(screen::find(root_, "top"), "btnGift");
+    if (gift == nullptr || Models::building == nullptr) {
+        return;
+    }
+    const int floors = static_cast<int>(Models::building->getFloors().size());
+    const int gifts = countedGifts();
+    gift->stopActionByTag(kGiftPulseTag);
+    if (giftShown(floors, gifts)) {
+        gift->setVisible(true);
+        gift->setScale(1);
+        auto* pulse = engine::RepeatForever::create(engine::Sequence::create(
+            engine::ScaleTo::create(0.5f, 1.1f), engine::ScaleTo::create(0.5f, 0.9f)));
+        pulse->setTag(kGiftPulseTag);
+        gift->runAction(pulse);
+        gift->addClickEventListener([gifts](engine::Ref*) {
+            if (gifts == 0) {
+                openBox<NoviceGiftBoxView>();
+            } else {
+                openBox<FavourableGiftBoxView>();
+            }
+        });
+    } else {
+        gift->setVisible(false);
+    }
+}

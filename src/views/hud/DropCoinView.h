@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/NotificationStatus.h"
+#include "engine/scene/Node.h"
+
+namespace engine::ui {
+class Widget;
+}
+
+// The top bar: coins and diamonds (the pills at the bottom corners), the warehouse and bag
+// gauges with their upgrade marks, and the gift offer. Values roll to their new amount and a
+// floating "+n" tells the change.
+class DropCoinView : public engine::Layer {
+  public:
+    static constexpr int kGiftPulseTag = 7401;
+    static constexpr int kMarkBobTag = 7402;
+    static constexpr int kDeltaLabelTag = 7403;
+
+    static DropCoinView* create();
+    ~DropCoinView() override;
+    bool init() override;
+
+    void updateCoin(UserStatus const& status, void* sender, void* data);
+    void updateDiamond(UserStatus const& status, void* sender, void* data);
+    void updateWarehouse(UserStatus const& status, void* sender, void* data);
+    void updateBag(UserStatus const& status, void* sender, void* data);
+    void updateGift();
+
+    // The number of gift packs that count against the offer (1 when the novice gift is free).
+    static int countedGifts();
+    // Whether the gift button shows for a tower of `floors` floors with `gifts` counted.
+    static bool giftShown(int floors, int gifts) { return floors / 5 - gifts >= 1; }
+    // The "+n" text of a change (coins, warehouse) and of a diamond change.
+    static std::string deltaText(long long delta);
+    static std::string diamondDeltaText(long long delta);
+
+  protected:
+    DropCoinView() = default;
+
+  private:
+    void floatLabel(engine::Node* parent, const std::string& text, engine::Vec2 at, float rise);
+    void setBar(engine::Node* gauge, int amount, int capacity, bool warehouse, bool atStart);
+
+    engine::Node* root_ = nullptr;
+    engine::Node* mark1_ = nullptr;
+    engine::Node* mark2_ = nullptr;
+};

@@ -1,0 +1,265 @@
+#include "views/hud/MenuView.h"
+
+#include "configures/Configures.h"
+#include "controllers/BaseController.h"
+#include "controllers/BuildingController.h"
+#include "controllers/Controllers.h"
+#include "core/NotificationManager.h"
+#include "engine/actions/Action.h"
+#include "engine/layout/LayoutLoader.h"
+#include "engine/layout/Timeline.h"
+#include "engine/scene/Sprite.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Widget.h"
+#include "models/ElevatorInfo.h"
+#include "models/Models.h"
+#include "models/OrderFactoryInfo.h"
+#include "models/OrderInfo.h"
+#include "views/BaseSceneView.h"
+#include "views/boxes/AchievementBoxView.h"
+#include "views/boxes/GoodsBoxView.h"
+#include "views/boxes/OrderBoxView.h"
+#include "views/boxes/PersonalSetBoxView.h"
+#include "views/boxes/StoreHouseBoxView.h"
+#include "views/boxes/WorkerBoxView.h"
+#include "views/building/ScreenCommon.h"
+
+namespace {
+
+constexpr const char* kEntries[] = {"btnUser", "btnWarehouse", "btnStore", "btnAchievement",
+                                    "btnSet"};
+
+template <class Box>
+void openBox() {
+    if (auto* boxes = runningBoxes<BaseNormalBoxView>()) {
+        if (auto* box = boxes->createBox<Box>()) {
+            box->showBox();
+        }
+    }
+}
+
+}  // namespace
+
+MenuView* MenuView::create() {
+    auto* view = new MenuView();
+    if (!view->init()) {
+        delete view;
+        return nullptr;
+    }
+    view->autorelease();
+    return view;
+}
+
+MenuView::~MenuView() {
+    NotificationManager::getInstance()->removeObserver(this);
+    if (timeline_ != nullptr) {
+        if (root_ != nullptr) {
+            root_->stopAction(timeline_);
+        }
+        timeline_->release();
+    }
+}
+
+bool MenuView::init() {
+    if (!Layer::init()) {
+        return false;
+    }
+    root_ = screen::mainLayout();
+    menu_ = screen::findWidget(root_, "menu");
+    if (root_ == nullptr || menu_ == nullptr) {
+        return false;
+    }
+    auto* hub = NotificationManager::getInstance();
+    for (OrderStatus status :
+         {OrderStatus::OrderGenerated, OrderStatus::OrderCancelled, OrderStatus::OrderFinished,
+          OrderStatus::OrderNotReady, OrderStatus::OrderDelivered, OrderStatus::OrderReady}) {
+        hub->addObserver<OrderStatus>(
+            status, [this](OrderStatus const&, void*, void*) { updateOrder(); }, this, nullptr,
+            PriorityLevel3);
+    }
+    hub->addObserver<UserStatus>(
+        UserStatus::GoodsChanged, [this](UserStatus const&, void*, void*) { updateOrder(); }, this,
+        nullptr, PriorityLevel3);
+    hub->addObserver<ElevatorStatus>(
+        ElevatorStatus::Started,
+        [this](ElevatorStatus const& s, void* sender, void* data) { showImage(s, sender, data); },
+        this, nullptr, PriorityLevel3);
+
+    menu_->setSwallowTouches(false);
+    menu_->setTouchEnabled(false);
+    menu_->addClickEventListener([this](engine::Ref* sender) {
+        screen::playEffect(static_cast<int>(AudioEffects::Click));
+        menuShow(sender);
+    });
+    open_ = false;
+    hideMenu(false);
+    message_ = screen::findWidget(menu_, "btnMessage");
+    if (message_ != nullptr) {
+        message_->setVisible(false);
+        message_->addClickEventListener([](engine::Ref* sender) {
+            if (Controllers::building != nullptr) {
+                Controllers::building->elevatorTaskStartSelect(static_cast<engine::Node*>(sender));
+            }
+        });
+    }
+    top_ = screen::find(root_, "top");
+    if (top_ != nullptr) {
+        top_->setPosition(0, screen::visibleHeight());
+    }
+    if (auto* order = screen::findWidget(top_, "btnOrder")) {
+        order->addClickEventListener([](engine::Ref*) {
+            screen::playEffect(static_cast<int>(AudioEffects::Click));
+            if (auto* boxes = runningBoxes<BaseNormalBoxView>()) {
+                if (auto* box = boxes->createBox<OrderBoxView>()) {
+                    box->showBox(Models::order);
+                }
+            }
+        });
+    }
+    todo_ = screen::findWidget(menu_, "btnTodo");
+    if (todo_ != nullptr) {
+        todo_->setVisible(false);
+        if (auto* lb = dynamic_cast<engine::ui::Text*>(todo_->getChildByName("lb"))) {
+            lb->setString("0");
+        }
+    }
+    timeline_ = engine::LayoutLoader::createTimeline("MainScene.csb");
+    timeline_->retain();
+    root_->runAction(timeline_);
+    timeline_->setLastFrameCallFunc(nullptr);
+    timeline_->gotoFrameAndPlay(60, false);
+
+    if (auto* button = screen::findWidget(menu_, "btnMenu")) {
+        button->addClickEventListener([this](engine::Ref* sender) { menuShow(sender); });
+    }
+    auto bind = [this](const char* name, void (*open)()) {
+        if (auto* entry = screen::findWidget(menu_, name)) {
+            entry->addClickEventListener([this, open](engine::Ref* sender) {
+                open();
+                menuShow(sender);
+            });
+        }
+    };
+    bind("btnUser", &openBox<WorkerBoxView>);
+    bind("btnWarehouse", &openBox<GoodsBoxView>);
+    bind("btnAchievement", &openBox<AchievementBoxView>);
+    bind("btnStore", &openBox<StoreHouseBoxView>);
+    bind("btnSet", &openBox<PersonalSetBoxView>);
+    updateOrder();
+    return true;
+}
+
+void MenuView::hideMenu(bool show) {
+    for (const char* name : kEntries) {
+        if (auto* entry = screen::find(menu_, name)) {
+            entry->setVisible(show);
+        }
+    }
+}
+
+void MenuView::menuShow(engine::Ref*) {
+    screen::playEffect(static_cast<int>(AudioEffects::Click));
+    menu_->setSwallowTouches(false);
+    if (auto* fast = screen::find(root_, "btnFast")) {
+        fast->setVisible(false);
+    }
+    if (timeline_->isPlaying()) {
+        return;
+    }
+    auto* button = dynamic_cast<engine::ui::Button*>(screen::find(menu_, "btnMenu"));
+    if (open_) {
+        if (button != nullptr) {
+            button->loadTextureNormal("items/btn_menu.png");
+        }
+        open_ = false;
+        menu_->setTouchEnabled(false);
+        menu_->setSwallowTouches(false);
+        timeline_->setLastFrameCallFunc([this]() {
+            timeline_->setLastFrameCallFunc(nullptr);
+            hideMenu(false);
+        });
+        timeline_->gotoFrameAndPlay(15, 30, false);
+    } else {
+        menu_->setTouchEnabled(true);
+        timeline_->setLastFrameCallFunc(nullptr);
+        timeline_->gotoFrameAndPlay(0, 15, false);
+        open_ = true;
+        menu_->setSwallowTouches(true);
+        hideMenu(true);
+        if (button != nullptr) {
+            button->loadTextureNormal("items/lh_btn_close1.png");
+        }
+    }
+}
+
+void MenuView::updateOrder() {
+    auto* mark = screen::find(screen::find(top_, "btnOrder"), "mark");
+    if (mark == nullptr || Models::order == nullptr) {
+        return;
+    }
+    bool ready = false;
+    for (std::size_t i = 0; i < Models::order->getOrderCount() && !ready; ++i) {
+        OrderInfo* order = Models::order->getOrder(static_cast<unsigned>(i));
+        if (order == nullptr) {
+            continue;
+        }
+        ready = order->hasState(OrderStateSent) ||
+                (!order->hasState(OrderStateWaiting) && order->isReady());
+    }
+    mark->setVisible(ready);
+}
+
+void MenuView::showImage(ElevatorStatus const&, void*, void*) {
+    if (message_ != nullptr) {
+        message_->setVisible(true);
+    }
+}
+
+void MenuView::showElevatorBox(ElevatorInfo* elevator) {
+    if (message_ == nullptr) {
+        return;
+    }
+    message_->setVisible(false);
+    closeElevatorBox();
+    auto* board = engine::Scale9Sprite::create("items/elevator_notice_board.png", 20, 20, 20, 20);
+    board->setContentSize({kBoardWidth, kBoardHeight});
+    board->setAnchorPoint({0.5f, 0.5f});
+    board->setPosition(260, 690);
+    addChild(board, 2);
+    board_ = board;
+
+    auto* cancel = engine::ui::Button::create("items/elevator_notice_btn.png");
+    cancel->setPosition(355, 115);
+    cancel->addClickEventListener([](engine::Ref* sender) {
+        if (Controllers::building != nullptr) {
+            Controllers::building->cancelElevatorTask(static_cast<engine::Node*>(sender));
+        }
+    });
+    board->addChild(cancel, 2);
+
+    std::string name;
+    int floor = 0;
+    if (elevator != nullptr) {
+        name = elevator->getPassenger() != nullptr ? elevator->getPassenger()->name : "";
+        floor = elevator->getTargetFloor();
+    }
+    const std::string text = formatInfo(255, Configures::getInfo(InfoKeys::ElevatorRequest).c_str(),
+                                        name.c_str(), floor);
+    auto* label = engine::Label::createWithSystemFont(text, "Arial", 25);
+    label->setTextColor({0, 0, 0, 255});
+    label->setDimensions(kBoardWidth - 30, kBoardHeight);
+    label->setAlignment(engine::TextHAlignment::Center, engine::TextVAlignment::Center);
+    label->setAnchorPoint({0.5f, 0.5f});
+    label->setPosition(kBoardWidth / 2, kBoardHeight / 2);
+    board->addChild(label, 1);
+    board->runAction(engine::Sequence::create(engine::ScaleTo::create(0.3f, 1.1f),
+                                              engine::ScaleTo::create(0.3f, 0.9f),
+                                              engine::ScaleTo::create(0.15f, 1)));
+}
+
+void MenuView::closeElevatorBox() {
+    if (board_ != nullptr) {
+        board_->removeFromParent();
+        board_ = nullptr;
+    }
+}
