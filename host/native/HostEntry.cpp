@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -34,6 +35,11 @@ std::atomic<bool> g_quit{false};
 std::atomic<int> g_pendingBackground{0};
 std::atomic<int> g_pendingForeground{0};
 
+// The desktop launcher's own flags (read on the Java side), for the one help text.
+constexpr const char* kLauncherUsage =
+    "  --host-settings FILE   the host's settings (market channel, sandbox store, adverts)\n"
+    "  --library FILE         the native library to load\n";
+
 std::string toString(JNIEnv* env, jstring text) {
     return engine::JniHelper::jstringToString(env, text);
 }
@@ -54,6 +60,12 @@ void deliverApplicationEvents() {
 
 int runFrameLoop() {
     const QN::LaunchOptions& options = QN::LaunchOptions::current();
+    if (options.help) {
+        // Nothing is opened or launched: the help text and an end.
+        std::fputs(QN::LaunchOptions::usage().c_str(), stdout);
+        std::fflush(stdout);
+        return 0;
+    }
     auto* director = engine::Director::getInstance();
 
     auto* stage = engine::Stage::getInstance();
@@ -147,6 +159,7 @@ JNIEXPORT void JNICALL Java_com_nimbusforge_towerfair_TowerFair_nativeInit(JNIEn
         arguments.push_back(toString(env, flag));
         env->DeleteLocalRef(flag);
     }
+    QN::LaunchOptions::addUsage(kLauncherUsage);
     std::vector<std::string> errors;
     QN::LaunchOptions options = QN::LaunchOptions::parse(arguments, &errors);
     for (const auto& error : errors) {

@@ -9,7 +9,7 @@ namespace {
 bool parseLong(const std::string& text, long& out) {
     const char* end = text.data() + text.size();
     auto result = std::from_chars(text.data(), end, out);
-    return result.ec == std::errc() && result.ptr == end;
+    return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
 bool parseSize(const std::string& text, int& width, int& height) {
@@ -34,6 +34,25 @@ LaunchOptions& currentOptions() {
     return options;
 }
 
+std::string& addedUsage() {
+    static std::string lines;
+    return lines;
+}
+
+// A flag of the added usage lines that takes a value: "  --flag VALUE  ...".
+bool addedFlagTakesValue(const std::string& flag) {
+    const std::string& lines = addedUsage();
+    const std::string key = "  " + flag + " ";
+    for (std::size_t at = lines.find(key); at != std::string::npos; at = lines.find(key, at + 1)) {
+        if (at != 0 && lines[at - 1] != '\n') {
+            continue;
+        }
+        const std::size_t value = at + key.size();
+        return value < lines.size() && lines[value] != ' ' && lines[value] != '\n';
+    }
+    return false;
+}
+
 }  // namespace
 
 LaunchOptions LaunchOptions::parse(const std::vector<std::string>& flags,
@@ -46,37 +65,69 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& flags,
     };
     for (std::size_t i = 0; i < flags.size(); ++i) {
         const std::string& flag = flags[i];
-        bool hasValue = i + 1 < flags.size();
+        const bool hasValue = i + 1 < flags.size();
         if (flag == "--headless") {
             options.headless = true;
         } else if (flag == "--window") {
             options.headless = false;
-        } else if (flag == "--size" || flag == "--writable" || flag == "--resources" ||
-                   flag == "--script" || flag == "--frames") {
+        } else if (flag == "--help" || flag == "-h") {
+            options.help = true;
+        } else if (flag == "--frame-size" || flag == "--size" || flag == "--writable-dir" ||
+                   flag == "--writable" || flag == "--resources" || flag == "--script" ||
+                   flag == "--frames") {
             if (!hasValue) {
                 fail(flag + " needs a value");
                 continue;
             }
             const std::string& value = flags[++i];
-            if (flag == "--size") {
-                if (!parseSize(value, options.frameWidth, options.frameHeight)) {
-                    fail("--size wants WxH, not " + value);
+            if (flag == "--frame-size" || flag == "--size") {
+                int width = 0, height = 0;
+                if (parseSize(value, width, height)) {
+                    options.frameWidth = width;
+                    options.frameHeight = height;
+                } else {
+                    fail(flag + " wants WxH (16 to 16384 each), not " + value);
                 }
-            } else if (flag == "--writable") {
+            } else if (flag == "--writable-dir" || flag == "--writable") {
                 options.writablePath = value;
             } else if (flag == "--resources") {
                 options.resourcePath = value;
             } else if (flag == "--script") {
                 options.scriptPath = value;
-            } else if (!parseLong(value, options.frames) || options.frames < 0) {
-                fail("--frames wants a count, not " + value);
-                options.frames = -1;
+            } else {
+                long frames = -1;
+                if (parseLong(value, frames) && frames >= 0) {
+                    options.frames = frames;
+                } else {
+                    fail("--frames wants a count, not " + value);
+                }
             }
         } else {
             options.unknown.push_back(flag);
+            if (hasValue && addedFlagTakesValue(flag)) {
+                options.unknown.push_back(flags[++i]);
+            }
         }
     }
     return options;
+}
+
+std::string LaunchOptions::usage() {
+    return "usage: bazaarium [options]\n"
+           "  --window | --headless  a window (the default), or an off-screen frame\n"
+           "  --frame-size WxH       the frame in pixels (default 480x800; also --size)\n"
+           "  --writable-dir DIR     where the save file, device settings and logs are kept\n"
+           "                         (also --writable)\n"
+           "  --resources DIR        the resource tree\n"
+           "  --script FILE          play an automation script; a headless run ends with it\n"
+           "  --frames N             headless: run exactly N frames, then end\n" +
+           addedUsage() + "  --help                 print this and end\n";
+}
+
+void LaunchOptions::addUsage(const std::string& lines) {
+    if (addedUsage().find(lines) == std::string::npos) {
+        addedUsage() += lines;
+    }
 }
 
 const LaunchOptions& LaunchOptions::current() {

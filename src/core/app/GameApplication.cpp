@@ -53,6 +53,7 @@ void GameApplication::install() {
         GameApplication::getInstance()->applicationWillEnterForeground();
     };
     QN::setGameApplicationHandlers(std::move(handlers));
+    QN::LaunchOptions::addUsage(GameOptions::usageLines());
 }
 
 std::vector<std::string> GameApplication::gameFlagsFromHost() {
@@ -60,6 +61,9 @@ std::vector<std::string> GameApplication::gameFlagsFromHost() {
     std::vector<std::string> flags;
     if (host.headless) {
         flags.emplace_back("--headless");
+    }
+    if (host.help) {
+        flags.emplace_back("--help");
     }
     flags.emplace_back("--frame-size");
     flags.push_back(std::to_string(host.frameWidth) + "x" + std::to_string(host.frameHeight));
@@ -114,7 +118,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     GameOptions options = GameOptions::parse(gameFlagsFromHost(), &errors);
     GameOptions::setCurrent(options);
     if (options.help) {
-        std::fputs(GameOptions::usage(), stdout);
+        std::fputs(GameOptions::usage().c_str(), stdout);
         exitNow(0);
     }
     for (const auto& error : errors) {
@@ -128,9 +132,11 @@ bool GameApplication::applicationDidFinishLaunching() {
         const engine::Size frame = view->getFrameSize();
         if (static_cast<int>(frame.width) != options.frameWidth ||
             static_cast<int>(frame.height) != options.frameHeight) {
-            engine::log("main: the host opened a %dx%d frame; --frame-size %dx%d is not applied",
-                        static_cast<int>(frame.width), static_cast<int>(frame.height),
-                        options.frameWidth, options.frameHeight);
+            engine::log(
+                "main: the frame was opened at %dx%d before the launch; --frame-size "
+                "%dx%d is not applied",
+                static_cast<int>(frame.width), static_cast<int>(frame.height), options.frameWidth,
+                options.frameHeight);
         }
     }
     applyOptions(options);

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "component/core/LaunchOptions.h"
+
 namespace {
 
 template <class Number>
@@ -54,7 +56,8 @@ GameOptions GameOptions::parse(const std::vector<std::string>& flags,
             options.help = true;
             continue;
         }
-        const bool takesValue = flag == "--frame-size" || flag == "--writable-dir" ||
+        const bool takesValue = flag == "--frame-size" || flag == "--size" ||
+                                flag == "--writable-dir" || flag == "--writable" ||
                                 flag == "--script" || flag == "--clock" || flag == "--seed";
         if (!takesValue) {
             continue;
@@ -64,11 +67,11 @@ GameOptions GameOptions::parse(const std::vector<std::string>& flags,
             continue;
         }
         const std::string& value = flags[++i];
-        if (flag == "--frame-size") {
+        if (flag == "--frame-size" || flag == "--size") {
             if (!parseFrameSize(value, options.frameWidth, options.frameHeight)) {
-                fail("--frame-size wants WxH (16 to 16384 each), not " + value);
+                fail(flag + " wants WxH (16 to 16384 each), not " + value);
             }
-        } else if (flag == "--writable-dir") {
+        } else if (flag == "--writable-dir" || flag == "--writable") {
             options.writableDir = value;
         } else if (flag == "--script") {
             options.scriptPath = value;
@@ -91,16 +94,15 @@ GameOptions GameOptions::parse(const std::vector<std::string>& flags,
     return options;
 }
 
-const char* GameOptions::usage() {
-    return "usage: bazaarium [options]\n"
-           "  --headless            run without a window, on an off-screen frame\n"
-           "  --frame-size WxH      the frame in pixels (default 480x800)\n"
-           "  --writable-dir DIR    where the save file and device settings are kept\n"
-           "  --script FILE         play an automation script; a headless run ends with it\n"
-           "  --clock EPOCH         a virtual wall clock starting at EPOCH (seconds), moving\n"
-           "                        with game time\n"
-           "  --seed N              reproducible random draws\n"
-           "  --help                print this and end\n";
+const char* GameOptions::usageLines() {
+    return "  --clock EPOCH          a virtual wall clock starting at EPOCH (seconds), moving\n"
+           "                         with game time\n"
+           "  --seed N               reproducible random draws\n";
+}
+
+std::string GameOptions::usage() {
+    QN::LaunchOptions::addUsage(usageLines());
+    return QN::LaunchOptions::usage();
 }
 
 const GameOptions& GameOptions::current() {

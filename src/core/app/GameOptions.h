@@ -4,14 +4,16 @@
 #include <string>
 #include <vector>
 
-// The game's command line, as the desktop launcher passes it through:
+// The game's command line, as the desktop launcher passes it through. The host reads the same
+// line first (QN::LaunchOptions) in the same spelling:
 //   --headless            no window; an off-screen frame
-//   --frame-size WxH      the frame in pixels (480x800 by default)
-//   --writable-dir DIR    where the save file and the device settings go
+//   --frame-size WxH      the frame in pixels (480x800 by default); alias --size
+//   --writable-dir DIR    where the save file and the device settings go; alias --writable
 //   --script FILE         play an automation script, then end (headless: exit status 0)
 //   --clock EPOCH         a virtual wall clock starting at EPOCH seconds, moving with game time
 //   --seed N              reproducible random draws
-//   --help                print this and end
+//   --help                print every flag of the program and end
+// A flag given twice takes its last value.
 struct GameOptions {
     bool headless = false;
     int frameWidth = 480;
@@ -26,7 +28,10 @@ struct GameOptions {
     // keeps the default and adds a line to `errors`.
     static GameOptions parse(const std::vector<std::string>& flags,
                              std::vector<std::string>* errors);
-    static const char* usage();
+    // The game's own lines of the help text (the flags the host does not read).
+    static const char* usageLines();
+    // The whole program's help text, the host's flags included.
+    static std::string usage();
 
     static const GameOptions& current();
     static void setCurrent(const GameOptions& options);

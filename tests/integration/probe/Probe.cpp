@@ -19,6 +19,7 @@
 #include "component/usercenter/UserCenter.h"
 #include "component/utils/JsonUtils.h"
 #include "engine/base/Director.h"
+#include "engine/base/FileUtils.h"
 #include "engine/jni/JniHelper.h"
 
 namespace {
@@ -150,6 +151,10 @@ JNIEXPORT jstring JNICALL Java_com_nimbusforge_itest_Probe_marketName(JNIEnv* en
 
 JNIEXPORT jstring JNICALL Java_com_nimbusforge_itest_Probe_deviceUUID(JNIEnv* env, jclass) {
     return engine::JniHelper::newString(env, QN::IDGenerator::getDeviceUUID());
+}
+
+JNIEXPORT jstring JNICALL Java_com_nimbusforge_itest_Probe_writablePath(JNIEnv* env, jclass) {
+    return engine::JniHelper::newString(env, engine::FileUtils::getInstance()->getWritablePath());
 }
 
 JNIEXPORT void JNICALL Java_com_nimbusforge_itest_Probe_listenUserCenter(JNIEnv*, jclass) {

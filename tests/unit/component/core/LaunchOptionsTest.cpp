@@ -12,12 +12,17 @@ TEST(LaunchOptionsTest, FlagsAndTheirFallbacks) {
     };
     const Case cases[] = {
         {{}, false, 480, 800, -1, 0},
-        {{"--headless", "--size", "720x1280", "--frames", "90"}, true, 720, 1280, 90, 0},
+        {{"--headless", "--frame-size", "720x1280", "--frames", "90"}, true, 720, 1280, 90, 0},
+        {{"--size", "720x1280"}, false, 720, 1280, -1, 0},
+        {{"--size", "600x900", "--frame-size", "720x1280"}, false, 720, 1280, -1, 0},
+        {{"--frame-size", "720x1280", "--size", "600x900"}, false, 600, 900, -1, 0},
         {{"--headless", "--window"}, false, 480, 800, -1, 0},
-        {{"--size", "720"}, false, 480, 800, -1, 1},
-        {{"--size", "0x0"}, false, 480, 800, -1, 1},
+        {{"--frame-size", "720"}, false, 480, 800, -1, 1},
+        {{"--frame-size", "0x0"}, false, 480, 800, -1, 1},
         {{"--size", "99999x5"}, false, 480, 800, -1, 1},
-        {{"--size", "12ax40"}, false, 480, 800, -1, 1},
+        {{"--frame-size", "12ax40"}, false, 480, 800, -1, 1},
+        {{"--frame-size", "720x1280", "--frame-size", "bad"}, false, 720, 1280, -1, 1},
+        {{"--frame-size"}, false, 480, 800, -1, 1},
         {{"--frames", "-3"}, false, 480, 800, -1, 1},
         {{"--frames", "lots"}, false, 480, 800, -1, 1},
         {{"--frames"}, false, 480, 800, -1, 1},
@@ -25,18 +30,43 @@ TEST(LaunchOptionsTest, FlagsAndTheirFallbacks) {
     for (const auto& c : cases) {
         std::vector<std::string> errors;
         auto options = QN::LaunchOptions::parse(c.flags, &errors);
-        std::string label = c.flags.empty() ? "(none)" : c.flags.back();
+        std::string label;
+        for (const auto& flag : c.flags) {
+            label += flag + " ";
+        }
         EXPECT_EQ(options.headless, c.headless) << label;
         EXPECT_EQ(options.frameWidth, c.width) << label;
         EXPECT_EQ(options.frameHeight, c.height) << label;
         EXPECT_EQ(options.frames, c.frames) << label;
         EXPECT_EQ(errors.size(), c.errors) << label;
+        EXPECT_TRUE(options.unknown.empty()) << label;
     }
-    auto options = QN::LaunchOptions::parse(
-        {"--writable", "/tmp/w", "--resources", "/r", "--script", "s.txt", "--library", "x.so"},
-        nullptr);
-    EXPECT_EQ(options.writablePath, "/tmp/w");
+}
+
+TEST(LaunchOptionsTest, WritableDirectoryUnderBothSpellingsAndFlagsLeftToOthers) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> writable = {
+        {{"--writable-dir", "/tmp/w"}, "/tmp/w"},
+        {{"--writable", "/tmp/a"}, "/tmp/a"},
+        {{"--writable", "/tmp/a", "--writable-dir", "/tmp/b"}, "/tmp/b"},
+    };
+    for (const auto& [flags, path] : writable) {
+        EXPECT_EQ(QN::LaunchOptions::parse(flags, nullptr).writablePath, path) << flags.back();
+    }
+
+    // A value-taking flag that another side added to the help text keeps its value with it,
+    // even when the value looks like a flag of the host's.
+    QN::LaunchOptions::addUsage("  --test-only-dir DIR    a flag of another reader\n");
+    auto options = QN::LaunchOptions::parse({"--resources", "/r", "--script", "s.txt",
+                                             "--test-only-dir", "--headless", "--seed", "5", "-h"},
+                                            nullptr);
     EXPECT_EQ(options.resourcePath, "/r");
     EXPECT_EQ(options.scriptPath, "s.txt");
-    EXPECT_EQ(options.unknown, (std::vector<std::string>{"--library", "x.so"}));
+    EXPECT_FALSE(options.headless);
+    EXPECT_TRUE(options.help);
+    EXPECT_EQ(options.unknown,
+              (std::vector<std::string>{"--test-only-dir", "--headless", "--seed", "5"}));
+    const std::string usage = QN::LaunchOptions::usage();
+    EXPECT_NE(usage.find("--test-only-dir DIR"), std::string::npos);
+    QN::LaunchOptions::addUsage("  --test-only-dir DIR    a flag of another reader\n");
+    EXPECT_EQ(QN::LaunchOptions::usage(), usage) << "lines added twice are listed once";
 }

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <climits>
 #include <memory>
 #include <string>
@@ -78,6 +79,26 @@ TEST(GameCommandLine, ParsesTheGamesFlags) {
     EXPECT_EQ(options.seed, 42u);
     EXPECT_FALSE(options.help);
     EXPECT_TRUE(GameOptions::parse({"--help"}, nullptr).help);
+}
+
+TEST(GameCommandLine, HostSpellingsAreAliasesAndTheLastValueWins) {
+    const struct {
+        std::vector<std::string> flags;
+        int width, height;
+        std::string writable;
+    } cases[] = {
+        {{"--size", "600x900", "--writable", "/tmp/a"}, 600, 900, "/tmp/a"},
+        {{"--size", "600x900", "--frame-size", "720x1280"}, 720, 1280, ""},
+        {{"--writable-dir", "/tmp/b", "--writable", "/tmp/a"}, 480, 800, "/tmp/a"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> errors;
+        const GameOptions options = GameOptions::parse(c.flags, &errors);
+        EXPECT_TRUE(errors.empty()) << c.flags[0];
+        EXPECT_EQ(options.frameWidth, c.width) << c.flags[0];
+        EXPECT_EQ(options.frameHeight, c.height) << c.flags[0];
+        EXPECT_EQ(options.writableDir, c.writable) << c.flags[0];
+    }
 }
 
 TEST(GameCommandLine, MalformedValuesKeepTheDefaults) {
@@ -177,12 +198,64 @@ TEST(AppManagerEvents, BackgroundAndForegroundPostSystemStatus) {
     NotificationManager::getInstance()->reset();
 }
 
+// Width and height of a PNG picture, or 0x0.
+std::pair<unsigned, unsigned> pngSize(const std::string& png) {
+    if (png.size() < 24 || png.substr(1, 3) != "PNG") {
+        return {0, 0};
+    }
+    auto word = [&png](std::size_t at) {
+        unsigned value = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            value = value << 8 | static_cast<unsigned char>(png[at + i]);
+        }
+        return value;
+    };
+    return {word(16), word(20)};
+}
+
+std::size_t occurrences(const std::string& text, const std::string& flag) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(flag); at != std::string::npos; at = text.find(flag, at + 1)) {
+        const std::size_t end = at + flag.size();
+        const bool whole = (at == 0 || text[at - 1] == ' ' || text[at - 1] == '(') &&
+                           (end == text.size() || (text[end] != '-' && !std::isalpha(text[end])));
+        count += whole ? 1 : 0;
+    }
+    return count;
+}
+
+std::string launcherPath() {
+    const std::string launcher = buildDir() + "bin/bazaarium";
+    return ::access(launcher.c_str(), X_OK) == 0 ? launcher : "";
+}
+
+// The one command line: the launcher's help names every flag of the host, the Java launcher and
+// the game once, and starts nothing.
+TEST(HeadlessStart, HelpListsEveryFlagOnceAndStartsNothing) {
+    const std::string launcher = launcherPath();
+    if (launcher.empty()) {
+        GTEST_SKIP() << "no desktop launcher in this build";
+    }
+    testsupport::TempDir dir;
+    std::string output;
+    const int status = testsupport::runCommand(
+        launcher + " --help --writable-dir " + dir.file("home") + " 2>&1", &output);
+    EXPECT_EQ(status, 0) << output;
+    for (const char* flag : {"--window", "--headless", "--frame-size", "--size", "--writable-dir",
+                             "--writable", "--resources", "--script", "--frames", "--clock",
+                             "--seed", "--host-settings", "--library", "--help"}) {
+        EXPECT_EQ(occurrences(output, flag), 1u) << flag << " in\n" << output;
+    }
+    EXPECT_EQ(output.find("BuildingSceneView"), std::string::npos) << output;
+    EXPECT_NE(::access(dir.file("home/host.log").c_str(), F_OK), 0) << "no log for a help run";
+}
+
 // The whole start from the host's entry: the desktop launcher, headless, with a script that
 // waits ten seconds and takes a screenshot of the building scene.
 TEST(HeadlessStart, ScriptReachesTheBuildingSceneAndWritesThePicture) {
-    const std::string launcher = buildDir() + "bin/bazaarium";
-    if (::access(launcher.c_str(), X_OK) != 0) {
-        GTEST_SKIP() << "no desktop launcher in this build (" << launcher << ")";
+    const std::string launcher = launcherPath();
+    if (launcher.empty()) {
+        GTEST_SKIP() << "no desktop launcher in this build";
     }
     testsupport::TempDir dir;
     const std::string shot = dir.file("shot.png");
@@ -195,10 +268,38 @@ TEST(HeadlessStart, ScriptReachesTheBuildingSceneAndWritesThePicture) {
     EXPECT_EQ(status, 0) << output;
     const std::string png = testsupport::readFile(shot);
     ASSERT_GT(png.size(), 1000u) << output;
-    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_EQ(pngSize(png), std::make_pair(480u, 800u));
     EXPECT_NE(output.find("BuildingSceneView: on the stage"), std::string::npos)
         << "the start flow reaches the building scene\n"
         << output;
+    EXPECT_EQ(output.find("is not applied"), std::string::npos) << output;
+    EXPECT_EQ(::access(dir.file("home/host.log").c_str(), F_OK), 0)
+        << "the Java host keeps its log in the same writable directory";
+
+    // The frame size opens the host's frame, under either spelling, and the host's log follows
+    // the writable directory's older spelling too.
+    const struct {
+        const char* flags;
+        unsigned width, height;
+    } sizes[] = {{"--frame-size 360x640 --writable-dir", 360, 640},
+                 {"--size 400x720 --writable", 400, 720}};
+    for (const auto& size : sizes) {
+        testsupport::TempDir other;
+        const std::string picture = other.file("shot.png");
+        testsupport::writeFile(other.file("shot.txt"), "wait 1\nscreenshot " + picture + "\n");
+        std::string log;
+        EXPECT_EQ(testsupport::runCommand(launcher + " --headless " + size.flags + " " +
+                                              other.file("home") + " --script " +
+                                              other.file("shot.txt") + " 2>&1",
+                                          &log),
+                  0)
+            << log;
+        EXPECT_EQ(pngSize(testsupport::readFile(picture)), std::make_pair(size.width, size.height))
+            << size.flags << "\n"
+            << log;
+        EXPECT_EQ(log.find("is not applied"), std::string::npos) << log;
+        EXPECT_EQ(::access(other.file("home/host.log").c_str(), F_OK), 0) << size.flags;
+    }
 
     // A script that cannot be read is a failed start.
     EXPECT_NE(testsupport::runCommand(launcher + " --headless --script " + dir.file("none.txt") +

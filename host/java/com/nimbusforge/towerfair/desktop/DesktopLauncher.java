@@ -12,9 +12,11 @@ import java.util.Map;
  * a main thread of its own until the game quits.
  *
  * Flags read here: --host-settings FILE, --library FILE (the native library; else
- * "bazaarium" from java.library.path), --writable DIR. Every flag is passed on to the native
- * side as well (--window | --headless, --size WxH, --writable DIR, --resources DIR, --script FILE,
- * --frames N).
+ * "bazaarium" from java.library.path), --writable-dir DIR (alias --writable; the host's log goes
+ * there), --help. Every flag is passed on to the native side as well, which reads the same
+ * spelling (--window | --headless, --frame-size WxH, --writable-dir DIR, --resources DIR,
+ * --script FILE, --frames N, and the game's own). A flag given twice takes its last value, as
+ * on the native side. With --help the native side prints every flag and the game does not start.
  */
 public final class DesktopLauncher {
     private DesktopLauncher() {}
@@ -44,18 +46,34 @@ public final class DesktopLauncher {
         System.exit(game.waitForExit());
     }
 
-    static String flag(String[] args, String name) {
+    /** The value of the last of {@code names} given, or null. */
+    public static String flag(String[] args, String... names) {
+        String value = null;
         for (int i = 0; i + 1 < args.length; i++) {
-            if (args[i].equals(name)) {
-                return args[i + 1];
+            for (String name : names) {
+                if (args[i].equals(name)) {
+                    value = args[++i];
+                    break;
+                }
             }
         }
-        return null;
+        return value;
+    }
+
+    static boolean has(String[] args, String... names) {
+        for (String arg : args) {
+            for (String name : names) {
+                if (arg.equals(name)) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     /** The writable directory as the native side computes it. */
-    static String writableDirectory(String[] args) {
-        String dir = flag(args, "--writable");
+    public static String writableDirectory(String[] args) {
+        String dir = flag(args, "--writable-dir", "--writable");
         if (dir == null || dir.isEmpty()) {
             dir = System.getenv("BAZAARIUM_WRITABLE_PATH");
         }
@@ -73,7 +91,9 @@ public final class DesktopLauncher {
      * given (tests).
      */
     public static Game start(String[] args, HostSettings settings) {
-        HostLog.open(writableDirectory(args) + "host.log");
+        if (!has(args, "--help", "-h")) {
+            HostLog.open(writableDirectory(args) + "host.log");
+        }
         if (settings == null) {
             settings = HostSettings.load(flag(args, "--host-settings"));
         }

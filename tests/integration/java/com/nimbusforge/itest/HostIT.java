@@ -46,8 +46,8 @@ public final class HostIT {
             default: break;
         }
         NativeInvoker.getInstance().setTap((direction, text) -> wire.add(new String[] {direction, text}));
-        game = DesktopLauncher.start(new String[] {"--headless", "--size", "480x800", "--writable",
-                scratch, "--library", args[1]}, settings);
+        game = DesktopLauncher.start(new String[] {"--headless", "--frame-size", "480x800",
+                "--writable-dir", scratch, "--library", args[1]}, settings);
         System.load(Path.of(args[2]).toAbsolutePath().toString());
 
         switch (scenario) {
@@ -259,6 +259,19 @@ public final class HostIT {
     static void platform() throws Exception {
         check(md5("it-machine-0042").equals(Probe.deviceUUID()), "device id is the MD5 of other_id: " + Probe.deviceUUID());
         check("it-market".equals(Probe.marketName()), "market channel pushed");
+
+        // The host's log lands in the writable directory under either spelling; the last wins,
+        // as on the native side.
+        String a = scratch + "/alias-a", b = scratch + "/alias-b";
+        String[][] spellings = {{"--writable-dir", a}, {"--writable", a},
+                                {"--writable", b, "--headless", "--writable-dir", a},
+                                {"--writable-dir", b, "--writable", a}};
+        for (String[] flags : spellings) {
+            String got = DesktopLauncher.writableDirectory(flags);
+            check((a + "/").equals(got), "writable directory of " + String.join(" ", flags) + ": " + got);
+        }
+        check(scratch.equals(Probe.writablePath().replaceAll("/$", "")),
+                "the native side took the same writable directory: " + Probe.writablePath());
     }
 
     static void views() throws Exception {

@@ -13,6 +13,7 @@ final class Probe {
     static native String channelName();
     static native String marketName();
     static native String deviceUUID();
+    static native String writablePath();
     static native void listenUserCenter();
     static native void showLogin();
     static native void logout();
