@@ -177,6 +177,13 @@ OrderBoxView::~OrderBoxView() {
     stopCountdown();
 }
 
+void OrderBoxView::onExit() {
+    NotificationManager::getInstance()->removeObserver(this);
+    observing_ = false;
+    stopCountdown();
+    BaseNormalBoxView::onExit();
+}
+
 engine::ui::Widget* OrderBoxView::slotWidget(unsigned slot) const {
     return dynamic_cast<engine::ui::Widget*>(
         child(panel_, ("order" + std::to_string(slot)).c_str()));

@@ -32,6 +32,8 @@ class OrderBoxView : public BaseNormalBoxView {
     BZ_BOX_CREATE_FUNC(OrderBoxView)
     bool init() override;
     ~OrderBoxView() override;
+    // A closed box stops listening and counting at once, even before it is freed.
+    void onExit() override;
 
     void showBox(OrderFactoryInfo* orders);
     void onOpenAnimationFinished() override;

@@ -1,0 +1,111 @@
+#pragma once
+
+// The order and factory boxes on a headless game: the shipped tables, a player state with the
+// given order board, floors and residents, the real controllers and a running game scene. The
+// built resource tree (next to the test program) gives the boxes their pictures and animations.
+
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+
+#include "../controllers/ControllerFixture.h"
+#include "engine/base/FileUtils.h"
+#include "engine/ui/Widget.h"
+
+namespace boxes_test {
+
+// <build>/res, the resource tree the art build fills; this program lives in <build>/tests/.
+inline std::string resourceDir() {
+    char self[PATH_MAX] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
+    std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
+    path = path.substr(0, path.rfind('/'));
+    return path.substr(0, path.rfind('/')) + "/res/";
+}
+
+inline std::string repoDir() {
+    std::string here = __FILE__;
+    for (int i = 0; i < 5; ++i) {
+        here = here.substr(0, here.rfind('/'));
+    }
+    return here + "/";
+}
+
+inline engine::Node* at(engine::Node* node, const std::string& path) {
+    std::size_t start = 0;
+    while (node != nullptr && start <= path.size()) {
+        const std::size_t slash = path.find('/', start);
+        const std::string name =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        node = node->getChildByName(name);
+        if (slash == std::string::npos) {
+            break;
+        }
+        start = slash + 1;
+    }
+    return node;
+}
+
+inline std::string textOf(engine::Node* node) {
+    if (auto* bm = dynamic_cast<engine::ui::TextBMFont*>(node)) {
+        return bm->getString();
+    }
+    if (auto* text = dynamic_cast<engine::ui::Text*>(node)) {
+        return text->getString();
+    }
+    return "<no text>";
+}
+
+// Visible on screen: it and every ancestor up to `root`.
+inline bool shown(engine::Node* node, engine::Node* root) {
+    if (node == nullptr) {
+        return false;
+    }
+    for (engine::Node* n = node; n != nullptr && n != root; n = n->getParent()) {
+        if (!n->isVisible()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class BoxesTest : public controllers_test::ControllerTest {
+  protected:
+    void SetUp() override {
+        ControllerTest::SetUp();
+        // The shared fixture finds the content from its own folder; this one reads it from here.
+        ASSERT_EQ(Configures::init([](const std::string& path) {
+                      return testsupport::readFile(repoDir() + "content/configures/" +
+                                                   path.substr(path.rfind('/') + 1));
+                  }),
+                  0);
+        engine::FileUtils::getInstance()->setSearchPaths(
+            {repoDir() + "content/layouts/", resourceDir()});
+    }
+
+    // The test player state with `orders` as the board's slots, `floors` as the tower (default:
+    // hall, Bakery, rough floor), `residents` as the building's residents and `basicGoods` supply
+    // crates in the warehouse.
+    void load(const std::string& orders, const std::string& goods = "{}",
+              const std::string& floors = "", const std::string& residents = "{}",
+              double basicGoods = 0) {
+        std::string state =
+            controllers_test::playerState(1000, 100, goods, "{}", true, floors, basicGoods);
+        replace(state, R"("order": {"generated": []})",
+                R"("order": {"generated": )" + orders + "}");
+        replace(state, R"("resident": {})", R"("resident": )" + residents);
+        loadState(state);
+    }
+
+    // Game time in whole frames; the pool drains every frame.
+    static void advance(float seconds) { engine::Director::getInstance()->advance(seconds); }
+
+    static void replace(std::string& text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+};
+
+}  // namespace boxes_test
