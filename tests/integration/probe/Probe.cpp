@@ -13,14 +13,25 @@
 
 #include "component/bridge/NativeInvoker.h"
 #include "component/bridge/ViewComponent.h"
+#include "component/commander/CommanderClient.h"
 #include "component/core/IDGenerator.h"
 #include "component/market/MarketChannelConfMgr.h"
 #include "component/pay/Pay.h"
 #include "component/usercenter/UserCenter.h"
 #include "component/utils/JsonUtils.h"
+#include "configures/Configures.h"
+#include "controllers/Controllers.h"
+#include "controllers/UserController.h"
 #include "engine/base/Director.h"
 #include "engine/base/FileUtils.h"
 #include "engine/jni/JniHelper.h"
+#include "engine/scene/Stage.h"
+#include "models/AppInfo.h"
+#include "models/Models.h"
+#include "models/UserInfo.h"
+#include "views/BuildingSceneView.h"
+#include "views/LoadingView.h"
+#include "views/TipsView.h"
 
 namespace {
 
@@ -192,6 +203,51 @@ JNIEXPORT void JNICALL Java_com_nimbusforge_itest_Probe_viewServices(JNIEnv* env
         view->addAlarmTask("alarm", value, "120");
         view->cancelAllTask();
         record("views:done");
+    });
+}
+
+// ---- the game ----------------------------------------------------------------------------------
+
+// "game:building=B diamonds=N loading=L uid=U tip=T" as the main thread sees it.
+JNIEXPORT void JNICALL Java_com_nimbusforge_itest_Probe_gameState(JNIEnv*, jclass) {
+    onMainThread([] {
+        BuildingSceneView* scene = BuildingSceneView::running();
+        const int diamonds = Models::user != nullptr ? Models::user->getDiamond() : -1;
+        const int loading = scene != nullptr ? scene->getLoading()->getShowCount() : -1;
+        const bool tip = scene != nullptr && scene->getTips()->isShowing();
+        record("game:building=" + std::to_string(scene != nullptr ? 1 : 0) +
+               " diamonds=" + std::to_string(diamonds) + " loading=" + std::to_string(loading) +
+               " uid=" + std::to_string(WeakClient::getInstance()->getUserId()) +
+               " tip=" + (tip ? scene->getTips()->getText() : std::string()));
+    });
+}
+
+// Points the game's commander client at `base` and logs in there.
+JNIEXPORT void JNICALL Java_com_nimbusforge_itest_Probe_commander(JNIEnv* env, jclass,
+                                                                  jstring base) {
+    std::string url = text(env, base) + "/action";
+    onMainThread([url] {
+        const std::string version = Models::app != nullptr ? Models::app->version : "it";
+        WeakClient::getInstance()->initWithBaseUrl(url, version);
+        record("commander:" + url);
+    });
+}
+
+// The diamond shop's buy button: the default pack through the game's purchase path.
+JNIEXPORT void JNICALL Java_com_nimbusforge_itest_Probe_buyDiamonds(JNIEnv*, jclass) {
+    onMainThread([] {
+        PayPoint* point = Configures::pay != nullptr ? Configures::pay->defaultDiamond : nullptr;
+        BuildingSceneView* scene = BuildingSceneView::running();
+        if (point == nullptr || scene == nullptr || Controllers::user == nullptr) {
+            record("bought:none");
+            return;
+        }
+        const int before = Models::user->getDiamond();
+        Controllers::user->purchaseDiamond(point);
+        record("bought:before=" + std::to_string(before) +
+               " reward=" + std::to_string(point->reward) +
+               " loading=" + std::to_string(scene->getLoading()->getShowCount()) +
+               " info=" + Configures::getInfo(InfoKeys::PurchaseDone));
     });
 }
 

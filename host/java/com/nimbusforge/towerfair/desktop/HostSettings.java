@@ -22,7 +22,7 @@ import java.util.TreeMap;
  *                     a stable identifier of this machine)
  * game.version        the answer to "gameVersion" (the build's version)
  * game.versionCode    the answer to "getCode"
- * pay.channel         the answer to "payChannelName"
+ * pay.channel         the answer to "payChannelName" ("dev": the pay table's desktop packs)
  * pay.mode            sandbox store: approve | decline | never
  * pay.delaySeconds    sandbox store: seconds before it answers
  * ads.mode            test adverts: succeed | fail
@@ -41,7 +41,7 @@ public final class HostSettings {
         values.setProperty("platform.os", "desktop");
         values.setProperty("game.version", buildVersion());
         values.setProperty("game.versionCode", "1");
-        values.setProperty("pay.channel", "sandbox");
+        values.setProperty("pay.channel", "dev");
         values.setProperty("pay.mode", "approve");
         values.setProperty("pay.delaySeconds", "1");
         values.setProperty("ads.mode", "succeed");

@@ -17,8 +17,9 @@ import java.util.concurrent.TimeUnit;
 
 /**
  * JVM integration tests: the real desktop host and the real native library in one VM.
- * Usage: HostIT <scenario> <libbazaarium.so> <libbazaarium_probe.so> <scratch directory>.
- * Exits 0 when every check of the scenario held.
+ * Usage: HostIT <scenario> <libbazaarium.so> <libbazaarium_probe.so> <scratch directory>
+ * [<resource tree> <local HTTP server script>]. The game-* scenarios run the whole game from the
+ * resource tree. Exits 0 when every check of the scenario held.
  */
 public final class HostIT {
     private static final List<String> failures = new ArrayList<>();
@@ -34,7 +35,10 @@ public final class HostIT {
         HostSettings settings = new HostSettings();
         settings.set("market.channel.name", "it-market");
         settings.set("platform.other_id", "it-machine-0042");
-        settings.set("pay.channel", "sandbox-it");
+        boolean wholeGame = scenario.startsWith("game-");
+        if (!wholeGame) {
+            settings.set("pay.channel", "sandbox-it");
+        }
         settings.set("game.versionCode", "7");
         settings.set("pay.delaySeconds", "1");
         settings.set("usercenter.delaySeconds", "0");
@@ -43,11 +47,17 @@ public final class HostIT {
             case "pay-decline": settings.set("pay.mode", "decline"); break;
             case "pay-never": settings.set("pay.mode", "never"); break;
             case "usercenter": settings.set("usercenter.supported", "true"); break;
+            case "game-pay-approve": settings.set("pay.mode", "approve"); break;
+            case "game-pay-decline": settings.set("pay.mode", "decline"); break;
             default: break;
         }
         NativeInvoker.getInstance().setTap((direction, text) -> wire.add(new String[] {direction, text}));
-        game = DesktopLauncher.start(new String[] {"--headless", "--frame-size", "480x800",
-                "--writable-dir", scratch, "--library", args[1]}, settings);
+        List<String> flags = new ArrayList<>(List.of("--headless", "--frame-size", "480x800",
+                "--writable-dir", scratch, "--library", args[1]));
+        if (wholeGame) {
+            flags.addAll(List.of("--resources", args[4]));
+        }
+        game = DesktopLauncher.start(flags.toArray(new String[0]), settings);
         System.load(Path.of(args[2]).toAbsolutePath().toString());
 
         switch (scenario) {
@@ -58,6 +68,8 @@ public final class HostIT {
             case "usercenter": userCenter(settings); break;
             case "platform": platform(); break;
             case "views": views(); break;
+            case "game-pay-approve": gamePurchase(true, args[5]); break;
+            case "game-pay-decline": gamePurchase(false, args[5]); break;
             default: fail("unknown scenario " + scenario);
         }
 
@@ -282,6 +294,127 @@ public final class HostIT {
                 "push: title=title info=hello-toast time=60", "alarm: title=alarm info=hello-toast time=120",
                 "push: cancel all"}) {
             check(log.contains(line), "host log has \"" + line + "\"");
+        }
+    }
+
+    /** Parses "key=value key=value ..." after the record's prefix. */
+    static Map<String, String> fields(String line) {
+        Map<String, String> out = new java.util.HashMap<>();
+        String rest = line.substring(line.indexOf(':') + 1);
+        for (String part : rest.split(" (?=[a-z]+=)")) {
+            int eq = part.indexOf('=');
+            if (eq > 0) {
+                out.put(part.substring(0, eq), part.substring(eq + 1));
+            }
+        }
+        return out;
+    }
+
+    static Map<String, String> gameState() throws InterruptedException {
+        Probe.gameState();
+        return fields(expectRecord("game:"));
+    }
+
+    /** Polls the game until `done` holds; the last state seen. */
+    static Map<String, String> gameUntil(java.util.function.Predicate<Map<String, String>> done,
+                                         double seconds) throws InterruptedException {
+        long end = System.nanoTime() + (long) (seconds * 1e9);
+        Map<String, String> state = gameState();
+        while (!done.test(state) && System.nanoTime() < end) {
+            Thread.sleep(100);
+            state = gameState();
+        }
+        return state;
+    }
+
+    /**
+     * A diamond purchase through the whole game: the shop's default pack, the host's sandbox
+     * store answering after a second, and the commander service on 127.0.0.1 (the test's own
+     * server) told of a successful payment.
+     */
+    static void gamePurchase(boolean approve, String serverScript) throws Exception {
+        Path replyFile = Path.of(scratch, "commander-reply.json");
+        Path requestLog = Path.of(scratch, "commander-requests.jsonl");
+        Files.deleteIfExists(requestLog);
+        Files.writeString(replyFile, "{\"status\": 200, \"body\": \"{\\\"__state\\\": 200, \\\"uid\\\": 4242}\"}");
+        Process server = new ProcessBuilder("python3", serverScript, replyFile.toString(), requestLog.toString())
+                .redirectErrorStream(true).start();
+        try {
+            String port = new java.io.BufferedReader(new java.io.InputStreamReader(server.getInputStream(),
+                    StandardCharsets.UTF_8)).readLine();
+            check(port != null && port.matches("[0-9]+"), "the commander server's port: " + port);
+            if (port == null || !port.matches("[0-9]+")) {
+                return;
+            }
+
+            Map<String, String> state = gameUntil(s -> "1".equals(s.get("building")), 30);
+            check("1".equals(state.get("building")), "the game reached the building scene: " + state);
+            if (!"1".equals(state.get("building"))) {
+                return;
+            }
+            Probe.commander("http://127.0.0.1:" + port);
+            expectRecord("commander:");
+            state = gameUntil(s -> "4242".equals(s.get("uid")), 10);
+            check("4242".equals(state.get("uid")), "logged in with the commander server: " + state);
+
+            Probe.buyDiamonds();
+            Map<String, String> bought = fields(expectRecord("bought:"));
+            check("1".equals(bought.get("loading")), "the loading view shows while the store decides: " + bought);
+            int before = Integer.parseInt(bought.getOrDefault("before", "-1"));
+            int reward = Integer.parseInt(bought.getOrDefault("reward", "0"));
+            check(reward > 0, "the default pack gives diamonds: " + bought);
+            String sent = null;
+            for (int i = 0; i < 100 && sent == null; i++) {
+                sent = wireText("cpp->java async", "payPay");
+                Thread.sleep(20);
+            }
+            check(sent != null && sent.contains("\"tradeId\":\"towerfair2_it-market_"), "the store got the game's order: " + sent);
+
+            state = gameUntil(s -> "0".equals(s.get("loading")), 10);
+            check("0".equals(state.get("loading")), "the loading view is hidden once the store answered: " + state);
+            int expected = approve ? before + reward : before;
+            check(String.valueOf(expected).equals(state.get("diamonds")), "diamonds after the answer: " + state
+                    + ", want " + expected);
+            if (approve) {
+                check(bought.getOrDefault("info", "-").equals(state.get("tip")), "the purchase tip: " + state);
+            }
+            // Nothing more arrives later: credited once.
+            Thread.sleep(1500);
+            state = gameState();
+            check(String.valueOf(expected).equals(state.get("diamonds")), "credited once: " + state);
+
+            int paid = 0;
+            String payLine = null;
+            long end = System.nanoTime() + 5_000_000_000L;
+            do {
+                paid = 0;
+                if (Files.exists(requestLog)) {
+                    for (String line : Files.readAllLines(requestLog, StandardCharsets.UTF_8)) {
+                        if (line.contains("pay.paySuccess")) {
+                            paid++;
+                            payLine = line;
+                        }
+                    }
+                }
+                if (!approve || paid > 0) {
+                    break;
+                }
+                Thread.sleep(100);
+            } while (System.nanoTime() < end);
+            if (approve) {
+                Thread.sleep(300);
+                check(paid == 1, "one pay.paySuccess reached the commander server: " + paid);
+                Map<String, Object> request = payLine == null ? null : Json.parseObject(payLine);
+                String body = request == null ? "" : String.valueOf(request.get("body"));
+                check(body.startsWith("cmd={\"payFor\":") && body.contains("\"uid\":4242")
+                        && body.endsWith("\"__action\":\"pay.paySuccess\"}"), "the payment report: " + body);
+                check(request != null && "/action".equals(request.get("path")), "posted to /action: " + payLine);
+            } else {
+                check(paid == 0, "a declined purchase is not reported: " + paid);
+            }
+        } finally {
+            server.destroy();
+            server.waitFor(5, TimeUnit.SECONDS);
         }
     }
 }

@@ -19,4 +19,7 @@ final class Probe {
     static native void logout();
     static native void isLogin();
     static native void viewServices(String message);
+    static native void gameState();
+    static native void commander(String baseUrl);
+    static native void buyDiamonds();
 }
