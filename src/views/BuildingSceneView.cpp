@@ -25,9 +25,17 @@ BuildingSceneView* BuildingSceneView::create() {
     return scene;
 }
 
+namespace {
+// The scene whose views the building controller's hooks reach.
+BuildingSceneView* hooked = nullptr;
+}  // namespace
+
 BuildingSceneView::~BuildingSceneView() {
-    if (hooksInstalled_ && Controllers::building != nullptr) {
-        Controllers::building->setScreenHooks({});
+    if (hooked == this) {
+        hooked = nullptr;
+        if (Controllers::building != nullptr) {
+            Controllers::building->setScreenHooks({});
+        }
     }
 }
 
@@ -92,7 +100,7 @@ void BuildingSceneView::installHooks() {
     };
     hooks.guideStep = [this]() { return guideShown_ ? guideStep_ : -1; };
     Controllers::building->setScreenHooks(std::move(hooks));
-    hooksInstalled_ = true;
+    hooked = this;
 }
 
 void BuildingSceneView::onEnter() {

@@ -52,5 +52,4 @@ class BuildingSceneView : public BaseSceneView {
     GuideView* guideView_ = nullptr;
     bool guideShown_ = false;
     int guideStep_ = -1;
-    bool hooksInstalled_ = false;
 };

@@ -85,7 +85,10 @@ BuildingView::~BuildingView() {
         engine::Stage::getInstance()->getEventDispatcher()->removeEventListener(listener_);
         listener_->release();
     }
-    clearTower(scroll_);
+    // A newer building view may have taken the shared layout over already.
+    if (layout_ != nullptr && layout_->getParent() == this) {
+        clearTower(scroll_);
+    }
 }
 
 bool BuildingView::init() {

@@ -13,10 +13,10 @@ def _pic(path_, doc, group_="interface"):
 
 def outputs(cat, icons):
     out = []
-    # the quick-build button laid on a decorating floor: 185 x 40, a diamond, then the price label
-    d = Doc(185, 40)
-    d.add(*button_face(d, 0, 0, 185, 40, P.PURPLE))
-    d.add(*diamond(d, 24, 17, 11))
+    # the quick-build button laid on a decorating floor: 192 x 44, a diamond, then the price label
+    d = Doc(192, 44)
+    d.add(*button_face(d, 0, 0, 192, 44, P.PURPLE))
+    d.add(*diamond(d, 24, 19, 12))
     out.append(_pic("ui/btn_quick.png", d, "kit-buttons"))
     # a light gauge fill that the top bar tints (cyan while filling, orange when full)
     d = Doc(120, 18)

@@ -1,0 +1,168 @@
+#include <cfloat>
+
+#include "ScreenFixture.h"
+#include "configures/Configures.h"
+#include "engine/layout/Timeline.h"
+#include "engine/text/Label.h"
+#include "models/OrderFactoryInfo.h"
+#include "models/OrderInfo.h"
+#include "views/hud/CurrencyBarView.h"
+#include "views/hud/RollNumber.h"
+
+namespace {
+
+using screen_test::floors;
+using screen_test::ScreenTest;
+
+// The floating "+n" labels a change left on a widget.
+std::vector<std::string> deltaLabels(engine::Node* parent) {
+    std::vector<std::string> texts;
+    for (engine::Node* child : parent->getChildren()) {
+        if (child->getTag() == DropCoinView::kDeltaLabelTag) {
+            if (auto* label = dynamic_cast<engine::Label*>(child)) {
+                texts.push_back(label->getString());
+            }
+        }
+    }
+    return texts;
+}
+
+TEST(RollNumberTest, CountsWithGroupedThousands) {
+    EXPECT_EQ(RollNumber::textAt(0, 12000, 0), "0");
+    EXPECT_EQ(RollNumber::textAt(0, 12000, 0.5f), "6,000");
+    EXPECT_EQ(RollNumber::textAt(0, 12000, 1), "12,000");
+    EXPECT_EQ(RollNumber::textAt(500, 400, 0.5f), "450");
+    EXPECT_EQ(RollNumber::textAt(0, -10, 1), "-10");
+}
+
+TEST_F(ScreenTest, TheTopBarRollsToTheAccountAtStart) {
+    ASSERT_NE(startWithFloors(floors({10001, 11001, 13001}), 12345, 67), nullptr);
+    advance(2.5f);
+    EXPECT_EQ(dynamic_cast<engine::ui::TextBMFont*>(named("lbCoins"))->getString(), "12,345");
+    EXPECT_EQ(dynamic_cast<engine::ui::TextBMFont*>(named("lbBux"))->getString(), "67");
+    EXPECT_TRUE(shown(named("btnLeft")));
+    EXPECT_TRUE(shown(named("btnRight")));
+    EXPECT_FLOAT_EQ(named("top")->getPositionY(), 800);
+}
+
+TEST_F(ScreenTest, CoinAndDiamondChangesFloatTheirDelta) {
+    ASSERT_NE(startWithFloors(floors({10001, 13001})), nullptr);
+    DropCoinView* bar = main->getDropCoinView();
+    struct Case {
+        long long delta;
+        bool diamond;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {{0, false, {}},   {25, false, {"+25"}}, {-7, false, {"-7"}},
+                          {0, true, {"0"}}, {3, true, {"+3"}},    {-2, true, {"-2"}}};
+    for (const Case& c : cases) {
+        engine::Node* button = named(c.diamond ? "btnRight" : "btnLeft");
+        button->removeChildByTag(DropCoinView::kDeltaLabelTag);
+        if (c.diamond) {
+            bar->updateDiamond(UserStatus::DiamondChanged, nullptr, toNotificationWord(c.delta));
+        } else {
+            bar->updateCoin(UserStatus::CoinChanged, nullptr, toNotificationWord(c.delta));
+        }
+        EXPECT_EQ(deltaLabels(button), c.labels) << c.delta << (c.diamond ? " diamonds" : " coins");
+    }
+}
+
+TEST_F(ScreenTest, GaugesAreTintedByHowFullTheyAre) {
+    ASSERT_NE(start(controllers_test::playerState(1000, 100, R"({"102": 40})", "{}", true,
+                                                  floors({10001, 11001}), 150)),
+              nullptr);
+    auto tint = [this](const char* gauge) {
+        return named("top")->getChildByName(gauge)->getChildByName("bar")->getColor();
+    };
+    EXPECT_EQ(tint("goods"), (engine::Color3B{255, 155, 0})) << "a full warehouse at start";
+    EXPECT_EQ(tint("show"), (engine::Color3B{255, 155, 0})) << "a full bag";
+    main->getDropCoinView()->updateWarehouse(UserStatus::BasicGoodsChanged, nullptr,
+                                             toNotificationWord(0LL));
+    EXPECT_EQ(tint("goods"), (engine::Color3B{255, 255, 255})) << "full after a change";
+    EXPECT_EQ(dynamic_cast<engine::ui::TextBMFont*>(named("lbStore"))->getString(), "40/40");
+
+    ASSERT_NE(start(controllers_test::playerState(1000, 100, "{}", "{}", true,
+                                                  floors({10001, 11001}), 30)),
+              nullptr);
+    EXPECT_EQ(tint("goods"), (engine::Color3B{0, 255, 255}));
+    auto* bar = dynamic_cast<engine::ui::LoadingBar*>(
+        named("top")->getChildByName("goods")->getChildByName("bar"));
+    EXPECT_FLOAT_EQ(bar->getPercent(), 20);
+}
+
+TEST_F(ScreenTest, TheGiftButtonShowsForEveryFiveFloorsNotYetBought) {
+    ASSERT_TRUE(Configures::pay->noviceGift.has_value());
+    ASSERT_GT(Configures::pay->noviceGift->cost, FLT_EPSILON);
+    struct Case {
+        unsigned floorCount;
+        bool shownNow;
+    };
+    for (const Case& c : {Case{9, true}, Case{4, false}, Case{5, true}}) {
+        std::vector<unsigned> keys{10001};
+        while (keys.size() < c.floorCount) {
+            keys.push_back(13001);
+        }
+        ASSERT_NE(startWithFloors(floors(keys)), nullptr);
+        EXPECT_EQ(named("btnGift")->isVisible(), c.shownNow) << c.floorCount << " floors";
+    }
+    EXPECT_TRUE(DropCoinView::giftShown(10, 1));
+    EXPECT_FALSE(DropCoinView::giftShown(9, 1));
+    // A shown offer with nothing bought opens the beginner's gift.
+    controllers_test::clickWidget(named("btnGift"));
+    EXPECT_EQ(scene->normalBoxes->size(), 1u);
+}
+
+TEST_F(ScreenTest, ASecondMenuPressWhileItOpensIsIgnored) {
+    ASSERT_NE(startWithFloors(floors({10001, 13001})), nullptr);
+    advance(1);  // the opening flourish of the screen
+    MenuView* menu = main->getMenuView();
+    ASSERT_FALSE(menu->isMenuOpen());
+    EXPECT_FALSE(named("btnUser")->isVisible());
+    menu->menuShow(nullptr);
+    EXPECT_TRUE(menu->isMenuOpen());
+    EXPECT_TRUE(named("btnUser")->isVisible());
+    step(3);
+    menu->menuShow(nullptr);
+    EXPECT_TRUE(menu->isMenuOpen()) << "ignored while the menu unfolds";
+    advance(0.5f);
+    EXPECT_FLOAT_EQ(named("btnStore")->getPositionY(), 165);
+    menu->menuShow(nullptr);
+    EXPECT_FALSE(menu->isMenuOpen());
+    advance(0.5f);
+    EXPECT_FALSE(named("btnUser")->isVisible()) << "the entries hide once folded";
+}
+
+TEST_F(ScreenTest, TheOrderMarkFollowsTheReadyOrders) {
+    const std::string board =
+        R"({"generated": [{"state": 1, "leftTime": 0, "nameKey": 1, "goods": {"102": 2},
+             "type": 0, "sendLeftTime": 0, "coin": 8}]})";
+    std::string state =
+        controllers_test::playerState(1000, 100, "{}", "{}", true, floors({10001, 11001, 13001}));
+    state.replace(state.find(R"({"generated": []})"), 17, board);
+    ASSERT_NE(start(state), nullptr);
+    engine::Node* mark = named("btnOrder")->getChildByName("mark");
+    EXPECT_FALSE(mark->isVisible());
+    Controllers::user->updateGoodsCount(nullptr, 102, 2, 1);
+    Models::order->updateOrdersState();
+    EXPECT_TRUE(mark->isVisible());
+    Controllers::user->updateGoodsCount(nullptr, 102, -2, 1);
+    Models::order->updateOrdersState();
+    EXPECT_FALSE(mark->isVisible());
+}
+
+TEST_F(ScreenTest, AGoodsFlightWaitsAtTheBagUntilItIsBooked) {
+    const std::string tower3 =
+        R"([{"number": 1, "left_time": 0, "activated": true, "key": 10001},
+            {"number": 2, "left_time": 0, "activated": true, "key": 11001,
+             "stockedGoods": {"5": 102}},
+            {"number": 3, "left_time": 0, "activated": true, "key": 13001}])";
+    ASSERT_NE(startWithFloors(tower3), nullptr);
+    tap({240, 430});
+    CurrencyBarView* flights = main->getCurrencyBarView();
+    ASSERT_EQ(flights->getFlyingGoods().count(CurrencyBarView::flightKey(5, 2)), 1u);
+    advance(3);
+    EXPECT_TRUE(flights->getFlyingGoods().empty()) << "booked at the end of its flight";
+    EXPECT_EQ(account().getGoodsCount(102), 1);
+}
+
+}  // namespace

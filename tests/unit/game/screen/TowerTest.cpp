@@ -1,0 +1,314 @@
+#include <cmath>
+#include <vector>
+
+#include "ScreenFixture.h"
+#include "configures/Configures.h"
+#include "engine/animation/Armature.h"
+#include "engine/scene/ProgressTimer.h"
+#include "models/FactoryInfo.h"
+#include "models/OrderFactoryInfo.h"
+#include "models/OrderInfo.h"
+#include "views/building/FactoryView.h"
+#include "views/building/ResidentView.h"
+
+namespace {
+
+using screen_test::floors;
+using screen_test::ScreenTest;
+
+// On the ground-floor scroll floor n spans y = (n - 1) x 170 + 175 to n x 170 + 175.
+engine::Vec2 onFloor(unsigned n, float x = 240) {
+    return {x, static_cast<float>(n - 1) * 170 + 260};
+}
+
+TEST_F(ScreenTest, TheInnerContainerGrowsFromTheThirdFloor) {
+    struct Case {
+        unsigned floorCount;
+        float height;
+    };
+    for (const Case& c : {Case{1, 800}, Case{2, 800}, Case{3, 970}, Case{25, 800 + 23 * 170}}) {
+        std::vector<unsigned> keys{10001};
+        while (keys.size() < c.floorCount) {
+            keys.push_back(13001);
+        }
+        ASSERT_NE(startWithFloors(floors(keys)), nullptr);
+        EXPECT_FLOAT_EQ(tower()->getMainScroll()->getInnerContainerSize().height, c.height)
+            << c.floorCount << " floors";
+        EXPECT_FLOAT_EQ(tower()->getRoof()->getPositionY(),
+                        static_cast<float>(c.floorCount) * 170 + 305);
+        for (unsigned n = 1; n <= c.floorCount; ++n) {
+            ASSERT_NE(tower()->getFloorView(n), nullptr)
+                << n << " of " << c.floorCount << ::testing::PrintToString(logLines);
+            EXPECT_EQ(tower()->getFloorView(n)->getLocalZOrder(), 200 - static_cast<int>(n));
+            EXPECT_FLOAT_EQ(tower()->getFloorView(n)->getPositionY(),
+                            static_cast<float>(n - 1) * 170);
+        }
+        EXPECT_EQ(tower()->getFloorView(c.floorCount + 1), nullptr);
+    }
+}
+
+TEST_F(ScreenTest, TheFloorIndexFollowsTheFloorRoot) {
+    EXPECT_EQ(BuildingView::floorIndexAt(429.9f), 0u);
+    EXPECT_EQ(BuildingView::floorIndexAt(430), 1u);
+    EXPECT_EQ(BuildingView::floorIndexAt(599.9f), 1u);
+    EXPECT_EQ(BuildingView::floorIndexAt(600), 2u);
+    EXPECT_EQ(BuildingView::floorIndexAt(-5000), 0u);
+}
+
+TEST_F(ScreenTest, TapsReachTheFloorOnlyWhileTheyStayWithinThreePoints) {
+    struct Case {
+        engine::Vec2 drift;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {{0, 0}, true}, {{3, -3}, true}, {{3.5f, 0}, false}, {{0, -4}, false}, {{0, 60}, false}};
+    for (const Case& c : cases) {
+        ASSERT_NE(startWithFloors(floors({10001, 11001, 13001}, 2, 300)), nullptr);
+        const float before = tower()->getMainScroll()->getInnerContainerPosition().y;
+        tap(onFloor(2), onFloor(2) + c.drift);
+        // A decorating floor answers a click with its quick-build button.
+        EXPECT_EQ(tower()->getQuickBuildButton() != nullptr, c.reaches)
+            << c.drift.x << "," << c.drift.y;
+        if (c.drift.y <= -60) {
+            EXPECT_NE(tower()->getMainScroll()->getInnerContainerPosition().y, before)
+                << "the scroll still follows the finger";
+        }
+    }
+}
+
+TEST_F(ScreenTest, TheQuickBuildButtonSitsOnTheDecoratingFloorAndGoesWithTheNextTap) {
+    ASSERT_NE(startWithFloors(floors({10001, 11001, 13001}, 2, 300)), nullptr);
+    tap(onFloor(2));
+    engine::ui::Widget* button = tower()->getQuickBuildButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getParent(), tower()->getFloorView(2));
+    auto* price = dynamic_cast<engine::ui::TextBMFont*>(button->getChildByName("text"));
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(price->getString(),
+              std::to_string(BuildingController::fastBuildPrice(Models::building->getFloor(2))));
+    // The tutorial's quick-build step taps x 145-330, y 415-455.
+    const engine::Rect at = worldRect(button);
+    EXPECT_TRUE(covers(at, {145, 415, 185, 40}))
+        << at.origin.x << "," << at.origin.y << " " << at.size.width << "x" << at.size.height;
+
+    touch(engine::TouchPhase::Began, onFloor(1));
+    EXPECT_EQ(tower()->getQuickBuildButton(), nullptr);
+    EXPECT_EQ(button->getParent(), nullptr);
+    touch(engine::TouchPhase::Ended, onFloor(1));
+}
+
+TEST_F(ScreenTest, StuffOnTheFloorIsCollectedWithoutAClick) {
+    const std::string tower3 =
+        R"([{"number": 1, "left_time": 0, "activated": true, "key": 10001},
+            {"number": 2, "left_time": 0, "activated": true, "key": 11001,
+             "droppedStuff": {"7": 1001}},
+            {"number": 3, "left_time": 0, "activated": true, "key": 13001}])";
+    ASSERT_NE(startWithFloors(tower3), nullptr);
+    auto* factory = dynamic_cast<FactoryView*>(tower()->getFloorView(2));
+    ASSERT_NE(factory, nullptr);
+    ASSERT_EQ(factory->getStuffSprites().size(), 1u);
+    engine::Sprite* stuff = factory->getStuffSprites().begin()->second;
+    const engine::Rect r = worldRect(stuff);
+    logLines.clear();
+    tap({r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
+    EXPECT_EQ(account().getStuffCount(1001), 1);
+    EXPECT_TRUE(factory->getStuffSprites().empty());
+    for (const std::string& line : logLines) {
+        EXPECT_EQ(line.find("clickfloor"), std::string::npos) << "no floor click after stuff";
+    }
+}
+
+TEST_F(ScreenTest, FloorOneShowsNoNumber) {
+    ASSERT_NE(startWithFloors(floors({10001, 13001})), nullptr);
+    for (unsigned n : {1u, 2u}) {
+        engine::Node* front = tower()->getFloorView(n)->getFrontPanel();
+        auto* number = dynamic_cast<engine::ui::Text*>(front->findChildByName("lbFloorNum"));
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->isVisible(), n != 1);
+        EXPECT_EQ(front->findChildByName("bg")->isVisible(), n != 1);
+        EXPECT_EQ(number->getString(), std::to_string(n));
+    }
+}
+
+TEST_F(ScreenTest, ADecoratingFloorCountsDownWithTheHammerThenShowsItsRibbon) {
+    ASSERT_NE(startWithFloors(floors({10001, 11001, 13001}, 2, 3)), nullptr);
+    BaseFloorView* view = tower()->getFloorView(2);
+    engine::Node* front = view->getFrontPanel();
+    EXPECT_EQ(view->getStateIconName(), "items/state_building.png");
+    EXPECT_TRUE(front->findChildByName("lbTime")->isVisible());
+    EXPECT_FALSE(front->findChildByName("flower")->isVisible());
+    EXPECT_NE(dynamic_cast<engine::Armature*>(view->getStateIcon()->getChildren().back()), nullptr)
+        << "the hammer swings in the ring";
+    advance(5);
+    EXPECT_EQ(view->getStateIcon(), nullptr);
+    EXPECT_FALSE(front->findChildByName("lbTime")->isVisible());
+    EXPECT_TRUE(front->findChildByName("flower")->isVisible());
+    auto* img =
+        dynamic_cast<engine::ui::ImageView*>(tower()->getFloorItem(2)->getChildByName("img"));
+    ASSERT_NE(img, nullptr);
+    EXPECT_NE(img->getTexture(), nullptr);
+}
+
+TEST_F(ScreenTest, OnlyTheFirstFiveResidentsAreDrawnAndNoneTwice) {
+    ASSERT_NE(startWithFloors(floors({10001, 13001})), nullptr);
+    std::vector<ResidentConfigure*> list;
+    for (auto& [key, record] : *Configures::residents) {
+        if (list.size() < 7) {
+            list.push_back(&record);
+        }
+    }
+    BaseFloorView* view = tower()->getFloorView(2);
+    view->showResident(list);
+    EXPECT_EQ(view->getShownResidents().size(), 5u);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(view->getChildByTag(static_cast<int>(list[i]->id) + 6200) != nullptr, i < 5);
+    }
+    view->showResident({list[0], list[1]});
+    EXPECT_EQ(view->getShownResidents().size(), 5u);
+    view->residentExpel(list[0]->id);
+    EXPECT_EQ(view->getShownResidents().count(list[0]), 0u);
+    view->showResident({list[0]});
+    EXPECT_EQ(view->getShownResidents().count(list[0]), 1u);
+}
+
+TEST_F(ScreenTest, ResidentsWalkInTheirBandAndNeverStandStill) {
+    for (const engine::Vec2 from :
+         {engine::Vec2{200, 250}, engine::Vec2{300, 247}, engine::Vec2{100, 253}}) {
+        for (int i = 0; i < 300; ++i) {
+            const ResidentView::WalkPlan plan = ResidentView::planWalk(from);
+            EXPECT_GE(plan.target.y, 247);
+            EXPECT_LE(plan.target.y, 253);
+            EXPECT_NE(plan.target.x, from.x);
+            EXPECT_GE(plan.wait, 4);
+            EXPECT_LE(plan.wait, 10);
+        }
+    }
+    ASSERT_NE(startWithFloors(floors({10001, 13001})), nullptr);
+    BaseFloorView* view = tower()->getFloorView(2);
+    view->showResident({&Configures::residents->begin()->second});
+    auto* figure = dynamic_cast<ResidentView*>(
+        view->getChildByTag(static_cast<int>(Configures::residents->begin()->first) + 6200));
+    ASSERT_NE(figure, nullptr);
+    for (int i = 0; i < 120; ++i) {
+        advance(1);
+        EXPECT_GE(figure->getPositionY(), 247);
+        EXPECT_LE(figure->getPositionY(), 253);
+        EXPECT_FLOAT_EQ(std::fabs(figure->getScaleX()), ResidentView::kScale);
+    }
+}
+
+TEST_F(ScreenTest, AStateRingBelowOnePercentFillsOverTheTimeLeft) {
+    ASSERT_NE(startWithFloors(floors({10001, 13001})), nullptr);
+    BaseFloorView* view = tower()->getFloorView(2);
+    struct Case {
+        long left, total;
+        bool animates;
+        float percent;
+    };
+    for (const Case& c : {Case{100, 100, true, 0}, Case{995, 1000, true, 0.5f},
+                          Case{99, 100, false, 1}, Case{30, 60, false, 50}}) {
+        view->updateStateIcon("items/state_hire.png", c.left, c.total, "");
+        auto* ring = view->getStateIcon();
+        ASSERT_NE(ring, nullptr);
+        auto* progress = dynamic_cast<engine::ProgressTimer*>(ring->getChildByName("progress"));
+        ASSERT_NE(progress, nullptr);
+        EXPECT_NEAR(progress->getPercentage(), c.percent, 1e-3) << c.left << "/" << c.total;
+        EXPECT_EQ(progress->getNumberOfRunningActions() != 0, c.animates)
+            << c.left << "/" << c.total;
+    }
+    view->updateStateIcon("items/state_hire.png", 10, 10, "");
+    advance(5);
+    auto* progress =
+        dynamic_cast<engine::ProgressTimer*>(view->getStateIcon()->getChildByName("progress"));
+    EXPECT_NEAR(progress->getPercentage(), 50, 2);
+    view->updateStateIcon(nullptr, 0, 0, "");
+    EXPECT_EQ(view->getStateIcon(), nullptr);
+}
+
+class TruckTest : public ScreenTest {
+  protected:
+    float total() const { return static_cast<float>(Configures::system->sendingOrderMaxTime); }
+    bool atBase() const {
+        return tower()->getTruck()->getPosition().x == tower()->getTruckBase().x &&
+               tower()->getTruck()->getPosition().y == tower()->getTruckBase().y;
+    }
+};
+
+TEST_F(TruckTest, AFullTripStartsAndEndsAtTheBase) {
+    ASSERT_NE(startWithFloors(floors({10001, 11001, 13001})), nullptr);
+    ASSERT_NE(tower()->getTruck(), nullptr);
+    tower()->truckPostion(total());
+    EXPECT_TRUE(atBase());
+    EXPECT_FALSE(tower()->getTruckButton()->isEnabled());
+    advance(total() * 0.5f);
+    EXPECT_FALSE(atBase()) << "away in the middle of the trip";
+    advance(total() * 0.5f - 0.05f);
+    EXPECT_FALSE(tower()->getTruckButton()->isEnabled());
+    advance(0.1f);
+    EXPECT_TRUE(atBase());
+    EXPECT_TRUE(tower()->getTruckButton()->isEnabled());
+}
+
+TEST_F(TruckTest, ATripWithNothingLeftEndsAtOnce) {
+    ASSERT_NE(startWithFloors(floors({10001, 11001, 13001})), nullptr);
+    tower()->truckPostion(0);
+    step(1);
+    EXPECT_TRUE(atBase());
+    EXPECT_TRUE(tower()->getTruckButton()->isEnabled());
+}
+
+TEST_F(TruckTest, EachLegEndsWhenTheTripDoes) {
+    // Started out, away and on the way back: the truck is home exactly when L seconds pass.
+    for (float share : {0.9f, 0.5f, 0.2f}) {
+        ASSERT_NE(startWithFloors(floors({10001, 11001, 13001})), nullptr);
+        const float left = total() * share;
+        tower()->truckPostion(left);
+        advance(left - 0.1f);
+        EXPECT_FALSE(tower()->getTruckButton()->isEnabled()) << share;
+        advance(0.2f);
+        EXPECT_TRUE(atBase()) << share;
+        EXPECT_TRUE(tower()->getTruckButton()->isEnabled()) << share;
+    }
+}
+
+// The rectangles of the tutorial's steps on the main screen (docs/tutorial.md) lie on the
+// widgets that the plan puts under them.
+TEST_F(ScreenTest, TheTutorialsMainScreenRectanglesCoverTheirWidgets) {
+    ASSERT_NE(start(screen_test::defaultState()), nullptr);
+    struct FloorStep {
+        int step;
+        engine::Rect rect;
+        unsigned floor;
+    };
+    const FloorStep steps[] = {{0, {30, 360, 400, 150}, 2},  {2, {30, 360, 400, 150}, 2},
+                               {4, {20, 360, 420, 150}, 2},  {7, {20, 360, 420, 150}, 2},
+                               {14, {20, 360, 420, 150}, 2}, {20, {100, 185, 160, 140}, 1},
+                               {26, {20, 360, 420, 150}, 2}};
+    for (const FloorStep& s : steps) {
+        for (const engine::Vec2 corner :
+             {s.rect.origin, engine::Vec2{s.rect.getMaxX(), s.rect.getMaxY()}}) {
+            const engine::Vec2 inRoot = tower()->getFloorRoot()->convertToNodeSpace(corner);
+            EXPECT_EQ(BuildingView::floorIndexAt(inRoot.y), s.floor) << "step " << s.step;
+        }
+    }
+    EXPECT_EQ(Models::building->getFloor(1)->getType(), FloorTypeHall);
+    EXPECT_EQ(Models::building->getFloor(2)->getType(), FloorTypeRough);
+    // Steps 15 and 17: the truck.
+    EXPECT_TRUE(covers(worldRect(tower()->getTruckButton()), {350, 110, 100, 90}));
+    // No button of the head-up display lies over the floor and truck rectangles.
+    for (const char* name :
+         {"btnLeft", "btnRight", "btnMenu", "btnOrder", "btnGift", "btnMessage", "goods", "show"}) {
+        engine::Node* widget = named(name);
+        ASSERT_NE(widget, nullptr) << name;
+        const engine::Rect r = worldRect(widget);
+        for (const engine::Rect target :
+             {engine::Rect{20, 360, 420, 150}, engine::Rect{100, 185, 160, 140},
+              engine::Rect{350, 110, 100, 90}}) {
+            const bool apart = r.getMaxX() <= target.origin.x || r.origin.x >= target.getMaxX() ||
+                               r.getMaxY() <= target.origin.y || r.origin.y >= target.getMaxY();
+            EXPECT_TRUE(apart) << name;
+        }
+    }
+}
+
+}  // namespace
