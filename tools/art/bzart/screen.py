@@ -1,9 +1,9 @@
-"""Pieces of the main screen that the shared kit lacks: the quick-build price button and the
-tintable fill of the top bar's gauges."""
+"""Pieces of the main screen that the shared kit lacks: the quick-build price button, the
+tintable fill of the top bar's gauges and the storey-high elevator car."""
 
 from . import palette as P
 from .runner import Output
-from .svg import Doc, rect
+from .svg import Doc, circle, line, rect
 from .ui import button_face, diamond
 
 
@@ -23,4 +23,12 @@ def outputs(cat, icons):
     d.add(rect(0, 0, 120, 18, 9, fill=d.vgrad("#ffffff", "#c9c9c9")),
           rect(5, 2, 110, 5, 2.5, fill="#fff", opacity=0.6))
     out.append(_pic("ui/gauge_fill.png", d))
+    # the elevator car as tall as a storey, so that its rider stands inside it
+    d = Doc(48, 150)
+    d.add(rect(0, 0, 48, 150, 6, fill=d.vgrad(P.GOLD[1], P.GOLD[2]), stroke=P.INK, sw=2.5),
+          rect(5, 12, 38, 128, 4, fill=d.vgrad("#fffaf0", "#ecd9ad"), stroke=P.INK, sw=1.5),
+          rect(5, 4, 38, 6, 1.5, fill=P.INK), circle(24, 7, 2, fill=P.RED[0]),
+          rect(9, 16, 30, 10, 3, fill="#fff", opacity=0.55),
+          line(5, 128, 43, 128, stroke=P.GOLD[2], sw=2.5))
+    out.append(_pic("tower/elevator_car.png", d, "tower"))
     return out

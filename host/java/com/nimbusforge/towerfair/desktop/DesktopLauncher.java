@@ -90,6 +90,37 @@ public final class DesktopLauncher {
      * Starts the game and returns at once. {@code settings} overrides the settings file when
      * given (tests).
      */
+    /** The window a desktop game opens without --frame-size: a phone's 3:5 screen. */
+    public static final int WINDOW_WIDTH = 576;
+    public static final int WINDOW_HEIGHT = 960;
+
+    /**
+     * The flags with a window size added when none is given: 576 x 960, so that the 480-point
+     * design area is 800 points high, scaled down to fit a smaller screen.
+     */
+    public static String[] withWindowSize(String[] args) {
+        if (has(args, "--headless", "--help", "-h", "--frame-size", "--size")) {
+            return args;
+        }
+        double scale = 1;
+        try {
+            if (!java.awt.GraphicsEnvironment.isHeadless()) {
+                java.awt.Rectangle screen = java.awt.GraphicsEnvironment.getLocalGraphicsEnvironment()
+                        .getMaximumWindowBounds();
+                scale = Math.min(1, Math.min(screen.width / (double) WINDOW_WIDTH,
+                        screen.height * 0.95 / WINDOW_HEIGHT));
+            }
+        } catch (RuntimeException | Error e) {
+            scale = 1;
+        }
+        int height = (int) Math.round(WINDOW_HEIGHT * scale);
+        int width = height * 3 / 5;
+        String[] sized = java.util.Arrays.copyOf(args, args.length + 2);
+        sized[args.length] = "--frame-size";
+        sized[args.length + 1] = width + "x" + height;
+        return sized;
+    }
+
     public static Game start(String[] args, HostSettings settings) {
         if (!has(args, "--help", "-h")) {
             HostLog.open(writableDirectory(args) + "host.log");
@@ -110,7 +141,7 @@ public final class DesktopLauncher {
         for (Map.Entry<String, String> fact : settings.platform().entrySet()) {
             AndroidPlatformInfo.setInfo(fact.getKey(), fact.getValue());
         }
-        TowerFair.nativeInit(args);
+        TowerFair.nativeInit(withWindowSize(args));
 
         final Game[] holder = new Game[1];
         Thread mainThread = new Thread(() -> {
