@@ -18,6 +18,10 @@
 #include "component/crypto/AESCrypto.h"
 #include "configures/Configures.h"
 #include "engine/base/Log.h"
+#include "models/BuildingInfo.h"
+#include "models/Models.h"
+#include "models/OrderFactoryInfo.h"
+#include "models/UserInfo.h"
 
 namespace content {
 
@@ -438,7 +442,61 @@ class Checker {
         }
         if (halls == 0) {
             fault("config_default.json: the starting tower has no hall");
+            return;
         }
+        checkDefaultStateLoads(doc, floors->value.Size(), *user);
+    }
+
+    // The new player's state through the models themselves: whatever they skip or correct while
+    // loading (they say so in a log line) or leave out is a fault of the state.
+    void checkDefaultStateLoads(const rapidjson::Document& doc, rapidjson::SizeType floorCount,
+                                const rapidjson::Value& user) {
+        std::vector<std::string> lines;
+        engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+        Models::initWithDocument(doc);
+        engine::setLogSink({});
+        for (const std::string& line : lines) {
+            fault("config_default.json: loading into the models: " + line);
+        }
+        if (Models::user == nullptr || Models::building == nullptr || Models::order == nullptr) {
+            fault("config_default.json: the models were not made");
+            Models::clear();
+            return;
+        }
+        if (Models::building->getFloors().size() != floorCount) {
+            fault(formatted("config_default.json: %u floors given, the building has %zu",
+                            floorCount, Models::building->getFloors().size()));
+        }
+        const auto* orders = [&doc]() -> const rapidjson::Value* {
+            auto order = doc.FindMember("order");
+            auto generated = order->value.FindMember("generated");
+            return generated != order->value.MemberEnd() && generated->value.IsArray()
+                       ? &generated->value
+                       : nullptr;
+        }();
+        const std::size_t given = orders != nullptr ? orders->Size() : 0;
+        if (Models::order->getOrderCount() != given) {
+            fault(formatted("config_default.json: %zu orders given, the order board has %zu", given,
+                            Models::order->getOrderCount()));
+        }
+        const struct {
+            const char* key;
+            double loaded;
+        } amounts[] = {
+            {"coin", static_cast<double>(Models::user->getCoin())},
+            {"diamond", static_cast<double>(Models::user->getDiamond())},
+            {"letter", static_cast<double>(Models::user->getLetter())},
+            {"basicallyGoodsCount", static_cast<double>(Models::user->getBasicGoods())},
+        };
+        for (const auto& amount : amounts) {
+            auto it = user.FindMember(amount.key);
+            if (it != user.MemberEnd() && it->value.IsNumber() &&
+                it->value.GetDouble() != amount.loaded) {
+                fault(formatted("config_default.json: \"%s\" %g loads as %g", amount.key,
+                                it->value.GetDouble(), amount.loaded));
+            }
+        }
+        Models::clear();
     }
 
     fs::path dir_;

@@ -78,6 +78,13 @@ TEST(ContentTool, CheckNamesTheFaultOfABrokenCopy) {
          R"("defaultEmployResident": 10099)", "\"defaultEmployResident\" names resident 10099"},
         {"config_default.json", R"("activated": false, "key": 13001)",
          R"("activated": false, "key": 13999)", "config_default.json: floor 2 names no floor kind"},
+        // What the models themselves refuse or correct in the new player's state.
+        {"config_default.json", R"("goods": {"102": 1})", R"("goods": {"999": 1})",
+         "config_default.json: loading into the models: Order: goods \"999\" of slot 0"},
+        {"config_default.json", R"("resident": {})", R"("resident": {"99999": {}})",
+         "config_default.json: loading into the models: Building: resident 99999 skipped"},
+        {"config_default.json", R"("basicallyGoodsCount": 20)", R"("basicallyGoodsCount": 90000)",
+         "config_default.json: \"basicallyGoodsCount\" 90000 loads as"},
     };
     for (const Case& c : cases) {
         BrokenCopy copy(c.file, c.from, c.to);
