@@ -55,6 +55,9 @@ public final class HostIT {
         List<String> flags = new ArrayList<>(List.of("--headless", "--frame-size", "480x800",
                 "--writable-dir", scratch, "--library", args[1]));
         if (wholeGame) {
+            // A new player every run.
+            Files.deleteIfExists(Path.of(scratch, "BazaariumSave.json"));
+            Files.deleteIfExists(Path.of(scratch, "BazaariumSave.bak"));
             flags.addAll(List.of("--resources", args[4]));
         }
         game = DesktopLauncher.start(flags.toArray(new String[0]), settings);
