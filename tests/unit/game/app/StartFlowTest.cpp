@@ -75,9 +75,9 @@ class StartFlowTest : public BridgeTest {
         BridgeTest::TearDown();
     }
 
-    // The host's launch event, then frames until `done` holds (the splash waits on real time).
+    // The host's launch event; then frames until `done` holds (the splash counts game time).
     void launch() { ASSERT_TRUE(QN::applicationDidFinishLaunching()); }
-    bool runUntil(const std::function<bool()>& done, double seconds = 10) {
+    bool runUntil(const std::function<bool()>& done, double seconds = 30) {
         const auto end = std::chrono::steady_clock::now() +
                          std::chrono::milliseconds(static_cast<int>(seconds * 1000));
         while (!done()) {
@@ -85,7 +85,7 @@ class StartFlowTest : public BridgeTest {
                 return false;
             }
             engine::Director::getInstance()->step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
     }
