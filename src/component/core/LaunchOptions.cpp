@@ -115,7 +115,8 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& flags,
 std::string LaunchOptions::usage() {
     return "usage: bazaarium [options]\n"
            "  --window | --headless  a window (the default), or an off-screen frame\n"
-           "  --frame-size WxH       the frame in pixels (default 480x800; also --size)\n"
+           "  --frame-size WxH       the frame in pixels (also --size; headless 480x800 by\n"
+           "                         default, a window is fitted to the screen)\n"
            "  --writable-dir DIR     where the save file, device settings and logs are kept\n"
            "                         (also --writable)\n"
            "  --resources DIR        the resource tree\n"
