@@ -185,7 +185,42 @@ bool BuildingView::init() {
     }
     scroll_->jumpToPercentVertical(100);
     truckState();
+    scheduleUpdate();
     return true;
+}
+
+void BuildingView::update(float) {
+    const int count = static_cast<int>(floorCount_);
+    const float bottom = -scroll_->getInnerContainerPosition().y;
+    const float top = bottom + scroll_->getContentSize().height;
+    // Floor n spans (n - 1) x 170 + 175 to n x 170 + 175, with the resident figures and the
+    // state ring a little outside its band: one floor of margin on each side.
+    const int low = std::max(1, static_cast<int>(std::floor((bottom - 175) / kFloorPitch)));
+    const int high = std::min(count, static_cast<int>(std::ceil((top - 175) / kFloorPitch)) + 1);
+    if (low == shownLow_ && high == shownHigh_ && count == shownCount_) {
+        return;
+    }
+    auto show = [this](int n, bool shown) {
+        if (BaseFloorView* view = getFloorView(static_cast<unsigned>(n))) {
+            view->setVisible(shown);
+        }
+        if (engine::Node* item = getFloorItem(static_cast<unsigned>(n))) {
+            item->setVisible(shown);
+        }
+    };
+    // A new floor or the first frame: every floor; otherwise only those that left the view.
+    const bool all = count != shownCount_;
+    for (int n = all ? 1 : shownLow_; n <= (all ? count : shownHigh_); ++n) {
+        if (n >= 1 && (n < low || n > high)) {
+            show(n, false);
+        }
+    }
+    for (int n = low; n <= high; ++n) {
+        show(n, true);
+    }
+    shownLow_ = low;
+    shownHigh_ = high;
+    shownCount_ = count;
 }
 
 // --- building the tower ----------------------------------------------------------------------

@@ -56,6 +56,8 @@ class BuildingView : public engine::Layer {
     void truckState();
     void truckPostion(float leftSeconds);
     void clickNewFloor(engine::Ref* sender);
+    // Hides the floors that lie out of the scroll's view, so that drawing costs what is shown.
+    void update(float dt) override;
 
     // The floor a point of the floor root's space lies on (0: none); y is truncated.
     static unsigned floorIndexAt(float y);
@@ -114,4 +116,7 @@ class BuildingView : public engine::Layer {
     engine::ui::Widget* floorItem_ = nullptr;
     engine::ui::Widget* track_ = nullptr;
     engine::Vec2 truckBase_;
+    int shownLow_ = 0;  // floors shown by the last update, lowest and highest
+    int shownHigh_ = -1;
+    int shownCount_ = -1;
 };

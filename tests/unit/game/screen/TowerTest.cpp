@@ -312,3 +312,24 @@ TEST_F(ScreenTest, TheTutorialsMainScreenRectanglesCoverTheirWidgets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenTest, FloorsOutOfViewAreNotDrawn) {
+    std::vector<unsigned> keys{10001};
+    while (keys.size() < 25) {
+        keys.push_back(13001);
+    }
+    ASSERT_NE(startWithFloors(floors(keys)), nullptr);
+    EXPECT_TRUE(tower()->getFloorView(1)->isVisible());
+    EXPECT_TRUE(tower()->getFloorView(4)->isVisible());
+    EXPECT_FALSE(tower()->getFloorView(20)->isVisible());
+    EXPECT_FALSE(tower()->getFloorItem(20)->isVisible());
+    tower()->getMainScroll()->jumpToPercentVertical(0);
+    step(1);
+    EXPECT_FALSE(tower()->getFloorView(1)->isVisible());
+    EXPECT_TRUE(tower()->getFloorView(25)->isVisible());
+    EXPECT_TRUE(tower()->getFloorItem(22)->isVisible());
+}
+
+}  // namespace
