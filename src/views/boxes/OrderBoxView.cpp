@@ -286,6 +286,8 @@ void OrderBoxView::orderQueueInit() {
         }
         show(child(slot, "markOk"), open && order.isReady());
         show(child(slot, "f_finish"), state == OrderStateSent);
+        // A slot whose customer is still on the way shows its hourglass instead of a card.
+        show(child(slot, "wait"), !rewardShown);
     }
 }
 

@@ -1,5 +1,6 @@
 """Pieces of the order and factory boxes that the shared kit lacks: the large heart that the
-factory box scales down beside a worker, and the delivered stamp of an order slot."""
+factory box scales down beside a worker, the delivered stamp of an order slot and the hourglass
+of a slot still waiting for its customer."""
 
 from . import palette as P
 from .runner import Output
@@ -26,4 +27,15 @@ def outputs(cat, icons):
           rect(0, 0, 88, 27, 9, fill=d.vgrad(P.GREEN[0], P.GREEN[1]), stroke=P.INK, sw=2),
           rect(5, 3, 78, 8, 4, fill="#fff", opacity=0.35))
     out.append(_pic("order/finish.png", d))
+    # a slot whose customer is still on the way: a wooden hourglass with the sand running
+    d = Doc(44, 56)
+    d.add(rect(4, 3, 36, 7, 3, fill="#000", opacity=0.2, transform="translate(0 2)"),
+          path("M10 9 C10 22 19 24 19 28 C19 32 10 34 10 47 L34 47 C34 34 25 32 25 28 "
+               "C25 24 34 22 34 9 Z", fill="#fff", opacity=0.75, stroke=P.INK, sw=2.5),
+          path("M13 15 L31 15 C30 21 24 23 22 27 C20 23 14 21 13 15 Z", fill=P.GOLD[1]),
+          path("M22 30 L22 38", stroke=P.GOLD[2], sw=1.5),
+          path("M13 45 C15 39 19 37 22 37 C25 37 29 39 31 45 Z", fill=P.GOLD[1]),
+          rect(4, 3, 36, 7, 3, fill=d.vgrad(P.WOOD, P.WOOD_DARK), stroke=P.INK, sw=2),
+          rect(4, 46, 36, 7, 3, fill=d.vgrad(P.WOOD, P.WOOD_DARK), stroke=P.INK, sw=2))
+    out.append(_pic("order/waiting.png", d))
     return out
