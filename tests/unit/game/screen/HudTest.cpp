@@ -4,8 +4,10 @@
 #include "configures/Configures.h"
 #include "engine/layout/Timeline.h"
 #include "engine/text/Label.h"
+#include "models/ElevatorInfo.h"
 #include "models/OrderFactoryInfo.h"
 #include "models/OrderInfo.h"
+#include "views/building/ResidentView.h"
 #include "views/hud/CurrencyBarView.h"
 #include "views/hud/RollNumber.h"
 
@@ -163,6 +165,39 @@ TEST_F(ScreenTest, AGoodsFlightWaitsAtTheBagUntilItIsBooked) {
     advance(3);
     EXPECT_TRUE(flights->getFlyingGoods().empty()) << "booked at the end of its flight";
     EXPECT_EQ(account().getGoodsCount(102), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenTest, AnElevatorTaskShowsItsRiderAndMessage) {
+    ASSERT_NE(startWithFloors(floors({10001, 11001, 11002, 13001})), nullptr);
+    ElevatorInfo* elevator = Models::building->getElevator();
+    ASSERT_NE(elevator, nullptr);
+    elevator->startGenerate();
+    for (int minute = 0; minute < 60 && elevator->getState() == ElevatorIdle; ++minute) {
+        advance(60);
+    }
+    ASSERT_EQ(elevator->getState(), ElevatorOffered);
+    EXPECT_TRUE(named("btnMessage")->isVisible());
+    ASSERT_NE(tower()->getElevatorResident(), nullptr);
+    EXPECT_EQ(tower()->getElevatorResident()->getName(), "poster");
+    controllers_test::clickWidget(named("btnMessage"));
+    ASSERT_NE(main->getMenuView()->getElevatorBoard(), nullptr);
+    EXPECT_FALSE(named("btnMessage")->isVisible());
+    const int coins = account().getCoin();
+    const int diamonds = account().getDiamond();
+    building().clickFloor(
+        nullptr, Models::building->getFloor(static_cast<unsigned>(elevator->getTargetFloor())));
+    EXPECT_EQ(main->getMenuView()->getElevatorBoard(), nullptr);
+    advance(6);
+    EXPECT_EQ(elevator->getState(), ElevatorIdle);
+    EXPECT_GT(
+        account().getCoin() + account().getDiamond() + static_cast<int>(account().getBasicGoods()),
+        coins + diamonds);
+    EXPECT_EQ(tower()->getElevatorResident(), nullptr);
+    EXPECT_FLOAT_EQ(tower()->getElevator()->getPositionY(), BuildingView::kElevatorRestY);
 }
 
 }  // namespace
