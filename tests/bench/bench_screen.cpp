@@ -26,7 +26,6 @@
 #include "configures/Configures.h"
 #include "core/NotificationManager.h"
 #include "core/TimerManager.h"
-#include "core/app/ResourceManager.h"
 #include "engine/animation/Armature.h"
 #include "engine/base/Director.h"
 #include "engine/base/FileUtils.h"
@@ -41,6 +40,7 @@
 #include "engine/ui/Widget.h"
 #include "models/Models.h"
 #include "views/BuildingSceneView.h"
+#include "views/ResourceManager.h"
 
 using namespace engine;
 

@@ -4,9 +4,9 @@
 
 #include "controllers/Controllers.h"
 #include "controllers/SystemController.h"
-#include "core/app/ResourceManager.h"
 #include "engine/scene/Stage.h"
 #include "engine/ui/Widget.h"
+#include "views/ResourceManager.h"
 
 namespace screen {
 

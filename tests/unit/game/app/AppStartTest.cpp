@@ -8,18 +8,18 @@
 #include <string>
 
 #include "TempDir.h"
+#include "app/AppManager.h"
+#include "app/GameApplication.h"
+#include "app/GameOptions.h"
 #include "core/GameClock.h"
 #include "core/GameRandom.h"
+#include "core/GameWallClock.h"
 #include "core/NotificationManager.h"
 #include "core/NotificationStatus.h"
-#include "core/app/AppManager.h"
-#include "core/app/GameApplication.h"
-#include "core/app/GameOptions.h"
-#include "core/app/GameWallClock.h"
-#include "core/app/ResourceManager.h"
 #include "engine/base/Director.h"
 #include "engine/base/FileUtils.h"
 #include "engine/scene/Node.h"
+#include "views/ResourceManager.h"
 
 namespace {
 

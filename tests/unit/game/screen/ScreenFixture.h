@@ -10,12 +10,12 @@
 #include <string>
 
 #include "../controllers/ControllerFixture.h"
-#include "core/app/ResourceManager.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/platform/View.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Layout.h"
 #include "views/BuildingSceneView.h"
+#include "views/ResourceManager.h"
 #include "views/building/BaseFloorView.h"
 #include "views/building/BuildingView.h"
 #include "views/hud/DropCoinView.h"

@@ -1,4 +1,4 @@
-#include "core/app/ResourceManager.h"
+#include "views/ResourceManager.h"
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"

@@ -1,4 +1,4 @@
-#include "core/app/GameOptions.h"
+#include "app/GameOptions.h"
 
 #include <charconv>
 

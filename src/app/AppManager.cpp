@@ -1,14 +1,14 @@
-#include "core/app/AppManager.h"
+#include "app/AppManager.h"
 
+#include "app/GameOptions.h"
 #include "controllers/Controllers.h"
 #include "controllers/SystemController.h"
 #include "core/NotificationManager.h"
 #include "core/NotificationStatus.h"
 #include "core/TimerManager.h"
-#include "core/app/GameOptions.h"
-#include "core/app/ResourceManager.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Stage.h"
+#include "views/ResourceManager.h"
 
 AppManager::DesignResolution AppManager::designResolutionFor(engine::Size frame) {
     DesignResolution result;

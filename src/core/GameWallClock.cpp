@@ -1,4 +1,4 @@
-#include "core/app/GameWallClock.h"
+#include "core/GameWallClock.h"
 
 #include <chrono>
 #include <cmath>

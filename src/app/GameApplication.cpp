@@ -1,20 +1,20 @@
-#include "core/app/GameApplication.h"
+#include "app/GameApplication.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 
+#include "app/AppManager.h"
+#include "app/GameOptions.h"
 #include "component/core/ApplicationEvents.h"
 #include "component/core/LaunchOptions.h"
 #include "core/GameRandom.h"
-#include "core/app/AppManager.h"
-#include "core/app/GameOptions.h"
-#include "core/app/GameWallClock.h"
-#include "core/app/ResourceManager.h"
+#include "core/GameWallClock.h"
 #include "engine/automation/ScriptDriver.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Stage.h"
+#include "views/ResourceManager.h"
 
 namespace {
 
