@@ -1,5 +1,6 @@
 #include "views/boxes/OrderBoxView.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -349,7 +350,9 @@ void OrderBoxView::addTiles(const OrderInfo& order) {
         engine::ui::Widget* tile = templ->clone();
         tile->setVisible(true);
         tile->setUserData(slotData(static_cast<unsigned>(k)));
-        tile->setPosition({width / (n + 1) * static_cast<float>(k + 1) - tileWidth * 0.5f, kTileY});
+        // Whole points: a tile between two pixels blurs its picture and splits its frame.
+        tile->setPosition(
+            {std::round(width / (n + 1) * static_cast<float>(k + 1) - tileWidth * 0.5f), kTileY});
         setPicture(child(tile, "img"), materialPicture(key));
         const int owned = Models::user != nullptr ? Models::user->getGoodsCount(key) : 0;
         const bool enough = owned >= needed;

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -106,8 +107,9 @@ TEST_F(OrderBoxTest, GoodsTilesCompareTheStockWithTheOrder) {
     const Expect expected[] = {{"1", "2", false}, {"3", "1", true}};
     for (std::size_t k = 0; k < tiles.size(); ++k) {
         engine::ui::Widget* tile = tiles[k];
+        // Spread evenly over the list, on whole points.
         EXPECT_FLOAT_EQ(tile->getPositionX(),
-                        width / 3 * static_cast<float>(k + 1) - tileWidth / 2);
+                        std::round(width / 3 * static_cast<float>(k + 1) - tileWidth / 2));
         EXPECT_FLOAT_EQ(tile->getPositionY(), 70);
         EXPECT_EQ(textOf(at(tile, "lbCount")), expected[k].owned);
         EXPECT_EQ(textOf(at(tile, "lbFull")), expected[k].needed);
