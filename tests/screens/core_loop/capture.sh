@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the pictures of the order and factory boxes headless at 480 x 800 into OUT (default
 # /tmp/bz-boxes): the core loop of play.txt from save.json, then both boxes in mid game
-# (boxes.txt from boxes_save.json).
+# (boxes.txt from boxes_save.json) and a Bakery that can be upgraded (upgrade.txt).
 #   tests/screens/core_loop/capture.sh [BUILD_DIR] [OUT]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -24,4 +24,5 @@ run() {
 
 run play.txt save.json
 run boxes.txt boxes_save.json
+run upgrade.txt upgrade_save.json
 ls "$out"
