@@ -210,7 +210,9 @@ void BuildingInfo::resolveBuildingLevel() {
     if (Configures::building == nullptr || Configures::building->empty()) {
         return;
     }
-    const unsigned count = static_cast<unsigned>(getHallAndFactoryCount(false));
+    // Activated floors only: a floor that waits for its activation earns its level then
+    // (updateConfigure), so counting it here would leave the tower one level ahead for good.
+    const unsigned count = static_cast<unsigned>(getHallAndFactoryCount(true));
     if (Configures::building->size() > count) {
         auto found = Configures::building->find(count);
         if (found != Configures::building->end()) {

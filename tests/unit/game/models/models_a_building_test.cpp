@@ -96,6 +96,20 @@ TEST_F(WholeBuildingTest, BuildingLevelFollowsHallAndFactoryFloors) {
     }
 }
 
+// A level is earned when a floor is activated, so a factory that is built but not yet activated
+// must not count when the tower is loaded: otherwise its activation after a reload would step
+// one level past the number of halls and factories, for good.
+TEST_F(WholeBuildingTest, AFloorWaitingForActivationEarnsItsLevelOnlyWhenActivated) {
+    levels(5);
+    load(floorJson(1, 10001, true) + "," + floorJson(2, 11001, true) + "," +
+         floorJson(3, 11002, false));
+    ASSERT_NE(building().getConfigure(), nullptr);
+    EXPECT_EQ(building().getConfigure()->num, 2);
+    building().getFloor(3)->activateFloor();
+    building().updateConfigure();
+    EXPECT_EQ(building().getConfigure()->num, building().getHallAndFactoryCount(false));
+}
+
 TEST_F(WholeBuildingTest, FactoryChoicesUnlockWithActivatedFactories) {
     // Two activated factories: choices needing 2 or fewer are open, the rest are locked.
     load(floorJson(1, 10001, true) + "," + floorJson(2, 11001, true) + "," +
