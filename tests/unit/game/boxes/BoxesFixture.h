@@ -6,11 +6,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 
 #include "../controllers/ControllerFixture.h"
 #include "engine/base/FileUtils.h"
+#include "engine/platform/View.h"
 #include "engine/ui/Widget.h"
 
 namespace boxes_test {
@@ -70,6 +73,29 @@ inline bool shown(engine::Node* node, engine::Node* root) {
     return true;
 }
 
+// The node's rectangle in screen points.
+inline engine::Rect worldRect(engine::Node* node) {
+    const engine::Size s = node->getContentSize();
+    const engine::Vec2 a = node->convertToWorldSpace({0, 0});
+    const engine::Vec2 b = node->convertToWorldSpace({s.width, s.height});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+inline bool covers(const engine::Rect& outer, const engine::Rect& inner) {
+    return inner.getMinX() >= outer.getMinX() && inner.getMinY() >= outer.getMinY() &&
+           inner.getMaxX() <= outer.getMaxX() && inner.getMaxY() <= outer.getMaxY();
+}
+
+inline bool apart(const engine::Rect& a, const engine::Rect& b) {
+    return a.getMaxX() <= b.getMinX() || b.getMaxX() <= a.getMinX() || a.getMaxY() <= b.getMinY() ||
+           b.getMaxY() <= a.getMinY();
+}
+
+inline std::string describe(const engine::Rect& r) {
+    return std::to_string(r.getMinX()) + ", " + std::to_string(r.getMinY()) + " " +
+           std::to_string(r.size.width) + " x " + std::to_string(r.size.height);
+}
+
 class BoxesTest : public controllers_test::ControllerTest {
   protected:
     void SetUp() override {
@@ -96,6 +122,13 @@ class BoxesTest : public controllers_test::ControllerTest {
                 R"("order": {"generated": )" + orders + "}");
         replace(state, R"("resident": {})", R"("resident": )" + residents);
         loadState(state);
+    }
+
+    // The phone frame the layouts are made for: 480 x 800 points.
+    static void useDesignFrame() {
+        auto view = engine::View::createHeadless(480, 800);
+        view->setDesignResolutionSize(480, 800, engine::ResolutionPolicy::FixedWidth);
+        engine::Stage::getInstance()->setView(std::move(view));
     }
 
     // Game time in whole frames; the pool drains every frame.

@@ -1,12 +1,9 @@
-#include <algorithm>
-#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "BoxesFixture.h"
 #include "engine/input/EventDispatcher.h"
-#include "engine/platform/View.h"
 #include "models/BuildingInfo.h"
 #include "models/FactoryInfo.h"
 #include "models/OrderFactoryInfo.h"
@@ -22,18 +19,8 @@
 namespace {
 
 using boxes_test::at;
-
-engine::Rect worldRect(engine::Node* node) {
-    const engine::Size s = node->getContentSize();
-    const engine::Vec2 a = node->convertToWorldSpace({0, 0});
-    const engine::Vec2 b = node->convertToWorldSpace({s.width, s.height});
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
-}
-
-bool covers(const engine::Rect& outer, const engine::Rect& inner) {
-    return inner.getMinX() >= outer.getMinX() && inner.getMinY() >= outer.getMinY() &&
-           inner.getMaxX() <= outer.getMaxX() && inner.getMaxY() <= outer.getMaxY();
-}
+using boxes_test::covers;
+using boxes_test::worldRect;
 
 // A corner of the rectangle, half a point inside it: 0 bottom left, then anticlockwise.
 engine::Vec2 corner(const engine::Rect& r, int which) {
@@ -54,9 +41,7 @@ class TutorialTargetsTest : public boxes_test::BoxesTest {
   protected:
     void SetUp() override {
         BoxesTest::SetUp();
-        auto view = engine::View::createHeadless(480, 800);
-        view->setDesignResolutionSize(480, 800, engine::ResolutionPolicy::FixedWidth);
-        engine::Stage::getInstance()->setView(std::move(view));
+        useDesignFrame();
     }
 
     // The new player's state as the tutorial leaves it before step 7: the Bakery built on
@@ -97,8 +82,7 @@ class TutorialTargetsTest : public boxes_test::BoxesTest {
             ASSERT_NE(widget, nullptr);
             ASSERT_TRUE(boxes_test::shown(widget, nullptr));
             const engine::Rect r = worldRect(widget);
-            EXPECT_TRUE(covers(r, s.rect)) << "widget " << r.getMinX() << ", " << r.getMinY()
-                                           << ", " << r.size.width << " x " << r.size.height;
+            EXPECT_TRUE(covers(r, s.rect)) << "widget " << boxes_test::describe(r);
             const engine::Vec2 point = corner(s.rect, s.step % 4);
             auto* touches = engine::Stage::getInstance()->getEventDispatcher();
             touches->dispatchTouch(engine::TouchPhase::Began, 0, point);
