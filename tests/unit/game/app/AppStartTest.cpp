@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "SourceTree.h"
 #include "TempDir.h"
 #include "app/AppManager.h"
 #include "app/GameApplication.h"
@@ -24,11 +25,7 @@
 namespace {
 
 std::string repoDir() {
-    std::string here = __FILE__;
-    for (int i = 0; i < 5; ++i) {
-        here = here.substr(0, here.rfind('/'));
-    }
-    return here + "/";
+    return testsupport::sourceDir();
 }
 
 // This test program lives in <build>/tests/.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SourceTree.h"
 #include "configures/Configures.h"
 #include "engine/base/Log.h"
 
@@ -259,8 +260,7 @@ TEST_F(ConfiguresTest, BrokenCrossReferenceStopsLoadingWithOneLine) {
 
 // The shipped content loads cleanly and has the sizes that the game design document states.
 TEST_F(ConfiguresTest, ShippedContentMatchesTheDesignDocument) {
-    const std::filesystem::path root =
-        std::filesystem::path(__FILE__).parent_path() / "../../../..";
+    const std::filesystem::path root = testsupport::sourceDir();
     const auto readText = [](const std::filesystem::path& p) {
         std::ifstream in(p);
         std::stringstream s;

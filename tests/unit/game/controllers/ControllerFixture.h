@@ -13,6 +13,7 @@
 
 #include "../../component/bridge/RecordingTransport.h"
 #include "FixedClock.h"
+#include "SourceTree.h"
 #include "TempDir.h"
 #include "configures/Configures.h"
 #include "controllers/AdsController.h"
@@ -56,11 +57,7 @@ inline bool clickOk(ConfirmBoxView* box) {
 }
 
 inline std::string repoDir() {
-    std::string here = __FILE__;
-    for (int i = 0; i < 5; ++i) {
-        here = here.substr(0, here.rfind('/'));
-    }
-    return here + "/";
+    return testsupport::sourceDir();
 }
 
 inline int loadContentTables() {

@@ -8,6 +8,7 @@
 #include <rapidjson/document.h>
 
 #include "FixedClock.h"
+#include "SourceTree.h"
 #include "TempDir.h"
 #include "configures/Configures.h"
 #include "core/NotificationManager.h"
@@ -20,9 +21,7 @@ namespace models_test {
 
 // The shipped tables, read as plain JSON from the content folder.
 inline std::string contentDir() {
-    std::string here = __FILE__;
-    here = here.substr(0, here.rfind('/'));
-    return here + "/../../../../content/configures/";
+    return testsupport::sourceDir() + "content/configures/";
 }
 
 inline int loadContentTables() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "SourceTree.h"
 #include "core/NotificationManager.h"
 #include "core/TimerManager.h"
 #include "engine/base/Director.h"
@@ -17,11 +18,7 @@
 namespace views_test {
 
 inline std::string repoDir() {
-    std::string here = __FILE__;
-    for (int i = 0; i < 5; ++i) {
-        here = here.substr(0, here.rfind('/'));
-    }
-    return here + "/";
+    return testsupport::sourceDir();
 }
 
 // A headless 480 x 800 stage running a fresh game scene, the layouts found in the sources.
