@@ -423,7 +423,7 @@ void BuildingController::collectGoods(FactoryInfo* factory, engine::Node* goodsN
         return;
     }
     if (hooks_.playCollectAnimate && goodsNode != nullptr) {
-        hooks_.playCollectAnimate(goodsNode, 0, factory);
+        hooks_.playCollectAnimate(goodsNode, kCollectGoodsFlight, factory);
     }
     factory->collectStockedGoods(key);
 }
@@ -450,7 +450,7 @@ void BuildingController::collectStuff(FactoryInfo* factory, engine::Node* stuffN
         return;
     }
     if (hooks_.playCollectAnimate && stuffNode != nullptr) {
-        hooks_.playCollectAnimate(stuffNode, 3, factory);
+        hooks_.playCollectAnimate(stuffNode, kCollectStuffFlight, factory);
     }
     const unsigned stuff = factory->collectDroppedStuff(key);
     updateStuffCount(nullptr, stuff, 1, 1);

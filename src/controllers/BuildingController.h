@@ -36,13 +36,17 @@ class BuildingController : public BaseController {
         std::function<void(BaseFloorInfo* floor, int diamonds)> showQuickFitment;
         // The node of the unit a tap on the factory collects (its tag is the unit's key).
         std::function<engine::Node*(FactoryInfo* factory)> frontGoods;
-        // Flies a copy of `node` to the currency bar; `kind` 0 goods, 3 stuff.
+        // Flies a copy of `node` to the currency bar; `kind` is the flight layer's kind (0 coins,
+        // 1 diamonds, 2 goods, 3 stuff).
         std::function<void(engine::Node* node, int kind, void* data)> playCollectAnimate;
         // The tutorial's current step, -1 without a tutorial.
         std::function<int()> guideStep;
     };
 
     static constexpr int kExpandBedsPrice = 100;
+    // The collect flights the controller starts.
+    static constexpr int kCollectGoodsFlight = 2;
+    static constexpr int kCollectStuffFlight = 3;
 
     int init() override { return 0; }
     void setScreenHooks(ScreenHooks hooks) { hooks_ = std::move(hooks); }

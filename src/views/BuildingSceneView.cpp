@@ -93,10 +93,8 @@ void BuildingSceneView::installHooks() {
                          : nullptr;
         return view != nullptr ? view->getFrontGoods() : nullptr;
     };
-    // The rules name a goods flight 0; the flight layer counts goods as 2.
     hooks.playCollectAnimate = [flights](engine::Node* node, int kind, void* data) {
-        const int type = kind == 0 ? static_cast<int>(CollectionAnimateType::CollectGoods) : kind;
-        flights->playCollectAnimate(node, static_cast<CollectionAnimateType>(type), data);
+        flights->playCollectAnimate(node, static_cast<CollectionAnimateType>(kind), data);
     };
     hooks.guideStep = [this]() { return guideShown_ ? guideStep_ : -1; };
     Controllers::building->setScreenHooks(std::move(hooks));
