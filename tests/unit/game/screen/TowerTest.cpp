@@ -8,6 +8,8 @@
 #include "models/FactoryInfo.h"
 #include "models/OrderFactoryInfo.h"
 #include "models/OrderInfo.h"
+#include "views/boxes/UnLockBoxView.h"
+#include "views/boxes/UnLockBuildingBoxView.h"
 #include "views/building/FactoryView.h"
 #include "views/building/ResidentView.h"
 
@@ -330,6 +332,28 @@ TEST_F(ScreenTest, FloorsOutOfViewAreNotDrawn) {
     EXPECT_FALSE(tower()->getFloorView(1)->isVisible());
     EXPECT_TRUE(tower()->getFloorView(25)->isVisible());
     EXPECT_TRUE(tower()->getFloorItem(22)->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// Opening the first shop completes building level 2: the Dairy Stall is announced, and after it
+// the goods of that level (the tutorial's steps 5 and 6).
+TEST_F(ScreenTest, OpeningTheFirstShopAnnouncesTheNextShopThenItsGoods) {
+    const std::string tower3 =
+        R"([{"number": 1, "left_time": 0, "activated": true, "key": 10001},
+            {"number": 2, "left_time": 0, "activated": false, "key": 11001},
+            {"number": 3, "left_time": 0, "activated": true, "key": 13001}])";
+    ASSERT_NE(startWithFloors(tower3), nullptr);
+    building().clickFloor(tower()->getFloorView(2), Models::building->getFloor(2));
+    advance(2);
+    auto* shop = openBox<UnLockBuildingBoxView>();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->getRecord()->id, 11002u);
+    shop->closePopup(nullptr);
+    step(2);
+    EXPECT_NE(openBox<UnLockBoxView>(), nullptr) << "level 2 unlocks goods too";
 }
 
 }  // namespace
