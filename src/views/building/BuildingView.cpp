@@ -584,6 +584,19 @@ void BuildingView::showQuickFitment(BaseFloorInfo* floor, int diamonds) {
     });
     view->addChild(button, kQuickBuildZ);
     quickBuild_ = button;
+    revealBelowTopBar(button);
+}
+
+void BuildingView::revealBelowTopBar(engine::Node* node) {
+    const float top = node->convertToWorldSpace({0, node->getContentSize().height}).y;
+    const float limit = screen::visibleHeight() - kTopBarDepth - kTopBarMargin;
+    const float minY = scroll_->getContentSize().height - scroll_->getInnerContainerSize().height;
+    if (top <= limit || minY >= 0) {
+        return;
+    }
+    // Lowering the container brings the higher floors down into the view.
+    const float y = std::max(minY, scroll_->getInnerContainerPosition().y - (top - limit));
+    scroll_->scrollToPercentVertical((1 - y / minY) * 100, kRevealSeconds, true);
 }
 
 void BuildingView::jumpFloor(unsigned floor) {

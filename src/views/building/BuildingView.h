@@ -36,6 +36,11 @@ class BuildingView : public engine::Layer {
     static constexpr int kElevatorZ = 100;
     static constexpr int kTrackZ = 200;
     static constexpr int kQuickBuildZ = 6;
+    // The top bar's gauges reach this far down from the top of the screen; a quick-build button
+    // that would lie under them scrolls the tower down until it is clear by kTopBarMargin.
+    static constexpr float kTopBarDepth = 54;
+    static constexpr float kTopBarMargin = 6;
+    static constexpr float kRevealSeconds = 0.25f;
     static constexpr float kElevatorRestY = 255.333f;
     static constexpr float kElevatorSpeed = 400;
     static constexpr int kTruckTag = 8801;
@@ -87,6 +92,7 @@ class BuildingView : public engine::Layer {
   private:
     void lookUpElevator(unsigned number);
     void growInner();
+    void revealBelowTopBar(engine::Node* node);
     void moveRoof(unsigned number);
     void addFloorItem(BaseFloorInfo* floor, bool decorating);
     void placeFloorView(BaseFloorView* view, unsigned number);

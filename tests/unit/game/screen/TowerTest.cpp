@@ -99,6 +99,36 @@ TEST_F(ScreenTest, TheQuickBuildButtonSitsOnTheDecoratingFloorAndGoesWithTheNext
     touch(engine::TouchPhase::Ended, onFloor(1));
 }
 
+// A decorating floor at the top of the screen: its button would lie under the top bar's gauges,
+// so the tower scrolls down just enough; a floor lower on the screen does not move the tower.
+TEST_F(ScreenTest, TheQuickBuildButtonIsNeverUnderTheTopBar) {
+    const float clear = 800 - BuildingView::kTopBarDepth;
+    const struct {
+        unsigned floor;
+        bool scrolls;
+    } cases[] = {{2, false}, {3, false}, {4, true}};
+    for (const auto& c : cases) {
+        const unsigned n = c.floor;
+        SCOPED_TRACE(n);
+        std::vector<unsigned> keys{10001, 11001, 13001, 13001};
+        keys[n - 1] = 11002;
+        ASSERT_NE(startWithFloors(floors(keys, n, 300)), nullptr);
+        engine::ui::ScrollView* scroll = tower()->getMainScroll();
+        const float before = scroll->getInnerContainerPosition().y;
+        building().clickFloor(tower()->getFloorView(n), Models::building->getFloor(n));
+        advance(1);
+        engine::ui::Widget* button = tower()->getQuickBuildButton();
+        ASSERT_NE(button, nullptr);
+        const engine::Rect at = worldRect(button);
+        EXPECT_LE(at.getMaxY(), clear);
+        EXPECT_EQ(scroll->getInnerContainerPosition().y != before, c.scrolls);
+        if (c.scrolls) {
+            EXPECT_GE(at.getMaxY(), clear - BuildingView::kTopBarMargin - 1) << "just enough";
+        }
+        closeAllBoxes();
+    }
+}
+
 TEST_F(ScreenTest, StuffOnTheFloorIsCollectedWithoutAClick) {
     const std::string tower3 =
         R"([{"number": 1, "left_time": 0, "activated": true, "key": 10001},
