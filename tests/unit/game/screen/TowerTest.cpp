@@ -387,3 +387,23 @@ TEST_F(ScreenTest, OpeningTheFirstShopAnnouncesTheNextShopThenItsGoods) {
 }
 
 }  // namespace
+
+namespace {
+
+// The new player's ground-floor view: the roof stands on floor 3, and its front (the sign and
+// the expand button, its lowest 60 points) shows below the top bar and clear of its buttons.
+TEST_F(ScreenTest, TheRoofsFrontShowsUnderTheTopBar) {
+    ASSERT_NE(start(screen_test::defaultState()), nullptr);
+    const engine::Rect roof = worldRect(named("roof"));
+    EXPECT_NEAR(roof.origin.y, 3 * 170 + 175, 0.5);
+    const float clear = 800 - BuildingView::kTopBarDepth;
+    EXPECT_LE(roof.origin.y + 60, clear);
+    const engine::Rect expand = worldRect(named("btnNewFloor"));
+    EXPECT_LE(expand.getMaxY(), clear);
+    EXPECT_GE(expand.origin.y, roof.origin.y);
+    for (const char* name : {"btnOrder", "btnMenu"}) {
+        EXPECT_FALSE(expand.intersectsRect(worldRect(named(name)))) << name;
+    }
+}
+
+}  // namespace
