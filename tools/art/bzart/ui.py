@@ -225,8 +225,7 @@ def outputs(cat, icons):
         d.add(rect(2, 5, 80, 95, 14, fill="#000", opacity=0.25),
               rect(0, 0, 84, 96, 14, fill=dark),
               rect(4, 4, 76, 88, 11, fill=d.vgrad(P.shade(light, 0.4), P.shade(base, 0.45))),
-              rect(4, 4, 76, 88, 11, fill="none", stroke="#fff", sw=2, opacity=0.7),
-              circle(42, 86, 9, fill="#fff", opacity=0.5))
+              rect(4, 4, 76, 88, 11, fill="none", stroke="#fff", sw=2, opacity=0.7))
         add(f"order/item{i}.png", d, "order")
 
     # achievement badges: one per badge number in the table
