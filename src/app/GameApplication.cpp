@@ -8,6 +8,7 @@
 #include "app/GameOptions.h"
 #include "component/core/ApplicationEvents.h"
 #include "component/core/LaunchOptions.h"
+#include "component/utils/CommonUtils.h"
 #include "core/GameRandom.h"
 #include "core/GameWallClock.h"
 #include "engine/automation/ScriptDriver.h"
@@ -88,6 +89,8 @@ void GameApplication::applyOptions(const GameOptions& options) {
             std::make_shared<std::mt19937>(static_cast<std::mt19937::result_type>(*options.seed));
         setRandomSource(
             [engine](unsigned min, unsigned max) { return bucketDraw(*engine, min, max); });
+        // The component library's own chance draws (the advert chances) follow the seed too.
+        QN::CommonUtils::setRandomSeed(static_cast<long>(*options.seed));
     }
     GameWallClock::install(options.clockEpoch);
 }

@@ -96,26 +96,52 @@ std::string CommonUtils::formartCoinsToString(int coins) {
     return negative ? "-" + text : text;
 }
 
+namespace {
+
+struct RandomPool {
+    std::mutex mutex;
+    std::deque<unsigned> draws;
+    unsigned refills = 0;
+    bool seeded = false;
+    long seed = 0;
+};
+
+RandomPool& randomPool() {
+    static RandomPool pool;
+    return pool;
+}
+
+}  // namespace
+
 int CommonUtils::getRandom(int n) {
-    static std::mutex mutex;
-    static std::deque<unsigned> pool;
-    static unsigned refills = 0;
     if (n <= 0) {
         return 0;
     }
-    std::lock_guard<std::mutex> lock(mutex);
-    if (pool.empty()) {
-        long seed = static_cast<long>(std::clock()) + static_cast<long>(std::time(nullptr)) +
-                    static_cast<long>(refills) + 1;
-        ++refills;
+    RandomPool& pool = randomPool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (pool.draws.empty()) {
+        const long base = pool.seeded ? pool.seed
+                                      : static_cast<long>(std::clock()) +
+                                            static_cast<long>(std::time(nullptr)) + 1;
+        const long seed = base + static_cast<long>(pool.refills);
+        ++pool.refills;
         srand48(seed);
         for (std::size_t i = 0; i < kRandomPoolSize; ++i) {
-            pool.push_back(static_cast<unsigned>(lrand48()));
+            pool.draws.push_back(static_cast<unsigned>(lrand48()));
         }
     }
-    unsigned value = pool.front();
-    pool.pop_front();
+    unsigned value = pool.draws.front();
+    pool.draws.pop_front();
     return static_cast<int>(value % static_cast<unsigned>(n));
+}
+
+void CommonUtils::setRandomSeed(long seed) {
+    RandomPool& pool = randomPool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    pool.seeded = true;
+    pool.seed = seed;
+    pool.refills = 0;
+    pool.draws.clear();
 }
 
 std::vector<int> CommonUtils::strSpliteToIntVectorByChar(const std::string& text,

@@ -28,6 +28,9 @@ class CommonUtils {
     // 0 .. n - 1 from a pool of 100 draws, refilled (and the generator reseeded) when empty.
     // One pool serves every caller whatever n they pass. 0 when n is not positive.
     static int getRandom(int n);
+    // Makes every later refill of that pool follow `seed` (the refill count added), so a run with
+    // a fixed seed draws the same numbers; the pool in hand is dropped.
+    static void setRandomSeed(long seed);
 
     // Splits at any of the delimiter characters, skipping empty pieces.
     static std::vector<int> strSpliteToIntVectorByChar(const std::string& text,

@@ -4,8 +4,10 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "TempDir.h"
+#include "component/utils/CommonUtils.h"
 
 namespace {
 
@@ -96,6 +98,22 @@ TEST_F(HeadlessReplay, TheSameSeedAndClockPlayTheSameGame) {
     const std::string first = save("first");
     EXPECT_NE(first.find("\"building\""), std::string::npos) << first;
     EXPECT_EQ(first, save("second"));
+}
+
+// The component library's chance draws (whether an advert follows an elevator reward) follow the
+// run's seed across pool refills.
+TEST(SeededChances, TheSameSeedDrawsTheSameChances) {
+    auto draws = [](long seed) {
+        QN::CommonUtils::setRandomSeed(seed);
+        std::vector<int> out;
+        for (int i = 0; i < 250; ++i) {
+            out.push_back(QN::CommonUtils::getRandom(100));
+        }
+        return out;
+    };
+    const std::vector<int> first = draws(7);
+    EXPECT_EQ(draws(7), first);
+    EXPECT_NE(draws(8), first);
 }
 
 // The start-up picture stays three seconds; a tap on the hall the moment the tower replaces it
