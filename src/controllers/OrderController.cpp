@@ -1,8 +1,11 @@
 #include "controllers/OrderController.h"
 
+#include <memory>
+
 #include "controllers/Controllers.h"
 #include "controllers/UserController.h"
 #include "core/NotificationManager.h"
+#include "engine/scene/Node.h"
 #include "models/BuildingInfo.h"
 #include "models/Models.h"
 #include "models/OrderFactoryInfo.h"
@@ -22,16 +25,28 @@ int OrderController::init() {
     return 1;
 }
 
-void OrderController::sendOrder(unsigned index, engine::Node* /*node*/) {
+void OrderController::sendOrder(unsigned index, engine::Node* node) {
     OrderInfo* order = Models::order != nullptr ? Models::order->getOrder(index) : nullptr;
     if (order == nullptr || !order->hasState(OrderStateGenerated)) {
         return;
     }
+    // The box stays alive while a shortage box asks for diamonds; sending closes it, so the
+    // player watches the truck drive off.
+    if (node != nullptr) {
+        node->retain();
+    }
+    std::shared_ptr<engine::Node> held(node, [](engine::Node* n) {
+        if (n != nullptr) {
+            n->release();
+        }
+    });
     updateGoodsCount(
-        [index](void*) {
+        [index, held](void*) {
             Models::order->sendOrder(index);
             Models::order->updateOrdersState();
-            // The order box redraws itself from the board's notifications.
+            if (held != nullptr && held->getParent() != nullptr) {
+                held->removeFromParent();
+            }
         },
         order->getGoods(), -1);
 }

@@ -211,6 +211,10 @@ TEST_F(OrderBoxTest, SendAndCollectGoThroughTheBoard) {
     controllers_test::clickWidget(node("itemPanel/btnTrade"));
     ASSERT_EQ(Models::order->getOrder(0)->getState(), OrderStateSending);
     EXPECT_EQ(account().getGoodsCount(102), 0);
+    EXPECT_EQ(boxCount(), 0u) << "sending closes the box: the truck drives off in view";
+
+    // Opened again during the trip, the order shows its pay and cannot be sent twice.
+    ASSERT_NE(open(), nullptr);
     EXPECT_TRUE(visible("priceItem"));
     EXPECT_FALSE(button("itemPanel/btnTrade")->isEnabled());
 

@@ -122,16 +122,16 @@ TEST_F(TutorialTargetsTest, OrderBoxSteps) {
     const int coins = account().getCoin();
     OrderInfo* first = Models::order->getOrder(0);
     walk(open<OrderBoxView>(Models::order),
-         {{16,
-           {238, 166, 150, 65},
-           "itemPanel/btnTrade",
-           [first] {
+         {{16, {238, 166, 150, 65}, "itemPanel/btnTrade", [this, first] {
                EXPECT_EQ(first->getState(), OrderStateSending);
+               EXPECT_EQ(boxCount(), 0u) << "sending closes the box";
                // The truck's trip: the order comes back delivered.
                advance(static_cast<float>(first->getSendLeftTime()) + 1.5f);
                EXPECT_EQ(first->getState(), OrderStateSent);
-           }},
-          {18,
+           }}});
+    // Step 17 taps the truck again: the box opens on the delivered order.
+    walk(open<OrderBoxView>(Models::order),
+         {{18,
            {245, 171, 140, 55},
            "itemPanel/btnGet",
            [this, coins] { EXPECT_GT(account().getCoin(), coins) << "the pay is booked"; }},
