@@ -11,6 +11,7 @@
 #include "views/ResourceManager.h"
 #include "views/building/BuildingView.h"
 #include "views/building/FactoryView.h"
+#include "views/guide/GuideView.h"
 #include "views/hud/CurrencyBarView.h"
 #include "views/hud/DropCoinView.h"
 #include "views/hud/MenuView.h"
@@ -107,12 +108,27 @@ void BuildingSceneView::onEnter() {
 }
 
 void BuildingSceneView::showGuide() {
+    if (guideView_ != nullptr) {
+        return;
+    }
+    guideView_ = GuideView::create();
+    if (guideView_ == nullptr) {
+        engine::log("BuildingSceneView: the guide cannot be built");
+        return;
+    }
     guideShown_ = true;
-    engine::log("BuildingSceneView: the guide is unfinished; nothing is shown");
+    addChild(guideView_, kGuideZ);
+    guideStep_ = guideView_->getStep();
 }
 
 void BuildingSceneView::removeGuide() {
     guideShown_ = false;
+    guideStep_ = -1;
+    if (guideView_ != nullptr) {
+        GuideView* guide = guideView_;
+        guideView_ = nullptr;
+        guide->removeFromParent();
+    }
 }
 
 BuildingSceneView* BuildingSceneView::running() {

@@ -1,0 +1,354 @@
+#include "views/guide/GuideView.h"
+
+#include <cmath>
+#include <utility>
+
+#include "configures/Configures.h"
+#include "controllers/Controllers.h"
+#include "controllers/SystemController.h"
+#include "core/TimerManager.h"
+#include "engine/actions/Action.h"
+#include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/Stage.h"
+#include "views/BuildingSceneView.h"
+
+namespace {
+
+constexpr int kHoldTag = 0x6d1;
+constexpr int kPulseTag = 0x6d2;
+
+// What each step shows. A null picture hides the text picture; a hand at NaN stays where it was.
+struct StepLook {
+    engine::Rect rect;
+    const char* picture;
+    engine::Vec2 picturePosition;
+    engine::Vec2 hand;
+};
+
+constexpr float kStay = NAN;
+
+// The tap targets, in design points of the 480 x 800 frame, and the step's instruction.
+const StepLook kSteps[GuideView::kStepCount] = {
+    {{30, 360, 400, 150}, "guide/guide0001.png", {229, 700}, {240, 483}},
+    {{43, 520, 394, 170}, nullptr, {}, {240, 675}},
+    {{30, 360, 400, 150}, nullptr, {}, {240, 483}},
+    {{145, 415, 185, 40}, "guide/guide0003.png", {229, 590}, {240, 483}},
+    {{20, 360, 420, 150}, "guide/guide0004.png", {240, 590}, {240, 483}},
+    {{215, 195, 50, 50}, nullptr, {}, {240, 290}},
+    {{215, 195, 50, 50}, nullptr, {}, {kStay, kStay}},
+    {{20, 360, 420, 150}, "guide/guide0005.png", {240, 590}, {229, 483}},
+    {{140, 430, 200, 50}, "guide/guide0018.png", {240, 350}, {229, 520}},
+    {{140, 430, 200, 50}, "guide/guide0018.png", {240, 350}, {229, 520}},
+    {{140, 430, 200, 50}, "guide/guide0018.png", {240, 350}, {229, 520}},
+    {{140, 430, 200, 50}, "guide/guide0018.png", {240, 350}, {229, 520}},
+    {{60, 537, 50, 21}, "guide/guide0006.png", {240, 740}, {75, 630}},
+    {{222, 17, 41, 41}, nullptr, {}, {240, 120}},
+    {{20, 360, 420, 150}, "guide/guide0007.png", {240, 590}, {240, 483}},
+    {{350, 110, 100, 90}, "guide/guide0008.png", {240, 630}, {400, 250}},
+    {{238, 166, 150, 65}, nullptr, {}, {330, 280}},
+    {{350, 110, 100, 90}, "guide/guide0019.png", {240, 590}, {400, 250}},
+    {{245, 171, 140, 55}, "guide/guide0011.png", {240, 430}, {330, 280}},
+    {{222, 17, 41, 41}, nullptr, {}, {240, 120}},
+    {{100, 185, 160, 140}, "guide/guide0012.png", {240, 463}, {150, 313}},
+    {{65, 573, 360, 55}, nullptr, {}, {240, 670}},
+    {{75, 455, 320, 60}, nullptr, {}, {240, 582}},
+    {{65, 568, 360, 55}, nullptr, {}, {240, 670}},
+    {{263, 112, 140, 41}, "guide/guide0013.png", {240, 370}, {320, 220}},
+    {{222, 17, 41, 41}, nullptr, {}, {240, 120}},
+    {{20, 360, 420, 150}, "guide/guide0014.png", {240, 670}, {240, 530}},
+    {{54, 430, 48, 53}, nullptr, {}, {70, 510}},
+    {{55, 568, 370, 65}, "guide/guide0015.png", {240, 740}, {240, 670}},
+    {{220, 15, 45, 45}, "guide/guide0016.png", {240, 740}, {240, 120}},
+};
+
+engine::EventDispatcher* touches() {
+    return engine::Stage::getInstance()->getEventDispatcher();
+}
+
+}  // namespace
+
+GuideView* GuideView::create() {
+    auto* view = new GuideView();
+    if (!view->init()) {
+        delete view;
+        return nullptr;
+    }
+    view->autorelease();
+    return view;
+}
+
+GuideView::~GuideView() {
+    stopSkipTimer();
+    if (listener_ != nullptr) {
+        touches()->removeEventListener(listener_);
+        listener_->release();
+    }
+}
+
+void GuideView::setStepRect() {
+    stepRects_.clear();
+    for (const StepLook& look : kSteps) {
+        stepRects_.push_back(look.rect);
+    }
+}
+
+bool GuideView::init() {
+    if (!engine::Layer::init()) {
+        return false;
+    }
+    setName("guide");
+    setStepRect();
+
+    listener_ = engine::EventListenerTouchOneByOne::create();
+    listener_->retain();
+    listener_->setSwallowTouches(true);
+    listener_->onTouchBegan = [this](engine::Touch* touch, engine::Node* target) {
+        return onTouchBegan(touch, target);
+    };
+    listener_->onTouchEnded = [this](engine::Touch* touch, engine::Node* target) {
+        onTouchEnded(touch, target);
+    };
+    touches()->addEventListenerWithSceneGraphPriority(listener_, this);
+
+    // The overlay: a transparent cover drawn everywhere but in the hole, so the screen is not
+    // darkened and the hole marks the one place that takes a tap.
+    const engine::Size size = engine::Stage::getInstance()->getVisibleSize();
+    hole_ = engine::LayerColor::create({0, 0, 0, 0}, 100, 100);
+    hole_->setName("hole");
+    clip_ = engine::ClippingNode::create(hole_);
+    clip_->setName("clip");
+    clip_->setInverted(true);
+    cover_ = engine::LayerColor::create({0, 0, 0, 0}, size.width, size.height);
+    cover_->setName("cover");
+    clip_->addChild(cover_);
+    addChild(clip_);
+
+    toNextStep();
+    return true;
+}
+
+void GuideView::onExit() {
+    // A guide taken off in the middle of a wait leaves the game touchable.
+    if (holding_) {
+        holding_ = false;
+        touches()->setEnabled(true);
+    }
+    stopSkipTimer();
+    engine::Layer::onExit();
+}
+
+bool GuideView::onTouchBegan(engine::Touch* /*touch*/, engine::Node* /*target*/) {
+    return !busy_;
+}
+
+void GuideView::onTouchEnded(engine::Touch* touch, engine::Node* /*target*/) {
+    if (finished_ || step_ < 0 || step_ >= static_cast<int>(stepRects_.size())) {
+        return;
+    }
+    const engine::Vec2 point = touch->getLocation();
+    if (!stepRects_[static_cast<std::size_t>(step_)].containsPoint(point)) {
+        return;
+    }
+    // The tap goes on to the game as a fresh touch at the same point; being busy, the guide does
+    // not claim it, so the widget beneath gets an ordinary tap.
+    retain();
+    busy_ = true;
+    const engine::Vec2 inView = touch->getLocationInView();
+    touches()->injectTouch(engine::TouchPhase::Began, touch->getId(), inView);
+    touches()->injectTouch(engine::TouchPhase::Ended, touch->getId(), inView);
+    busy_ = false;
+    toNextStep();
+    if (step_ == 2) {
+        startSkipTimer();
+    }
+    autorelease();
+}
+
+void GuideView::setNextDetails() {
+    if (step_ < 0 || step_ >= static_cast<int>(stepRects_.size())) {
+        return;
+    }
+    const engine::Rect& rect = stepRects_[static_cast<std::size_t>(step_)];
+    hole_->setContentSize(rect.size);
+    hole_->setPosition(rect.origin);
+}
+
+void GuideView::toNextStep() {
+    if (finished_) {
+        return;
+    }
+    ++step_;
+    if (auto* scene = dynamic_cast<BuildingSceneView*>(getParent())) {
+        scene->setGuideStep(step_);
+    }
+    if (step_ >= static_cast<int>(stepRects_.size())) {
+        finish();
+        return;
+    }
+    enterStep();
+}
+
+void GuideView::enterStep() {
+    const StepLook& look = kSteps[step_];
+    if (step_ == 0) {
+        hand_ = engine::Sprite::create(kHandPicture);
+        hand_->setName("hand");
+        addChild(hand_, kHandZ);
+        secondPicture_ = engine::Sprite::create("guide/guide0002.png");
+        secondPicture_->setName("secondPicture");
+        secondPicture_->setPosition({229, 590});
+        addChild(secondPicture_, kPictureZ);
+    } else if (step_ == 1 && secondPicture_ != nullptr) {
+        secondPicture_->removeFromParent();
+        secondPicture_ = nullptr;
+    }
+    if (step_ == 3) {
+        stopSkipTimer();
+    }
+    if (look.picture != nullptr) {
+        showText(look.picture, look.picturePosition);
+    } else {
+        hideText();
+    }
+    if (!std::isnan(look.hand.x)) {
+        placeHand(look.hand, step_ >= 8 && step_ <= 11);
+    }
+
+    switch (step_) {
+        case 3:
+            break;  // the tap of step 3 lands on the quick-build button inside step 2's hole
+        case 5:
+            holdTouches(1.5f, [this] { setNextDetails(); });
+            break;
+        case 6:
+        case 7:
+            if (step_ == 7) {
+                textPicture_->setVisible(false);
+            }
+            holdTouches(0.3f, [this] {
+                if (step_ == 7) {
+                    textPicture_->setVisible(true);
+                }
+                setNextDetails();
+            });
+            break;
+        case 17: {
+            // The truck's whole trip: nothing may reach the game until it is back.
+            const int trip =
+                Configures::system != nullptr ? Configures::system->sendingOrderMaxTime : 0;
+            holdTouches(static_cast<float>(trip) + 0.5f, [this] {
+                setNextDetails();
+                hideText();
+            });
+            break;
+        }
+        case 23:
+            holdTouches(3.5f, [this] { setNextDetails(); });
+            break;
+        default:
+            setNextDetails();
+            break;
+    }
+}
+
+void GuideView::finish() {
+    finished_ = true;
+    stopSkipTimer();
+    if (textPicture_ != nullptr) {
+        textPicture_->removeFromParent();
+        textPicture_ = nullptr;
+    }
+    if (hand_ != nullptr) {
+        hand_->removeFromParent();
+        hand_ = nullptr;
+    }
+    engine::log("GuideView: the tutorial is finished");
+    // The system controller takes this layer off the scene; it stays alive until this call is
+    // done with it.
+    retain();
+    if (Controllers::system != nullptr) {
+        Controllers::system->guideFinish();
+    }
+    autorelease();
+}
+
+void GuideView::showText(const char* file, engine::Vec2 position) {
+    if (textPicture_ == nullptr) {
+        textPicture_ = engine::Sprite::create(file);
+        textPicture_->setName("textPicture");
+        addChild(textPicture_, kPictureZ);
+    } else if (textFile_ != file) {
+        textPicture_->setTexture(file);
+    }
+    textFile_ = file;
+    textPicture_->setPosition(position);
+    textPicture_->setVisible(true);
+}
+
+void GuideView::hideText() {
+    if (textPicture_ != nullptr) {
+        textPicture_->setVisible(false);
+    }
+}
+
+void GuideView::placeHand(engine::Vec2 position, bool pause) {
+    if (hand_ == nullptr) {
+        return;
+    }
+    hand_->setPosition(position);
+    hand_->stopActionByTag(kPulseTag);
+    hand_->setScale(1);
+    engine::ActionInterval* pulse =
+        pause ? static_cast<engine::ActionInterval*>(engine::Sequence::create(
+                    engine::DelayTime::create(0.3f), engine::ScaleTo::create(0.5f, 1.1f),
+                    engine::ScaleTo::create(0.5f, 0.9f)))
+              : engine::Sequence::create(engine::ScaleTo::create(0.5f, 1.1f),
+                                         engine::ScaleTo::create(0.5f, 0.9f));
+    engine::Action* forever = engine::RepeatForever::create(pulse);
+    forever->setTag(kPulseTag);
+    hand_->runAction(forever);
+}
+
+void GuideView::holdTouches(float seconds, std::function<void()> then) {
+    if (hand_ != nullptr) {
+        hand_->setVisible(false);
+    }
+    holding_ = true;
+    touches()->setEnabled(false);
+    stopActionByTag(kHoldTag);
+    engine::Action* wait = engine::Sequence::create(engine::DelayTime::create(seconds),
+                                                    engine::CallFunc::create([this, then] {
+                                                        holding_ = false;
+                                                        touches()->setEnabled(true);
+                                                        if (hand_ != nullptr) {
+                                                            hand_->setVisible(true);
+                                                        }
+                                                        if (then) {
+                                                            then();
+                                                        }
+                                                    }));
+    wait->setTag(kHoldTag);
+    runAction(wait);
+}
+
+void GuideView::startSkipTimer() {
+    stopSkipTimer();
+    skipTimer_ = TimerManager::getInstance()->alloc(
+        [this](void*) {
+            stopSkipTimer();
+            engine::log("GuideView: no tap in a minute; the script skips to step 4");
+            toNextStep();
+            toNextStep();
+        },
+        kSkipSeconds, 0, 1);
+}
+
+void GuideView::stopSkipTimer() {
+    if (skipTimer_ != 0) {
+        TimerManager::getInstance()->stop(skipTimer_);
+        skipTimer_ = 0;
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/Node.h"
+
+namespace engine {
+class ClippingNode;
+class EventListenerTouchOneByOne;
+class LayerColor;
+class Sprite;
+class Touch;
+}  // namespace engine
+
+// The first-run tutorial: a fixed script of steps laid over the building scene. At each step a
+// picture with the instruction, a pulsing hand and exactly one rectangle of the screen that takes
+// a tap; every other touch is swallowed. A tap inside the rectangle is passed on to the game
+// beneath through the platform's touch input, and the script moves on. After the last step the
+// system controller records the tutorial as done and removes this layer.
+class GuideView : public engine::Layer {
+  public:
+    static constexpr int kStepCount = 30;
+    // Step 2 moves on by itself after a minute (the decoration ends meanwhile) to step 4.
+    static constexpr float kSkipSeconds = 60;
+    static constexpr int kPictureZ = 3;
+    static constexpr int kHandZ = 4;
+    static constexpr const char* kHandPicture = "guide/gesture0017.png";
+
+    static GuideView* create();
+    ~GuideView() override;
+    bool init() override;
+    void onExit() override;
+
+    void toNextStep();
+    void setNextDetails();
+    bool onTouchBegan(engine::Touch* touch, engine::Node* target);
+    void onTouchEnded(engine::Touch* touch, engine::Node* target);
+    void setStepImage() {}
+
+    int getStep() const { return step_; }
+    bool isBusy() const { return busy_; }
+    const std::vector<engine::Rect>& getStepRects() const { return stepRects_; }
+    engine::LayerColor* getHole() const { return hole_; }
+    engine::LayerColor* getCover() const { return cover_; }
+    engine::ClippingNode* getClip() const { return clip_; }
+    // The instruction picture (hidden between pictures), the welcome's second picture and the
+    // hand; null when not there.
+    engine::Sprite* getTextPicture() const { return textPicture_; }
+    engine::Sprite* getSecondPicture() const { return secondPicture_; }
+    engine::Sprite* getHand() const { return hand_; }
+    // The picture file the text sprite shows, empty before the first one.
+    const std::string& getTextPictureFile() const { return textFile_; }
+    unsigned getSkipTimer() const { return skipTimer_; }
+
+  protected:
+    GuideView() = default;
+
+  private:
+    void setStepRect();
+    void enterStep();
+    void finish();
+    void showText(const char* file, engine::Vec2 position);
+    void hideText();
+    void placeHand(engine::Vec2 position, bool pause);
+    // Disables every touch for `seconds`, then runs `then` and enables them again.
+    void holdTouches(float seconds, std::function<void()> then);
+    void startSkipTimer();
+    void stopSkipTimer();
+
+    engine::ClippingNode* clip_ = nullptr;
+    engine::LayerColor* cover_ = nullptr;
+    engine::LayerColor* hole_ = nullptr;
+    int step_ = -1;
+    std::vector<engine::Rect> stepRects_;
+    bool busy_ = false;
+    engine::Sprite* textPicture_ = nullptr;
+    engine::Sprite* secondPicture_ = nullptr;
+    engine::Sprite* hand_ = nullptr;
+    engine::EventListenerTouchOneByOne* listener_ = nullptr;
+    unsigned skipTimer_ = 0;
+    std::string textFile_;
+    bool holding_ = false;
+    bool finished_ = false;
+};
