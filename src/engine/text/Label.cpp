@@ -72,9 +72,11 @@ std::u32string decodeUtf8(const std::string& text) {
 
 // ---- FontLibrary
 
+// Never destroyed: fonts stay open for the process (SDL_ttf may be gone by the time statics die),
+// and the cached text pictures stay with them.
 FontLibrary* FontLibrary::getInstance() {
-    static FontLibrary library;
-    return &library;
+    static FontLibrary* library = new FontLibrary();
+    return library;
 }
 
 std::string FontLibrary::fileForName(const std::string& name) const {
@@ -89,12 +91,6 @@ std::string FontLibrary::fileForName(const std::string& name) const {
         return kSansBold;
     }
     return kSans;
-}
-
-// Fonts stay open for the process (SDL_ttf may be gone by the time statics die); the text
-// pictures are released.
-FontLibrary::~FontLibrary() {
-    clearTextCache();
 }
 
 std::string FontLibrary::fallbackFile() const {
@@ -319,9 +315,10 @@ void Label::draw(Renderer& renderer, const DrawState& state) {
 // ---- BitmapFont
 
 namespace {
+// Loaded fonts live for the process, like the system fonts.
 std::map<std::string, BitmapFont*>& fontCache() {
-    static std::map<std::string, BitmapFont*> cache;
-    return cache;
+    static auto* cache = new std::map<std::string, BitmapFont*>();
+    return *cache;
 }
 }  // namespace
 

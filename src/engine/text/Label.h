@@ -38,7 +38,6 @@ class FontLibrary {
 
   private:
     FontLibrary() = default;
-    ~FontLibrary();
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::map<std::string, Texture*> texts_;
     std::vector<std::string> textOrder_;

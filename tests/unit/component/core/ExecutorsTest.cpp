@@ -135,6 +135,7 @@ TEST_F(Fresh, DelayedTasksMayBeGivenAndCancelledFromAnyThread) {
     director()->advance(0.5f);
     EXPECT_EQ(runs.load(), 1);
     TimerExecutor::getInstance()->cancelDelayTask("kept");
+    director()->step();  // the cancel lets go of the worker on the main loop
 }
 
 TEST_F(Fresh, WorkFromOtherThreadsRunsOnTheMainThreadInQueueOrder) {
