@@ -36,6 +36,6 @@ tower() {
 mkdir -p "$work/new" && run new_player.txt "$work/new"
 tower "--floors 25" "$work/mid" && run mid_game.txt "$work/mid"
 tower "--floors 6" "$work/lift" && run elevator.txt "$work/lift" FLOOR_X="${FLOOR_X:-240}" \
-  FLOOR_Y="${FLOOR_Y:-600}"
+  FLOOR_Y="${FLOOR_Y:-430}"
 tower "--floors 6 --sending 8" "$work/truck" && run truck.txt "$work/truck"
 ls "$out"
