@@ -293,22 +293,7 @@ def outputs(cat, icons):
 
 def tower_pieces(cat, icons):
     out = []
-    # the building's roof above the highest floor
-    d = Doc(W, 150)
-    d.add(rect(SHAFT, 96, W - SHAFT, 54, 0, fill=d.vgrad("#b5543a", "#8a3a26"), stroke=P.INK, sw=2.5),
-          rect(SHAFT - 6, 90, W - SHAFT + 12, 12, 3, fill="#d9d0c0", stroke=P.INK, sw=2),
-          rect(0, 40, SHAFT, 110, 0, fill="#5d5a66", stroke=P.INK, sw=2),
-          rect(-4, 34, SHAFT + 8, 10, 2, fill="#8a8796", stroke=P.INK, sw=2),
-          rect(SHAFT + 40, 28, 260, 58, 12, fill=d.vgrad("#3b2a1f", "#24180f"), stroke=P.INK, sw=2.5),
-          rect(SHAFT + 80, 86, 8, 10, 0, fill=P.GREY[2]), rect(SHAFT + 252, 86, 8, 10, 0, fill=P.GREY[2]),
-          text(SHAFT + 170, 68, cat.texts["title"], 30, fill=P.GOLD[1], stroke=P.ORANGE[2], sw=2, font="Liberation Sans"),
-          rect(SHAFT + 330, 40, 50, 56, 6, fill=P.GREY[1], stroke=P.INK, sw=2),
-          ellipse(SHAFT + 355, 40, 25, 7, fill=P.GREY[0], stroke=P.INK, sw=2),
-          line(SHAFT + 400, 96, SHAFT + 400, 10, stroke=P.INK, sw=3),
-          poly([(SHAFT + 400, 10), (SHAFT + 428, 18), (SHAFT + 400, 26)], fill=P.RED[1], stroke=P.INK, sw=2))
-    for x in range(SHAFT + 10, W, 40):
-        d.add(rect(x, 110, 22, 26, 3, fill="#ffe9a8", stroke=P.INK, sw=1.5))
-    out.append(pic("tower/roof.png", d, "tower"))
+    # the roof and its sign are drawn by screen.py (tower/roof_front.png)
     # the elevator car
     d = Doc(46, 84)
     d.add(rect(0, 0, 46, 84, 5, fill=d.vgrad(P.GOLD[1], P.GOLD[2]), stroke=P.INK, sw=2.5),
