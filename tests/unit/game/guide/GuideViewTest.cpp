@@ -10,8 +10,12 @@
 #include "engine/platform/View.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Sprite.h"
+#include "models/FactoryInfo.h"
+#include "models/OrderFactoryInfo.h"
 #include "views/BuildingSceneView.h"
 #include "views/ResourceManager.h"
+#include "views/boxes/FactoryBoxView.h"
+#include "views/boxes/OrderBoxView.h"
 #include "views/guide/GuideView.h"
 
 // The tutorial over the real building scene of a new player. Beneath the guide (and above the
@@ -144,8 +148,7 @@ class GuideViewTest : public controllers_test::ControllerTest {
         resources->mainLayout->retain();
 
         Controllers::system = new SystemController();
-        loadState(testsupport::readFile(controllers_test::repoDir() +
-                                        "content/configures/config_default.json"));
+        loadState(initialState());
         ASSERT_FALSE(account().isGuideFinish());
         main = BuildingSceneView::create();
         ASSERT_NE(main, nullptr) << ::testing::PrintToString(logLines);
@@ -159,6 +162,12 @@ class GuideViewTest : public controllers_test::ControllerTest {
         // Between the box layers and the guide in drawing order.
         main->addChild(probe, BuildingSceneView::kGuideZ - 1);
         step(1);
+    }
+
+    // The new player's state; a test may start the tower further on.
+    virtual std::string initialState() const {
+        return testsupport::readFile(controllers_test::repoDir() +
+                                     "content/configures/config_default.json");
     }
 
     static void step(unsigned frames) { engine::Director::getInstance()->step(frames); }
@@ -332,6 +341,57 @@ TEST_F(GuideViewTest, TheLastStepFinishesTheTutorialAndStartsAutoSave) {
     const std::size_t reached = probe->began.size();
     tapAt({10, 790});
     EXPECT_EQ(probe->began.size(), reached + 1);
+}
+
+// Pictures of steps over the real widgets beneath them, written to $BZ_GUIDE_SHOTS (or a
+// temporary folder). The cover is darkened here only, so that the hole shows in the picture.
+class GuideCaptureTest : public GuideViewTest {
+  protected:
+    // The tower as the tutorial leaves it at step 7: the Bakery built, one roll in the bag.
+    std::string initialState() const override {
+        std::string state = GuideViewTest::initialState();
+        const auto replace = [&state](const std::string& from, const std::string& to) {
+            const std::size_t at = state.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos) {
+                state.replace(at, from.size(), to);
+            }
+        };
+        replace(R"({"number": 2, "left_time": 0, "activated": false, "key": 13001})",
+                R"({"number": 2, "left_time": 0, "activated": true, "key": 11001, "level": 1,
+                    "waitingGoods": [null, null, null], "stockingGoods": null, "worker": []})");
+        replace(R"("goods": {})", R"("goods": {"102": 1})");
+        return state;
+    }
+};
+
+TEST_F(GuideCaptureTest, StepsOverTheirWidgets) {
+    const char* env = std::getenv("BZ_GUIDE_SHOTS");
+    const std::string out = env != nullptr ? env : dir.path();
+    auto* bakery = static_cast<FactoryInfo*>(Models::building->getFloor(2));
+    guide->getCover()->setOpacity(150);
+    struct Shot {
+        int step;
+        std::function<void()> beneath;  // opens what the step's rectangle covers
+    };
+    const std::vector<Shot> shots = {
+        {0, [] {}},
+        {8, [this, bakery] { main->normalBoxes->createBox<FactoryBoxView>()->showBox(bakery); }},
+        {13, [] {}},
+        {15, [this] { closeAllBoxes(); }},
+        {16, [this] { main->normalBoxes->createBox<OrderBoxView>()->showBox(Models::order); }},
+        {20, [this] { closeAllBoxes(); }},
+        {29, [this, bakery] { main->normalBoxes->createBox<FactoryBoxView>()->showBox(bakery); }},
+    };
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE("step " + std::to_string(shot.step));
+        walkTo(shot.step);
+        ASSERT_EQ(guide->getStep(), shot.step);
+        shot.beneath();
+        advance(1.5f);
+        const std::string file = out + "/guide_step" + std::to_string(shot.step) + ".png";
+        EXPECT_TRUE(engine::Stage::getInstance()->captureFrame(file));
+    }
 }
 
 }  // namespace
