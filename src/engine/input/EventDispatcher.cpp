@@ -12,7 +12,8 @@ Touch* Touch::create(int id, Vec2 location) {
     auto* touch = new Touch();
     touch->id_ = id;
     touch->location_ = touch->previous_ = touch->start_ = location;
-    return touch;  // owned by the dispatcher
+    touch->autorelease();
+    return touch;
 }
 
 Vec2 Touch::getLocationInView() const {
@@ -154,6 +155,7 @@ Touch* EventDispatcher::touchFor(TouchPhase phase, int id, Vec2 point) {
             touches_.erase(it);
         }
         Touch* touch = Touch::create(id, point);
+        touch->retain();  // held until the touch ends or is cancelled
         touches_[id] = touch;
         return touch;
     }

@@ -16,6 +16,7 @@ class Node;
 // One finger (or the mouse) in design space.
 class Touch : public Ref {
   public:
+    // Autoreleased, like every created object; the dispatcher keeps the touches in progress.
     static Touch* create(int id, Vec2 location);
     int getId() const { return id_; }
     Vec2 getLocation() const { return location_; }

@@ -122,6 +122,31 @@ TEST_F(TouchDispatch, InjectedViewPointsArriveInDesignSpace) {
     EXPECT_FLOAT_EQ(seen.y, 600);
 }
 
+TEST_F(TouchDispatch, ATouchInProgressOutlivesThePoolAndAMadeOneGoesWithIt) {
+    std::vector<Vec2> seen;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch* t, Node*) {
+        seen.push_back(t->getStartLocation());
+        return true;
+    };
+    l->onTouchMoved = [&](Touch* t, Node*) { seen.push_back(t->getStartLocation()); };
+    l->onTouchEnded = [&](Touch* t, Node*) { seen.push_back(t->getStartLocation()); };
+    dispatcher()->addEventListenerWithFixedPriority(l, 1);
+    dispatcher()->dispatchTouch(TouchPhase::Began, 3, {7, 9});
+    AutoreleasePool::getInstance()->clear();  // frames pass while the finger is down
+    dispatcher()->dispatchTouch(TouchPhase::Moved, 3, {8, 9});
+    AutoreleasePool::getInstance()->clear();
+    dispatcher()->dispatchTouch(TouchPhase::Ended, 3, {8, 9});
+    ASSERT_EQ(seen.size(), 3u);
+    for (Vec2 p : seen) {
+        EXPECT_FLOAT_EQ(p.x, 7);
+        EXPECT_FLOAT_EQ(p.y, 9);
+    }
+    // A touch made by hand (a synthetic click) belongs to the pool.
+    Touch* made = Touch::create(0, {1, 2});
+    EXPECT_TRUE(AutoreleasePool::getInstance()->contains(made));
+}
+
 TEST_F(TouchDispatch, BackKeyReachesKeyboardListeners) {
     int backs = 0;
     auto* k = EventListenerKeyboard::create();
