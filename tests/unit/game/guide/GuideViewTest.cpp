@@ -343,11 +343,10 @@ TEST_F(GuideViewTest, TheLastStepFinishesTheTutorialAndStartsAutoSave) {
     EXPECT_EQ(probe->began.size(), reached + 1);
 }
 
-// Pictures of steps over the real widgets beneath them, written to $BZ_GUIDE_SHOTS (or a
-// temporary folder). The cover is darkened here only, so that the hole shows in the picture.
-class GuideCaptureTest : public GuideViewTest {
+// The tower as it stands at step 7, with the real game under the guide.
+class GuideOverBakeryTest : public GuideViewTest {
   protected:
-    // The tower as the tutorial leaves it at step 7: the Bakery built, one roll in the bag.
+    // The Bakery built and idle, one roll in the bag.
     std::string initialState() const override {
         std::string state = GuideViewTest::initialState();
         const auto replace = [&state](const std::string& from, const std::string& to) {
@@ -365,7 +364,9 @@ class GuideCaptureTest : public GuideViewTest {
     }
 };
 
-TEST_F(GuideCaptureTest, StepsOverTheirWidgets) {
+// Pictures of steps over the real widgets beneath them, written to $BZ_GUIDE_SHOTS (or a
+// temporary folder). The cover is darkened here only, so that the hole shows in the picture.
+TEST_F(GuideOverBakeryTest, PicturesOfStepsOverTheirWidgets) {
     const char* env = std::getenv("BZ_GUIDE_SHOTS");
     const std::string out = env != nullptr ? env : dir.path();
     auto* bakery = static_cast<FactoryInfo*>(Models::building->getFloor(2));
@@ -392,6 +393,32 @@ TEST_F(GuideCaptureTest, StepsOverTheirWidgets) {
         const std::string file = out + "/guide_step" + std::to_string(shot.step) + ".png";
         EXPECT_TRUE(engine::Stage::getInstance()->captureFrame(file));
     }
+}
+
+// From step 7 the taps reach the game: the guided floor tap opens the factory box, and only
+// step 14's tap collects the rolls lying on the floor.
+TEST_F(GuideOverBakeryTest, StepsSevenToFourteenThroughTheRealFactoryBox) {
+    auto* bakery = static_cast<FactoryInfo*>(Models::building->getFloor(2));
+    walkTo(7);
+    probe->removeFromParent();
+    probe = nullptr;
+    tapStep();
+    ASSERT_NE(openBox<FactoryBoxView>(), nullptr) << "a guided factory tap opens its box";
+    advance(1);
+    walkTo(12);
+    EXPECT_EQ(bakery->getWaitingGoodsCount(), 3);
+    tapStep();
+    const std::size_t lying = bakery->getStockedGoods().size();
+    ASSERT_GT(lying, 0u) << "the first job is done at once";
+    tapStep();
+    ASSERT_EQ(guide->getStep(), 14);
+    EXPECT_EQ(boxCount(), 0u);
+    const int rolls = account().getGoodsCount(102);
+    tapStep();
+    EXPECT_EQ(openBox<FactoryBoxView>(), nullptr) << "step 14's tap collects instead";
+    EXPECT_LT(bakery->getStockedGoods().size(), lying);
+    advance(3);
+    EXPECT_GT(account().getGoodsCount(102), rolls) << "the roll reached the bag";
 }
 
 }  // namespace
