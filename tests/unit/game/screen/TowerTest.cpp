@@ -93,9 +93,12 @@ TEST_F(ScreenTest, TheQuickBuildButtonSitsOnTheDecoratingFloorAndGoesWithTheNext
     EXPECT_TRUE(covers(at, {145, 415, 185, 40}))
         << at.origin.x << "," << at.origin.y << " " << at.size.width << "x" << at.size.height;
 
+    // Keep the button alive past its removal to see that it left the floor.
+    button->retain();
     touch(engine::TouchPhase::Began, onFloor(1));
     EXPECT_EQ(tower()->getQuickBuildButton(), nullptr);
     EXPECT_EQ(button->getParent(), nullptr);
+    button->release();
     touch(engine::TouchPhase::Ended, onFloor(1));
 }
 
