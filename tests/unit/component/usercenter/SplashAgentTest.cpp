@@ -51,11 +51,14 @@ TEST_F(SplashTest, ChannelSplashThenStartUpPictureThenDone) {
 }
 
 TEST_F(SplashTest, AMissingChannelSplashFallsBackToTheStartUpPicture) {
-    QN::MarketChannelConfMgr::getInstance()->setConfig("market.channel.splash.img", "gone.png");
+    // The market keeps the first value it is given, so every test names the same channel splash;
+    // here its picture is simply not there.
+    QN::MarketChannelConfMgr::getInstance()->setConfig("market.channel.splash.img",
+                                                       "it_splash.png");
     testsupport::writeFile(dir.file("start_up.png"), "not really a picture");
     int done = 0;
     SplashAgent::getInstance()->showSplash([&] { ++done; }, 2000);
-    EXPECT_EQ(lines.front(), "splash img can not found: gone.png");
+    EXPECT_EQ(lines.front(), "splash img can not found: it_splash.png");
     engine::Director::getInstance()->advance(2.9f);
     EXPECT_EQ(done, 0);
     engine::Director::getInstance()->advance(0.2f);
