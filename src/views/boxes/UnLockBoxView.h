@@ -2,20 +2,25 @@
 
 #include <functional>
 
-#include "views/boxes/PlaceholderBox.h"
+#include "views/BaseBoxView.h"
 
-// Announces the goods a new building level unlocks. A box of the top layer; until its own screen is
-// drawn it opens as a plain panel naming it, with a close button.
-class UnLockBoxView : public PlaceholderBox<BaseTopBoxView> {
+// Announces the goods the new building level unlocks ("unlockLayer.csb", its goods panel): a row
+// of pulsing goods cards on a glow. "OK" or a tap on the row closes it, running the kept callback
+// first.
+class UnLockBoxView : public BaseTopBoxView {
   public:
     BZ_BOX_CREATE_FUNC(UnLockBoxView)
+    bool init() override;
 
     void showBox(std::function<void(void*)> const& callback);
     void closePopup(engine::Ref* sender);
+
+    engine::Node* getPanel() const { return panel_; }
 
   protected:
     UnLockBoxView() = default;
 
   private:
     std::function<void(void*)> callback_;
+    engine::Node* panel_ = nullptr;
 };

@@ -2,19 +2,23 @@
 
 #include <functional>
 
-#include "views/boxes/PlaceholderBox.h"
+#include "views/BaseBoxView.h"
 
 class FloorConfigure;
 
-// Announces a newly unlocked factory. A box of the top layer; until its own screen is drawn it
-// opens as a plain panel naming it, with a close button.
-class UnLockBuildingBoxView : public PlaceholderBox<BaseTopBoxView> {
+// Announces a factory kind the new building level unlocks ("unlockLayer.csb", its floor panel):
+// the kind's picture and name and how many factories the building runs now. "OK" closes it and
+// runs the kept callback first, which may announce the next unlock.
+class UnLockBuildingBoxView : public BaseTopBoxView {
   public:
     BZ_BOX_CREATE_FUNC(UnLockBuildingBoxView)
+    bool init() override;
 
     void showBox(FloorConfigure* record, std::function<void(void*)> const& callback);
     FloorConfigure* getRecord() const;
     void closePopup(engine::Ref* sender);
+
+    engine::Node* getPanel() const { return panel_; }
 
   protected:
     UnLockBuildingBoxView() = default;
@@ -22,4 +26,5 @@ class UnLockBuildingBoxView : public PlaceholderBox<BaseTopBoxView> {
   private:
     FloorConfigure* record_ = nullptr;
     std::function<void(void*)> callback_;
+    engine::Node* panel_ = nullptr;
 };
