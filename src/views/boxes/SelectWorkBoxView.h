@@ -2,18 +2,28 @@
 
 #include <vector>
 
-#include "views/boxes/PlaceholderBox.h"
+#include "views/BaseBoxView.h"
+
+namespace engine::ui {
+class ListView;
+}  // namespace engine::ui
 
 class ResidentInfo;
 class FactoryInfo;
 
-// Choosing a worker for a factory line. A box of the normal layer; until its own screen is drawn it
-// opens as a plain panel naming it, with a close button.
-class SelectWorkBoxView : public PlaceholderBox<BaseNormalBoxView> {
+// Choosing the resident who works a factory seat ("hallLayer.csb"): one card per resident
+// offered; a tap seats that resident through the building controller.
+class SelectWorkBoxView : public BaseNormalBoxView {
   public:
     BZ_BOX_CREATE_FUNC(SelectWorkBoxView)
+    bool init() override;
 
     void showBox(std::vector<ResidentInfo*> const& residents, FactoryInfo* factory, unsigned seat);
+    void onOpenAnimationFinished() override;
+    void closePopup(engine::Ref* sender);
+
+    engine::Node* getPanel() const { return panel_; }
+    engine::ui::ListView* getList() const { return list_; }
 
   protected:
     SelectWorkBoxView() = default;
@@ -22,4 +32,6 @@ class SelectWorkBoxView : public PlaceholderBox<BaseNormalBoxView> {
     std::vector<ResidentInfo*> residents_;
     FactoryInfo* factory_ = nullptr;
     unsigned seat_ = 0;
+    engine::Node* panel_ = nullptr;
+    engine::ui::ListView* list_ = nullptr;
 };
