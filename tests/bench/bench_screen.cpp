@@ -23,6 +23,7 @@
 
 #include <rapidjson/document.h>
 
+#include "SourceTree.h"
 #include "configures/Configures.h"
 #include "core/NotificationManager.h"
 #include "core/TimerManager.h"
@@ -47,21 +48,11 @@ using namespace engine;
 namespace {
 
 std::string repoDir() {
-    std::string here = __FILE__;
-    for (int i = 0; i < 3; ++i) {
-        here = here.substr(0, here.rfind('/'));
-    }
-    return here + "/";
+    return testsupport::sourceDir();
 }
 
 std::string buildDir() {
-    char self[PATH_MAX] = {};
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
-    std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
-    for (int i = 0; i < 3; ++i) {
-        path = path.substr(0, path.rfind('/'));
-    }
-    return path + "/";
+    return testsupport::buildDir();
 }
 
 std::string readText(const std::string& path) {

@@ -28,13 +28,8 @@ std::string repoDir() {
     return testsupport::sourceDir();
 }
 
-// This test program lives in <build>/tests/.
 std::string buildDir() {
-    char self[PATH_MAX] = {};
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
-    std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/";
+    return testsupport::buildDir();
 }
 
 TEST(DesignResolution, FollowsTheFrameRatio) {

@@ -12,27 +12,20 @@
 #include <string>
 
 #include "../controllers/ControllerFixture.h"
+#include "SourceTree.h"
 #include "engine/base/FileUtils.h"
 #include "engine/platform/View.h"
 #include "engine/ui/Widget.h"
 
 namespace boxes_test {
 
-// <build>/res, the resource tree the art build fills; this program lives in <build>/tests/.
+// The resource tree the build fills.
 inline std::string resourceDir() {
-    char self[PATH_MAX] = {};
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
-    std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/res/";
+    return BZ_RESOURCE_DIR "/";
 }
 
 inline std::string repoDir() {
-    std::string here = __FILE__;
-    for (int i = 0; i < 5; ++i) {
-        here = here.substr(0, here.rfind('/'));
-    }
-    return here + "/";
+    return testsupport::sourceDir();
 }
 
 inline engine::Node* at(engine::Node* node, const std::string& path) {

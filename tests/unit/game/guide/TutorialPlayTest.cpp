@@ -8,25 +8,17 @@
 
 #include <rapidjson/document.h>
 
+#include "SourceTree.h"
 #include "TempDir.h"
 
 namespace {
 
 std::string repoDir() {
-    std::string here = __FILE__;
-    for (int i = 0; i < 5; ++i) {
-        here = here.substr(0, here.rfind('/'));
-    }
-    return here + "/";
+    return testsupport::sourceDir();
 }
 
-// This test program lives in <build>/tests/.
 std::string buildDir() {
-    char self[PATH_MAX] = {};
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
-    std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/";
+    return testsupport::buildDir();
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {

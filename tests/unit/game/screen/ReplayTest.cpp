@@ -6,26 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "SourceTree.h"
 #include "TempDir.h"
 #include "component/utils/CommonUtils.h"
 
 namespace {
 
 std::string repoDir() {
-    std::string here = __FILE__;
-    for (int i = 0; i < 5; ++i) {
-        here = here.substr(0, here.rfind('/'));
-    }
-    return here + "/";
+    return testsupport::sourceDir();
 }
 
-// This test program lives in <build>/tests/.
 std::string buildDir() {
-    char self[PATH_MAX] = {};
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
-    std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/";
+    return testsupport::buildDir();
 }
 
 constexpr long long kClock = 1800000005;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../controllers/ControllerFixture.h"
+#include "SourceTree.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/platform/View.h"
 #include "engine/scene/Sprite.h"
@@ -24,20 +25,11 @@
 namespace screen_test {
 
 inline std::string resourceDir() {
-    char self[PATH_MAX] = {};
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
-    std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/res/";
+    return BZ_RESOURCE_DIR "/";
 }
 
-// The repository, found from this file (the shared fixture's own look-up assumes its folder).
 inline std::string repoDir() {
-    std::string here = __FILE__;
-    for (int i = 0; i < 5; ++i) {
-        here = here.substr(0, here.rfind('/'));
-    }
-    return here + "/";
+    return testsupport::sourceDir();
 }
 
 // The shipped new player's state.
