@@ -14,6 +14,7 @@
 #include "models/BuildingInfo.h"
 #include "models/Models.h"
 #include "models/RoughInfo.h"
+#include "views/building/ScreenCommon.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ void FloorSelectBoxView::fillCard(engine::Node* card, const FactoryChoice& choic
     setText(find(card, "lbRes"), std::to_string(record->cost.empty() ? 0 : record->cost[0]));
     setText(find(card, "lbName"), record->name);
     if (auto* img = dynamic_cast<engine::ui::ImageView*>(find(card, "pic/img"))) {
-        img->loadTexture("floors/" + std::to_string(record->id) + "_f.png");
+        img->loadTexture(screen::pictureName("floors/%d_f.png", static_cast<int>(record->id)));
         img->setTextureRect(kFloorPictureRect);
         img->setScale(kFloorPictureScale);
     }

@@ -10,6 +10,7 @@
 #include "models/BuildingInfo.h"
 #include "models/Models.h"
 #include "views/ViewEffects.h"
+#include "views/building/ScreenCommon.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void UnLockBuildingBoxView::showBox(FloorConfigure* record,
     }
     if (record != nullptr) {
         if (auto* img = dynamic_cast<engine::ui::ImageView*>(child(floorPanel, "img"))) {
-            img->loadTexture("floors/" + std::to_string(record->id) + "_f.png");
+            img->loadTexture(screen::pictureName("floors/%d_f.png", static_cast<int>(record->id)));
             img->setTextureRect(kFloorPictureRect);
         }
         if (auto* name = dynamic_cast<engine::ui::Text*>(child(floorPanel, "lbFloorName"))) {
