@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr int kRiderTag = 8802;
-
 bool isFloorNode(const engine::Node* node) {
     const int tag = node->getTag();
     return (tag > BuildingView::kFloorTagBase && tag < BuildingView::kFloorTagBase + 1000) ||
