@@ -176,19 +176,7 @@ void BaseController::updateGoodsCount(Callback callback, const CountMap& goods, 
             Models::order->updateOrdersState();
         }
     };
-    if (lack.empty()) {
-        apply();
-        if (callback) {
-            callback(nullptr);
-        }
-        return;
-    }
-    finishActionWithDiamond(price, lack, ActionCostGoods, [apply, callback](void*) {
-        apply();
-        if (callback) {
-            callback(nullptr);
-        }
-    });
+    applyOrOfferLack(apply, price, lack, ActionCostGoods, std::move(callback));
 }
 
 void BaseController::updateStuffCount(Callback callback, unsigned stuffKey, int count, int sign) {
@@ -224,6 +212,12 @@ void BaseController::updateStuffCount(Callback callback, const CountMap& stuff, 
         }
         markBuildingDirty();
     };
+    applyOrOfferLack(apply, price, lack, ActionCostStuff, std::move(callback));
+}
+
+void BaseController::applyOrOfferLack(const std::function<void()>& apply, int price,
+                                      const CountMap& lack, ActionCostType type,
+                                      Callback callback) {
     if (lack.empty()) {
         apply();
         if (callback) {
@@ -231,7 +225,7 @@ void BaseController::updateStuffCount(Callback callback, const CountMap& stuff, 
         }
         return;
     }
-    finishActionWithDiamond(price, lack, ActionCostStuff, [apply, callback](void*) {
+    finishActionWithDiamond(price, lack, type, [apply, callback](void*) {
         apply();
         if (callback) {
             callback(nullptr);

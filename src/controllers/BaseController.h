@@ -63,6 +63,10 @@ class BaseController {
   protected:
     // The consent path shared by every lack: diamonds or the shop, then one analytics event.
     void confirmLack(int price, ActionCostType type, const Callback& bought);
+    // Applies a change at once when nothing lacks; otherwise offers the lack for diamonds and
+    // applies it once bought. `callback` runs after the change either way.
+    void applyOrOfferLack(const std::function<void()>& apply, int price, const CountMap& lack,
+                          ActionCostType type, Callback callback);
     static void markBuildingDirty();
 };
 
