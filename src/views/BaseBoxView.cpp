@@ -83,3 +83,19 @@ void BaseNormalBoxView::removeFromParentAndCleanup(bool /*cleanup*/) {
 void BaseTopBoxView::removeFromParentAndCleanup(bool /*cleanup*/) {
     closeOnLayer<BaseTopBoxView>(this);
 }
+
+void BaseBoxView::closeAfter(int effect, const std::function<void(void*)>& callback) {
+    if (getParent() == nullptr) {
+        return;
+    }
+    if (effect >= 0) {
+        playViewEffect(effect);
+    }
+    auto keep = callback;  // the callback may destroy what holds it
+    retain();
+    if (keep) {
+        keep(nullptr);
+    }
+    removeFromParent();
+    autorelease();
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -27,6 +29,10 @@ class BaseBoxView : public engine::Layer {
 
   protected:
     BaseBoxView() = default;
+    // Plays `effect` (none when negative), runs `callback` while the box is still open (it may
+    // open the next box), then closes the box. Once the box has left its layer (a second tap in
+    // the same frame) nothing happens.
+    void closeAfter(int effect, const std::function<void(void*)>& callback);
 };
 
 // Boxes of the scene's normal layer (the game's panels).
@@ -61,3 +67,35 @@ class BaseTopBoxView : public BaseBoxView {
         box->autorelease();      \
         return box;              \
     }
+
+// A box of which at most one is open at a time: create() is null while one lives. `Box` derives
+// from SingleInstanceBox<Box, Base> and befriends it, so its constructor can stay protected.
+template <class Box, class Base>
+class SingleInstanceBox : public Base {
+  public:
+    static Box* create() {
+        if (live_ != nullptr) {
+            return nullptr;
+        }
+        auto* box = new Box();
+        if (!box->init()) {
+            delete box;
+            return nullptr;
+        }
+        live_ = box;
+        box->autorelease();
+        return box;
+    }
+    static Box* live() { return static_cast<Box*>(live_); }
+
+  protected:
+    SingleInstanceBox() = default;
+    ~SingleInstanceBox() override {
+        if (live_ == this) {
+            live_ = nullptr;
+        }
+    }
+
+  private:
+    static inline SingleInstanceBox* live_ = nullptr;
+};

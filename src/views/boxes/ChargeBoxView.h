@@ -4,19 +4,12 @@
 
 // The diamond shop. At most one is open at a time. A box of the normal layer; until its own screen
 // is drawn it opens as a plain panel naming it, with a close button.
-class ChargeBoxView : public PlaceholderBox<BaseNormalBoxView> {
+class ChargeBoxView : public SingleInstanceBox<ChargeBoxView, PlaceholderBox<BaseNormalBoxView>> {
   public:
-    // Null while another ChargeBoxView is open.
-    static ChargeBoxView* create();
-    static ChargeBoxView* live() { return live_; }
-
     void showBox();
     void closePopup(engine::Ref* sender);
 
   protected:
+    friend SingleInstanceBox;
     ChargeBoxView() = default;
-    ~ChargeBoxView() override;
-
-  private:
-    static ChargeBoxView* live_;
 };

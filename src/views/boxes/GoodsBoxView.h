@@ -4,21 +4,14 @@
 
 // The warehouse of basic goods. At most one is open at a time. A box of the normal layer; until its
 // own screen is drawn it opens as a plain panel naming it, with a close button.
-class GoodsBoxView : public PlaceholderBox<BaseNormalBoxView> {
+class GoodsBoxView : public SingleInstanceBox<GoodsBoxView, PlaceholderBox<BaseNormalBoxView>> {
   public:
-    // Null while another GoodsBoxView is open.
-    static GoodsBoxView* create();
-    static GoodsBoxView* live() { return live_; }
-
     void showBox();
     void goodsInit();
     void updateGoods();
     void closePopup(engine::Ref* sender);
 
   protected:
+    friend SingleInstanceBox;
     GoodsBoxView() = default;
-    ~GoodsBoxView() override;
-
-  private:
-    static GoodsBoxView* live_;
 };

@@ -20,13 +20,5 @@ class PlaceholderBox : public Base {
     }
     // Calls the kept callback, then closes the box; the box outlives the callback even when the
     // callback opens the next box.
-    void runClosePopup(std::function<void(void*)> const& kept) {
-        auto callback = kept;
-        this->retain();
-        if (callback) {
-            callback(nullptr);
-        }
-        this->removeFromParent();
-        this->autorelease();
-    }
+    void runClosePopup(std::function<void(void*)> const& kept) { this->closeAfter(-1, kept); }
 };

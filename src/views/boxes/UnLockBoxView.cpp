@@ -126,15 +126,5 @@ void UnLockBoxView::showBox(std::function<void(void*)> const& callback) {
 
 void UnLockBoxView::closePopup(engine::Ref* sender) {
     (void)sender;
-    if (getParent() == nullptr) {
-        return;  // already closed: a second tap in the same frame
-    }
-    playViewEffect(kEffectClick);
-    auto callback = callback_;
-    retain();
-    if (callback) {
-        callback(nullptr);
-    }
-    removeFromParent();
-    autorelease();
+    closeAfter(kEffectClick, callback_);
 }

@@ -75,16 +75,5 @@ FloorConfigure* UnLockBuildingBoxView::getRecord() const {
 
 void UnLockBuildingBoxView::closePopup(engine::Ref* sender) {
     (void)sender;
-    if (getParent() == nullptr) {
-        return;  // already closed: a second tap in the same frame
-    }
-    playViewEffect(kEffectClick);
-    // The callback may open the next announcement; this box stays alive until it is removed.
-    auto callback = callback_;
-    retain();
-    if (callback) {
-        callback(nullptr);
-    }
-    removeFromParent();
-    autorelease();
+    closeAfter(kEffectClick, callback_);
 }
