@@ -22,8 +22,17 @@
 #include "views/PuritySpriteFactory.h"
 #include "views/ViewEffects.h"
 #include "views/building/ResidentView.h"
+#include "views/common/Widgets.h"
 
 namespace {
+
+using widgets::asUserData;
+using widgets::child;
+using widgets::setPicture;
+using widgets::setText;
+using widgets::show;
+using widgets::userDataOf;
+using widgets::widget;
 
 constexpr int kEffectClick = 1;
 constexpr int kEffectQueue = 15;
@@ -39,45 +48,6 @@ using engine::ui::Widget;
 
 std::string materialPicture(unsigned key) {
     return "material/material_" + std::to_string(key) + ".png";
-}
-
-void* word(unsigned value) {
-    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(value));
-}
-
-unsigned dataOf(engine::Ref* sender) {
-    auto* node = dynamic_cast<engine::Node*>(sender);
-    return node != nullptr
-               ? static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(node->getUserData()))
-               : 0;
-}
-
-engine::Node* child(engine::Node* parent, const std::string& name) {
-    return parent != nullptr ? parent->getChildByName(name) : nullptr;
-}
-
-Widget* widget(engine::Node* parent, const std::string& name) {
-    return dynamic_cast<Widget*>(child(parent, name));
-}
-
-void show(engine::Node* node, bool visible) {
-    if (node != nullptr) {
-        node->setVisible(visible);
-    }
-}
-
-void setText(engine::Node* node, const std::string& text) {
-    if (auto* bm = dynamic_cast<engine::ui::TextBMFont*>(node)) {
-        bm->setString(text);
-    } else if (auto* label = dynamic_cast<engine::ui::Text*>(node)) {
-        label->setString(text);
-    }
-}
-
-void setPicture(engine::Node* node, const std::string& file) {
-    if (auto* image = dynamic_cast<engine::ui::ImageView*>(node)) {
-        image->loadTexture(file);
-    }
 }
 
 std::string times(int count) {
@@ -209,7 +179,7 @@ void FactoryBoxView::placeAddButton(unsigned slot) {
     place->setVisible(false);
     add->setVisible(true);
     add->setPosition(place->getPosition());
-    add->setUserData(word(slot));
+    add->setUserData(asUserData(slot));
     setText(child(add, "lbCount"), std::to_string(factory_->getUnlockGridCostDiamond()));
     add->addClickEventListener([this](engine::Ref* sender) { clickMaterialQueue(sender); });
 }
@@ -231,7 +201,7 @@ void FactoryBoxView::stockQueueInit() {
             continue;
         }
         slot->setTouchEnabled(true);
-        slot->setUserData(word(c));
+        slot->setUserData(asUserData(c));
         slot->addClickEventListener([this](engine::Ref* sender) { clickMaterialQueue(sender); });
         if (c == unlocked) {
             placeAddButton(c);
@@ -282,7 +252,7 @@ void FactoryBoxView::dilatation() {
 void FactoryBoxView::clickMaterialQueue(engine::Ref* sender) {
     playViewEffect(kEffectClick);
     if (building() != nullptr) {
-        building()->clickFactoryGrid(factory_, dataOf(sender));
+        building()->clickFactoryGrid(factory_, userDataOf(sender));
     }
 }
 
@@ -382,7 +352,7 @@ void FactoryBoxView::addMaterialQueueInit() {
         }
         const GoodsConfigure& goods = *record->order[n];
         tile->setVisible(true);
-        tile->setUserData(word(n));
+        tile->setUserData(asUserData(n));
         tile->addTouchEventListener([this](engine::Ref* sender, Widget::TouchEventType type) {
             AddMaterial(sender, static_cast<int>(type));
         });
@@ -436,12 +406,12 @@ void FactoryBoxView::addMaterialQueueInit() {
         // The worker seat and the heart of a worker who likes the product.
         Widget* seat = widget(tile, "btnP");
         if (seat != nullptr) {
-            seat->setUserData(word(n));
+            seat->setUserData(asUserData(n));
             seat->setVisible(true);
             seat->addClickEventListener([this](engine::Ref* sender) {
                 playViewEffect(kEffectClick);
                 if (building() != nullptr) {
-                    building()->residentGirdClick(factory_, dataOf(sender));
+                    building()->residentGirdClick(factory_, userDataOf(sender));
                 }
             });
         }
@@ -467,11 +437,11 @@ void FactoryBoxView::addMaterialQueueInit() {
                 workerFigures_.push_back(figure);
             }
             show(seat, false);
-            place->setUserData(word(n));
+            place->setUserData(asUserData(n));
             place->setTouchEnabled(true);
             place->addClickEventListener([this](engine::Ref* sender) {
                 if (building() != nullptr) {
-                    building()->residentGirdClick(factory_, dataOf(sender));
+                    building()->residentGirdClick(factory_, userDataOf(sender));
                 }
             });
             const bool likes = worker->isDreamGoods();
@@ -513,7 +483,7 @@ void FactoryBoxView::AddMaterial(engine::Ref* sender, int touchType) {
     }
     playViewEffect(kEffectQueue);
     if (building() != nullptr) {
-        building()->startStockGoods(factory_, dataOf(sender));
+        building()->startStockGoods(factory_, userDataOf(sender));
     }
 }
 

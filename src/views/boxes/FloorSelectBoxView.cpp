@@ -15,8 +15,13 @@
 #include "models/Models.h"
 #include "models/RoughInfo.h"
 #include "views/building/ScreenCommon.h"
+#include "views/common/Widgets.h"
 
 namespace {
+
+using widgets::childAt;
+using widgets::setText;
+using widgets::show;
 
 constexpr float kFloorPictureScale = 1.5f;
 constexpr float kProductScale = 1.3f;
@@ -26,34 +31,6 @@ const engine::Rect kFloorPictureRect{50, 20, 310, 130};
 
 using engine::ui::Widget;
 
-// A child by a path of names ("pic/img").
-engine::Node* find(engine::Node* node, const std::string& path) {
-    std::size_t start = 0;
-    while (node != nullptr) {
-        const std::size_t slash = path.find('/', start);
-        node = node->getChildByName(path.substr(start, slash - start));
-        if (slash == std::string::npos) {
-            break;
-        }
-        start = slash + 1;
-    }
-    return node;
-}
-
-void show(engine::Node* node, bool visible) {
-    if (node != nullptr) {
-        node->setVisible(visible);
-    }
-}
-
-void setText(engine::Node* node, const std::string& text) {
-    if (auto* bm = dynamic_cast<engine::ui::TextBMFont*>(node)) {
-        bm->setString(text);
-    } else if (auto* label = dynamic_cast<engine::ui::Text*>(node)) {
-        label->setString(text);
-    }
-}
-
 }  // namespace
 
 bool FloorSelectBoxView::init() {
@@ -61,15 +38,15 @@ bool FloorSelectBoxView::init() {
         return false;
     }
     panel_ = engine::LayoutLoader::createNode("decorateList.csb");
-    list_ = dynamic_cast<Widget*>(find(panel_, "lst"));
-    template_ = dynamic_cast<Widget*>(find(panel_, "shopItem"));
+    list_ = dynamic_cast<Widget*>(childAt(panel_, "lst"));
+    template_ = dynamic_cast<Widget*>(childAt(panel_, "shopItem"));
     if (panel_ == nullptr || list_ == nullptr || template_ == nullptr) {
         engine::log("FloorSelectBoxView: decorateList.csb lacks its widgets");
         return false;
     }
     addChild(panel_);
     template_->setVisible(false);
-    setText(find(panel_, "bg/title"), Configures::getInfo(InfoKeys::FloorSelectTitle));
+    setText(childAt(panel_, "bg/title"), Configures::getInfo(InfoKeys::FloorSelectTitle));
     return true;
 }
 
@@ -145,17 +122,17 @@ void FloorSelectBoxView::fillCard(engine::Node* card, const FactoryChoice& choic
     if (record == nullptr) {
         return;
     }
-    setText(find(card, "lbTime"),
+    setText(childAt(card, "lbTime"),
             Utils::timeSplit(record->buildTime, Configures::getInfo(InfoKeys::TimeUnits)));
-    setText(find(card, "lbRes"), std::to_string(record->cost.empty() ? 0 : record->cost[0]));
-    setText(find(card, "lbName"), record->name);
-    if (auto* img = dynamic_cast<engine::ui::ImageView*>(find(card, "pic/img"))) {
+    setText(childAt(card, "lbRes"), std::to_string(record->cost.empty() ? 0 : record->cost[0]));
+    setText(childAt(card, "lbName"), record->name);
+    if (auto* img = dynamic_cast<engine::ui::ImageView*>(childAt(card, "pic/img"))) {
         img->loadTexture(screen::pictureName("floors/%d_f.png", static_cast<int>(record->id)));
         img->setTextureRect(kFloorPictureRect);
         img->setScale(kFloorPictureScale);
     }
 
-    engine::Node* lock = find(card, "lock");
+    engine::Node* lock = childAt(card, "lock");
     show(lock, choice.requirement != 0);
     if (choice.requirement != 0 && Models::building != nullptr) {
         const int n = Models::building->getFloorCount(record, false);
@@ -163,20 +140,20 @@ void FloorSelectBoxView::fillCard(engine::Node* card, const FactoryChoice& choic
             n >= 0 && static_cast<std::size_t>(n) < record->buildUnlock.size()
                 ? record->buildUnlock[static_cast<std::size_t>(n)]
                 : (record->buildUnlock.empty() ? 0 : record->buildUnlock.back());
-        setText(find(lock, "Text_1"),
+        setText(childAt(lock, "Text_1"),
                 formatInfo(kTextLimit, Configures::getInfo(InfoKeys::UnlockNeedsFactories).c_str(),
                            static_cast<int>(needed)));
     }
 
     for (int slot = 1; slot <= kProductSlots; ++slot) {
-        engine::Node* product = find(card, "product" + std::to_string(slot));
+        engine::Node* product = childAt(card, "product" + std::to_string(slot));
         const auto k = static_cast<std::size_t>(slot - 1);
         const bool used = k < record->order.size() && record->order[k] != nullptr;
         show(product, used);
         if (!used) {
             continue;
         }
-        if (auto* img = dynamic_cast<engine::ui::ImageView*>(find(product, "img"))) {
+        if (auto* img = dynamic_cast<engine::ui::ImageView*>(childAt(product, "img"))) {
             img->loadTexture("material/material_" + std::to_string(record->order[k]->id) + ".png");
             img->setScale(kProductScale);
         }

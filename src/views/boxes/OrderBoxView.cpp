@@ -25,8 +25,16 @@
 #include "models/OrderInfo.h"
 #include "models/UserInfo.h"
 #include "views/ViewEffects.h"
+#include "views/common/Widgets.h"
 
 namespace {
+
+using widgets::asUserData;
+using widgets::child;
+using widgets::setPicture;
+using widgets::setText;
+using widgets::show;
+using widgets::userDataOf;
 
 constexpr unsigned kSlots = 6;
 constexpr float kTileY = 70;
@@ -58,43 +66,6 @@ std::string materialPicture(unsigned key) {
 
 std::string decimal(long long value) {
     return std::to_string(value);
-}
-
-void* slotData(unsigned number) {
-    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(number));
-}
-
-unsigned dataOf(engine::Ref* sender) {
-    auto* node = dynamic_cast<engine::Node*>(sender);
-    return node != nullptr
-               ? static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(node->getUserData()))
-               : 0;
-}
-
-void setText(engine::Node* node, const std::string& text) {
-    if (auto* bm = dynamic_cast<engine::ui::TextBMFont*>(node)) {
-        bm->setString(text);
-    } else if (auto* label = dynamic_cast<engine::ui::Text*>(node)) {
-        label->setString(text);
-    }
-}
-
-void setPicture(engine::Node* node, const std::string& file) {
-    if (auto* image = dynamic_cast<engine::ui::ImageView*>(node)) {
-        image->loadTexture(file);
-    } else if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) {
-        sprite->setTexture(file);
-    }
-}
-
-void show(engine::Node* node, bool visible) {
-    if (node != nullptr) {
-        node->setVisible(visible);
-    }
-}
-
-engine::Node* child(engine::Node* parent, const char* name) {
-    return parent != nullptr ? parent->getChildByName(name) : nullptr;
 }
 
 // The reward pictures by order kind: the reward icon and the slot's background.
@@ -265,7 +236,7 @@ void OrderBoxView::orderQueueInit() {
         }
         const OrderInfo& order = *orders_->getOrder(number - 1);
         slot->setVisible(true);
-        slot->setUserData(slotData(number));
+        slot->setUserData(asUserData(number));
         slot->setTouchEnabled(true);
         slot->addClickEventListener([this](engine::Ref* sender) { orderMaterialInit(sender); });
         show(child(slot, "mark"), false);
@@ -317,7 +288,7 @@ void OrderBoxView::orderMaterialInit(engine::Ref* sender) {
         return;
     }
     clearTiles();
-    const unsigned number = dataOf(sender);
+    const unsigned number = userDataOf(sender);
     if (number != 0 && number <= orders_->getOrderCount()) {
         show(child(slotWidget(selected_ + 1), "mark"), false);
         selected_ = number - 1;
@@ -349,7 +320,7 @@ void OrderBoxView::addTiles(const OrderInfo& order) {
     for (const auto& [key, needed] : order.getGoods()) {
         engine::ui::Widget* tile = templ->clone();
         tile->setVisible(true);
-        tile->setUserData(slotData(static_cast<unsigned>(k)));
+        tile->setUserData(asUserData(static_cast<unsigned>(k)));
         // Whole points: a tile between two pixels blurs its picture and splits its frame.
         tile->setPosition(
             {std::round(width / (n + 1) * static_cast<float>(k + 1) - tileWidth * 0.5f), kTileY});
@@ -399,7 +370,7 @@ void OrderBoxView::footShowState(unsigned index) {
         return;
     }
     for (engine::ui::Widget* button : {del, trade, get}) {
-        button->setUserData(slotData(index));
+        button->setUserData(asUserData(index));
     }
     del->addClickEventListener([this](engine::Ref* sender) { touchChanel(sender); });
     trade->addClickEventListener([this](engine::Ref* sender) { touchSure(sender); });
@@ -474,7 +445,7 @@ void OrderBoxView::countDown(void* /*unused*/) {
 }
 
 void OrderBoxView::touchChanel(engine::Ref* sender) {
-    const unsigned index = dataOf(sender);
+    const unsigned index = userDataOf(sender);
     playViewEffect(kEffectDelete);
     if (Controllers::order != nullptr) {
         Controllers::order->cancelOrder(index, slotWidget(index + 1));
@@ -482,7 +453,7 @@ void OrderBoxView::touchChanel(engine::Ref* sender) {
 }
 
 void OrderBoxView::touchSure(engine::Ref* sender) {
-    const unsigned index = dataOf(sender);
+    const unsigned index = userDataOf(sender);
     playViewEffect(kEffectSendOrPaid);
     if (Controllers::order != nullptr) {
         Controllers::order->sendOrder(index, this);
@@ -490,7 +461,7 @@ void OrderBoxView::touchSure(engine::Ref* sender) {
 }
 
 void OrderBoxView::touchGet(engine::Ref* sender) {
-    const unsigned index = dataOf(sender);
+    const unsigned index = userDataOf(sender);
     if (Controllers::order != nullptr) {
         Controllers::order->receiptOrder(index, this);
     }

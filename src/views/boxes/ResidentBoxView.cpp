@@ -14,22 +14,19 @@
 #include "views/ViewEffects.h"
 #include "views/boxes/ResidentCard.h"
 #include "views/building/ResidentView.h"
+#include "views/common/Widgets.h"
 
-using residentcard::child;
-using residentcard::setText;
-using residentcard::show;
+using widgets::child;
+using widgets::setText;
+using widgets::show;
 
 namespace {
+
+using widgets::setPicture;
 
 constexpr int kEffectClick = 1;
 constexpr const char* kFigure = "figure";
 constexpr const char* kGreyHeart = "icoHeartGrey";
-
-void setPicture(engine::Node* node, const std::string& file) {
-    if (auto* image = dynamic_cast<engine::ui::ImageView*>(node)) {
-        image->loadTexture(file);
-    }
-}
 
 }  // namespace
 

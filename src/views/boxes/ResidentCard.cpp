@@ -8,34 +8,21 @@
 #include "models/ResidentInfo.h"
 #include "views/PuritySpriteFactory.h"
 #include "views/building/ResidentView.h"
+#include "views/common/Widgets.h"
 
 namespace residentcard {
 
 namespace {
+
+using widgets::child;
+using widgets::setText;
+using widgets::show;
 
 constexpr float kFigureScale = 0.65f;
 constexpr const char* kGreyHeart = "icoFavouratGrey";
 constexpr const char* kFigure = "figure";
 
 }  // namespace
-
-engine::Node* child(engine::Node* parent, const std::string& name) {
-    return parent != nullptr ? parent->getChildByName(name) : nullptr;
-}
-
-void show(engine::Node* node, bool visible) {
-    if (node != nullptr) {
-        node->setVisible(visible);
-    }
-}
-
-void setText(engine::Node* node, const std::string& text) {
-    if (auto* bm = dynamic_cast<engine::ui::TextBMFont*>(node)) {
-        bm->setString(text);
-    } else if (auto* label = dynamic_cast<engine::ui::Text*>(node)) {
-        label->setString(text);
-    }
-}
 
 std::string goodsPicture(unsigned goodsId) {
     return "material/material_" + std::to_string(goodsId) + ".png";

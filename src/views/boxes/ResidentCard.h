@@ -29,9 +29,4 @@ void fill(engine::ui::Widget* card, ResidentInfo* resident, float figureAnchorY 
 // Shows or hides a card's selection highlight.
 void highlight(engine::ui::Widget* card, bool on);
 
-// Sets a Text or bitmap label, when the node is one.
-void setText(engine::Node* node, const std::string& text);
-void show(engine::Node* node, bool visible);
-engine::Node* child(engine::Node* parent, const std::string& name);
-
 }  // namespace residentcard

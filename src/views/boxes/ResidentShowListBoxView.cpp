@@ -8,10 +8,11 @@
 #include "models/BedInfo.h"
 #include "views/ViewEffects.h"
 #include "views/boxes/ResidentCard.h"
+#include "views/common/Widgets.h"
 
-using residentcard::child;
-using residentcard::setText;
-using residentcard::show;
+using widgets::child;
+using widgets::setText;
+using widgets::show;
 
 namespace {
 

@@ -14,8 +14,11 @@
 #include "models/BuildingInfo.h"
 #include "models/Models.h"
 #include "views/ViewEffects.h"
+#include "views/common/Widgets.h"
 
 namespace {
+
+using widgets::child;
 
 constexpr int kEffectClick = 1;
 constexpr int kEffectUnlock = 3;
@@ -25,10 +28,6 @@ constexpr float kPictureScale = 1.5f;
 constexpr float kPicturePulse = 1.8f;
 constexpr float kCardScale = 0.8f;
 constexpr float kCardY = 80;
-
-engine::Node* child(engine::Node* parent, const std::string& name) {
-    return parent != nullptr ? parent->getChildByName(name) : nullptr;
-}
 
 // The glow that turns behind an unlocked goods, or null when its animation is missing.
 engine::Armature* glow() {

@@ -11,17 +11,16 @@
 #include "models/Models.h"
 #include "views/ViewEffects.h"
 #include "views/building/ScreenCommon.h"
+#include "views/common/Widgets.h"
 
 namespace {
+
+using widgets::child;
 
 constexpr int kEffectClick = 1;
 constexpr int kEffectUnlock = 3;
 constexpr int kTextLimit = 255;
 const engine::Rect kFloorPictureRect{50, 20, 310, 130};
-
-engine::Node* child(engine::Node* parent, const std::string& name) {
-    return parent != nullptr ? parent->getChildByName(name) : nullptr;
-}
 
 }  // namespace
 

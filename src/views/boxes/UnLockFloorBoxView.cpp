@@ -13,31 +13,18 @@
 #include "engine/ui/Widget.h"
 #include "models/Models.h"
 #include "models/UserInfo.h"
+#include "views/common/Widgets.h"
 
 namespace {
+
+using widgets::child;
+using widgets::setText;
+using widgets::show;
 
 constexpr float kCardScaleY = 0.7f;
 const engine::Color3B kShortage{255, 0, 0};
 
 using engine::ui::Widget;
-
-engine::Node* child(engine::Node* parent, const std::string& name) {
-    return parent != nullptr ? parent->getChildByName(name) : nullptr;
-}
-
-void show(engine::Node* node, bool visible) {
-    if (node != nullptr) {
-        node->setVisible(visible);
-    }
-}
-
-void setText(engine::Node* node, const std::string& text) {
-    if (auto* bm = dynamic_cast<engine::ui::TextBMFont*>(node)) {
-        bm->setString(text);
-    } else if (auto* label = dynamic_cast<engine::ui::Text*>(node)) {
-        label->setString(text);
-    }
-}
 
 int diamondsPerUnit(unsigned materialId) {
     auto found = Configures::stuff->find(materialId);

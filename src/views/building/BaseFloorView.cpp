@@ -1,4 +1,5 @@
 #include "views/building/BaseFloorView.h"
+#include "views/common/Widgets.h"
 
 #include "configures/Configures.h"
 #include "controllers/BuildingController.h"
@@ -67,8 +68,8 @@ bool BaseFloorView::init() {
         [this](FactoryStatus const&, void*, void*) { updateStateIcon(nullptr, 0, 0, ""); }, this,
         floor_, PriorityLevel3);
 
-    auto* scroll = screen::find(screen::mainLayout(), "mainScroll");
-    auto* templ = screen::findWidget(scroll, "floorFront");
+    auto* scroll = widgets::find(screen::mainLayout(), "mainScroll");
+    auto* templ = widgets::findWidget(scroll, "floorFront");
     if (templ == nullptr) {
         engine::log("Floor %u: the layout has no floorFront", floor_->getNumber());
         return false;

@@ -1,4 +1,5 @@
 #include "views/building/BuildingView.h"
+#include "views/common/Widgets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +95,7 @@ bool BuildingView::init() {
         return false;
     }
     layout_ = screen::mainLayout();
-    scroll_ = dynamic_cast<engine::ui::ScrollView*>(screen::find(layout_, "mainScroll"));
+    scroll_ = dynamic_cast<engine::ui::ScrollView*>(widgets::find(layout_, "mainScroll"));
     if (scroll_ == nullptr) {
         engine::log("BuildingView: the main layout has no mainScroll");
         return false;
@@ -139,7 +140,7 @@ bool BuildingView::init() {
     scroll_->setDirection(engine::ui::ScrollView::Direction::Vertical);
     scroll_->setInertiaScrollEnabled(true);
     for (const char* name : {"btnRight", "btnLeft"}) {
-        if (auto* button = screen::find(layout_, name)) {
+        if (auto* button = widgets::find(layout_, name)) {
             button->setVisible(false);
         }
     }
@@ -172,7 +173,7 @@ bool BuildingView::init() {
     addChild(layout_, 0);
     if (roof_ != nullptr) {
         roof_->getParent()->reorderChild(roof_, kRoofZ);
-        if (auto* add = screen::findWidget(roof_, "btnNewFloor")) {
+        if (auto* add = widgets::findWidget(roof_, "btnNewFloor")) {
             add->addClickEventListener([this](engine::Ref* sender) { clickNewFloor(sender); });
         }
     }
@@ -555,7 +556,7 @@ void BuildingView::hideQuickFitment() {
 
 void BuildingView::showQuickFitment(BaseFloorInfo* floor, int diamonds) {
     hideQuickFitment();
-    auto* templ = screen::findWidget(layout_, "btnFast");
+    auto* templ = widgets::findWidget(layout_, "btnFast");
     BaseFloorView* view = floor != nullptr ? getFloorView(floor->getNumber()) : nullptr;
     if (templ == nullptr || view == nullptr) {
         return;

@@ -14,20 +14,6 @@ engine::Node* mainLayout() {
     return ResourceManager::getInstance()->mainLayout;
 }
 
-engine::Node* find(engine::Node* root, const std::string& name) {
-    if (root == nullptr) {
-        return nullptr;
-    }
-    if (root->getName() == name) {
-        return root;
-    }
-    return root->findChildByName(name);
-}
-
-engine::ui::Widget* findWidget(engine::Node* root, const std::string& name) {
-    return dynamic_cast<engine::ui::Widget*>(find(root, name));
-}
-
 void playEffect(int effect) {
     if (Controllers::system != nullptr) {
         Controllers::system->playEffect(effect);

@@ -8,16 +8,12 @@ namespace engine::ui {
 class Widget;
 }
 
-// Small helpers the main screen's views share: the shared layout, widget look-ups, sounds and
+// Small helpers the main screen's views share: the shared layout, sounds and
 // the sizes of the design area.
 namespace screen {
 
 // The main layout kept by the resource manager (null before it is loaded).
 engine::Node* mainLayout();
-// The first node of that name below `root` (depth first), or null.
-engine::Node* find(engine::Node* root, const std::string& name);
-// The same, as a widget (null when it is not one).
-engine::ui::Widget* findWidget(engine::Node* root, const std::string& name);
 // Plays a sound effect through the system controller (nothing before the controllers exist).
 void playEffect(int effect);
 // The visible design height (800 at a 480 x 800 frame).

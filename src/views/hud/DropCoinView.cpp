@@ -1,4 +1,5 @@
 #include "views/hud/DropCoinView.h"
+#include "views/common/Widgets.h"
 
 #include <cfloat>
 
@@ -127,26 +128,26 @@ bool DropCoinView::init() {
 
     // The pills sit at the bottom corners; the bar's other pieces hang from the top edge.
     for (const char* name : {"btnLeft", "btnRight"}) {
-        if (auto* button = screen::findWidget(root_, name)) {
+        if (auto* button = widgets::findWidget(root_, name)) {
             button->setVisible(true);
             button->addClickEventListener([](engine::Ref*) { openBox<ChargeBoxView>(); });
         }
     }
-    roll(screen::find(root_, "lbCoins"), 2, 0, Models::user->getCoin());
-    roll(screen::find(root_, "lbBux"), 2, 0, Models::user->getDiamond());
-    roll(screen::find(root_, "lbGoods"), 2, 0, warehouseAmount());
+    roll(widgets::find(root_, "lbCoins"), 2, 0, Models::user->getCoin());
+    roll(widgets::find(root_, "lbBux"), 2, 0, Models::user->getDiamond());
+    roll(widgets::find(root_, "lbGoods"), 2, 0, warehouseAmount());
 
-    engine::Node* top = screen::find(root_, "top");
+    engine::Node* top = widgets::find(root_, "top");
     if (top != nullptr) {
         top->setPosition(0, screen::visibleHeight());
     }
-    auto* goods = screen::findWidget(top, "goods");
+    auto* goods = widgets::findWidget(top, "goods");
     setBar(goods, warehouseAmount(), warehouseCapacity(), true, true);
     if (goods != nullptr) {
         goods->addClickEventListener([](engine::Ref*) { openBox<GoodsBoxView>(); });
     }
-    mark1_ = screen::find(top, "mark1");
-    mark2_ = screen::find(top, "mark2");
+    mark1_ = widgets::find(top, "mark1");
+    mark2_ = widgets::find(top, "mark2");
     for (engine::Node* mark : {mark1_, mark2_}) {
         if (mark == nullptr) {
             continue;
@@ -163,7 +164,7 @@ bool DropCoinView::init() {
     if (mark2_ != nullptr) {
         mark2_->setVisible(Models::user->isBagAbleToUpgrade());
     }
-    auto* bag = screen::findWidget(top, "show");
+    auto* bag = widgets::findWidget(top, "show");
     if (bag != nullptr) {
         bag->setVisible(true);
         bag->addClickEventListener([](engine::Ref*) { openBox<StoreHouseBoxView>(); });
@@ -216,24 +217,24 @@ void DropCoinView::updateCoin(UserStatus const&, void*, void* data) {
     const auto delta = fromNotificationWord<long long>(data);
     screen::playEffect(static_cast<int>(AudioEffects::Coins));
     const int coins = Models::user->getCoin();
-    roll(screen::find(root_, "lbCoins"), 1, coins - static_cast<int>(delta), coins);
+    roll(widgets::find(root_, "lbCoins"), 1, coins - static_cast<int>(delta), coins);
     if (delta != 0) {
-        floatLabel(screen::find(root_, "btnLeft"), deltaText(delta), {100, 70}, 40);
+        floatLabel(widgets::find(root_, "btnLeft"), deltaText(delta), {100, 70}, 40);
     }
 }
 
 void DropCoinView::updateDiamond(UserStatus const&, void*, void* data) {
     const auto delta = fromNotificationWord<long long>(data);
     const int diamonds = Models::user->getDiamond();
-    roll(screen::find(root_, "lbBux"), 2, diamonds - static_cast<int>(delta), diamonds);
-    floatLabel(screen::find(root_, "btnRight"), diamondDeltaText(delta), {100, 70}, 40);
+    roll(widgets::find(root_, "lbBux"), 2, diamonds - static_cast<int>(delta), diamonds);
+    floatLabel(widgets::find(root_, "btnRight"), diamondDeltaText(delta), {100, 70}, 40);
 }
 
 void DropCoinView::updateWarehouse(UserStatus const&, void*, void* data) {
     const auto delta = fromNotificationWord<long long>(data);
-    engine::Node* top = screen::find(root_, "top");
-    auto* goods = screen::find(top, "goods");
-    engine::Node* label = screen::find(goods, "lbGoods");
+    engine::Node* top = widgets::find(root_, "top");
+    auto* goods = widgets::find(top, "goods");
+    engine::Node* label = widgets::find(goods, "lbGoods");
     const int amount = warehouseAmount();
     if (delta != 0) {
         roll(label, 1, amount - static_cast<int>(delta), amount);
@@ -249,7 +250,7 @@ void DropCoinView::updateWarehouse(UserStatus const&, void*, void* data) {
 }
 
 void DropCoinView::updateBag(UserStatus const&, void*, void*) {
-    auto* bag = screen::find(screen::find(root_, "top"), "show");
+    auto* bag = widgets::find(widgets::find(root_, "top"), "show");
     if (bag != nullptr) {
         bag->setVisible(true);
     }
@@ -260,7 +261,7 @@ void DropCoinView::updateBag(UserStatus const&, void*, void*) {
 }
 
 void DropCoinView::updateGift() {
-    auto* gift = screen::findWidget(screen::find(root_, "top"), "btnGift");
+    auto* gift = widgets::findWidget(widgets::find(root_, "top"), "btnGift");
     if (gift == nullptr || Models::building == nullptr) {
         return;
     }

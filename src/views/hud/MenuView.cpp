@@ -1,4 +1,5 @@
 #include "views/hud/MenuView.h"
+#include "views/common/Widgets.h"
 
 #include "configures/Configures.h"
 #include "controllers/BaseController.h"
@@ -65,7 +66,7 @@ bool MenuView::init() {
         return false;
     }
     root_ = screen::mainLayout();
-    menu_ = screen::findWidget(root_, "menu");
+    menu_ = widgets::findWidget(root_, "menu");
     if (root_ == nullptr || menu_ == nullptr) {
         return false;
     }
@@ -93,7 +94,7 @@ bool MenuView::init() {
     });
     open_ = false;
     hideMenu(false);
-    message_ = screen::findWidget(menu_, "btnMessage");
+    message_ = widgets::findWidget(menu_, "btnMessage");
     if (message_ != nullptr) {
         message_->setVisible(false);
         message_->addClickEventListener([](engine::Ref* sender) {
@@ -102,11 +103,11 @@ bool MenuView::init() {
             }
         });
     }
-    top_ = screen::find(root_, "top");
+    top_ = widgets::find(root_, "top");
     if (top_ != nullptr) {
         top_->setPosition(0, screen::visibleHeight());
     }
-    if (auto* order = screen::findWidget(top_, "btnOrder")) {
+    if (auto* order = widgets::findWidget(top_, "btnOrder")) {
         order->addClickEventListener([](engine::Ref*) {
             screen::playEffect(static_cast<int>(AudioEffects::Click));
             if (auto* boxes = runningBoxes<BaseNormalBoxView>()) {
@@ -116,7 +117,7 @@ bool MenuView::init() {
             }
         });
     }
-    todo_ = screen::findWidget(menu_, "btnTodo");
+    todo_ = widgets::findWidget(menu_, "btnTodo");
     if (todo_ != nullptr) {
         todo_->setVisible(false);
         if (auto* lb = dynamic_cast<engine::ui::Text*>(todo_->getChildByName("lb"))) {
@@ -129,11 +130,11 @@ bool MenuView::init() {
     timeline_->setLastFrameCallFunc(nullptr);
     timeline_->gotoFrameAndPlay(60, false);
 
-    if (auto* button = screen::findWidget(menu_, "btnMenu")) {
+    if (auto* button = widgets::findWidget(menu_, "btnMenu")) {
         button->addClickEventListener([this](engine::Ref* sender) { menuShow(sender); });
     }
     auto bind = [this](const char* name, void (*open)()) {
-        if (auto* entry = screen::findWidget(menu_, name)) {
+        if (auto* entry = widgets::findWidget(menu_, name)) {
             entry->addClickEventListener([this, open](engine::Ref* sender) {
                 open();
                 menuShow(sender);
@@ -151,7 +152,7 @@ bool MenuView::init() {
 
 void MenuView::hideMenu(bool show) {
     for (const char* name : kEntries) {
-        if (auto* entry = screen::find(menu_, name)) {
+        if (auto* entry = widgets::find(menu_, name)) {
             entry->setVisible(show);
         }
     }
@@ -160,13 +161,13 @@ void MenuView::hideMenu(bool show) {
 void MenuView::menuShow(engine::Ref*) {
     screen::playEffect(static_cast<int>(AudioEffects::Click));
     menu_->setSwallowTouches(false);
-    if (auto* fast = screen::find(root_, "btnFast")) {
+    if (auto* fast = widgets::find(root_, "btnFast")) {
         fast->setVisible(false);
     }
     if (timeline_->isPlaying()) {
         return;
     }
-    auto* button = dynamic_cast<engine::ui::Button*>(screen::find(menu_, "btnMenu"));
+    auto* button = dynamic_cast<engine::ui::Button*>(widgets::find(menu_, "btnMenu"));
     if (open_) {
         if (button != nullptr) {
             button->loadTextureNormal("items/btn_menu.png");
@@ -193,7 +194,7 @@ void MenuView::menuShow(engine::Ref*) {
 }
 
 void MenuView::updateOrder() {
-    auto* mark = screen::find(screen::find(top_, "btnOrder"), "mark");
+    auto* mark = widgets::find(widgets::find(top_, "btnOrder"), "mark");
     if (mark == nullptr || Models::order == nullptr) {
         return;
     }

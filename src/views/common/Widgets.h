@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+class Node;
+class Ref;
+namespace ui {
+class Widget;
+}  // namespace ui
+}  // namespace engine
+
+// The widget look-ups every screen uses on a loaded layout. Each accepts null anywhere and
+// answers null (or does nothing), so a screen can chain them over a layout that lacks a widget.
+namespace widgets {
+
+// The direct child of that name, or null.
+engine::Node* child(engine::Node* parent, const std::string& name);
+// The node at a path of names below `parent` ("pic/img"), or null.
+engine::Node* childAt(engine::Node* parent, const std::string& path);
+// The first node of that name at or below `root` (depth first), or null.
+engine::Node* find(engine::Node* root, const std::string& name);
+// The same three, as a widget (null when the node is not one).
+engine::ui::Widget* widget(engine::Node* parent, const std::string& name);
+engine::ui::Widget* widgetAt(engine::Node* parent, const std::string& path);
+engine::ui::Widget* findWidget(engine::Node* root, const std::string& name);
+
+void show(engine::Node* node, bool visible);
+// Sets the text of a Text or bitmap-font label; other nodes are left alone.
+void setText(engine::Node* node, const std::string& text);
+// Shows a picture file on an image view or a sprite; other nodes are left alone.
+void setPicture(engine::Node* node, const std::string& file);
+
+// A small number kept in a node's user data (a slot, a key) and read back from a sender.
+void* asUserData(unsigned value);
+unsigned userDataOf(engine::Ref* sender);
+
+}  // namespace widgets
