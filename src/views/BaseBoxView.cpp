@@ -4,7 +4,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/scene/Stage.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/Button.h"
 #include "views/BaseSceneView.h"
 #include "views/BoxView.h"
 #include "views/ViewEffects.h"

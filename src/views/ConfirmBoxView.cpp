@@ -3,7 +3,8 @@
 #include "core/TimerManager.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutLoader.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "views/ViewEffects.h"
 
 namespace {

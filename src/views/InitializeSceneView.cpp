@@ -4,7 +4,7 @@
 #include "controllers/SystemController.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Stage.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/Button.h"
 
 namespace {
 

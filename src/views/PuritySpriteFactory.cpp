@@ -1,7 +1,9 @@
 #include "views/PuritySpriteFactory.h"
 
 #include "engine/scene/Sprite.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Text.h"
 
 engine::Node* PuritySpriteFactory::generate(engine::Node* node) {
     if (node != nullptr) {

@@ -12,6 +12,8 @@
 #include "core/Utils.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutLoader.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/TextBMFont.h"
 #include "engine/ui/Widget.h"
 #include "models/BuildingInfo.h"
 #include "models/FactoryInfo.h"

@@ -10,6 +10,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutLoader.h"
+#include "engine/ui/ImageView.h"
 #include "engine/ui/Widget.h"
 #include "models/BuildingInfo.h"
 #include "models/Models.h"

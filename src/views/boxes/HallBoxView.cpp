@@ -6,6 +6,7 @@
 #include "core/NotificationManager.h"
 #include "engine/animation/Armature.h"
 #include "engine/animation/ArmatureData.h"
+#include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Widget.h"
 #include "models/BedInfo.h"

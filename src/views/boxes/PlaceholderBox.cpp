@@ -6,7 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Stage.h"
 #include "engine/text/Label.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/Button.h"
 
 namespace {
 

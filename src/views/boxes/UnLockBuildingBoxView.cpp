@@ -6,6 +6,8 @@
 #include "controllers/BaseController.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutLoader.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "models/BuildingInfo.h"
 #include "models/Models.h"

@@ -10,6 +10,7 @@
 #include "core/NotificationStatus.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutLoader.h"
+#include "engine/ui/ImageView.h"
 #include "engine/ui/Widget.h"
 #include "models/Models.h"
 #include "models/UserInfo.h"

@@ -4,6 +4,9 @@
 
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextBMFont.h"
 #include "engine/ui/Widget.h"
 
 namespace widgets {

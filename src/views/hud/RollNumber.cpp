@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/Utils.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/TextBMFont.h"
 
 RollNumber* RollNumber::createRollNumber(float duration, int from, int delta) {
     auto* action = new RollNumber();

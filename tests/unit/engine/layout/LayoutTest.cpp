@@ -4,8 +4,10 @@
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/layout/Timeline.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/LoadingBar.h"
+#include "engine/ui/Text.h"
 
 using namespace engine;
 

@@ -1,6 +1,10 @@
 #include "../scene/StageFixture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CheckBox.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/LoadingBar.h"
 #include "engine/ui/TableView.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 
 using namespace engine;

@@ -6,6 +6,8 @@
 #include "BoxesFixture.h"
 #include "controllers/BaseController.h"
 #include "engine/text/Label.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextBMFont.h"
 #include "models/BuildingInfo.h"
 #include "models/FactoryInfo.h"
 #include "views/boxes/FactoryBoxView.h"

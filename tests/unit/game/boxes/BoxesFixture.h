@@ -15,7 +15,8 @@
 #include "SourceTree.h"
 #include "engine/base/FileUtils.h"
 #include "engine/platform/View.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextBMFont.h"
 
 namespace boxes_test {
 

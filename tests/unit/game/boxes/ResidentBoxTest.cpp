@@ -1,6 +1,7 @@
 #include <string>
 
 #include "BoxesFixture.h"
+#include "engine/ui/Button.h"
 #include "models/BuildingInfo.h"
 #include "models/FactoryInfo.h"
 #include "models/HallInfo.h"

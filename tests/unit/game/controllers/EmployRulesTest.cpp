@@ -4,7 +4,7 @@
 
 #include "ControllerFixture.h"
 #include "core/GameRandom.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/Text.h"
 #include "models/HallInfo.h"
 #include "views/boxes/LackDiamondBoxView.h"
 

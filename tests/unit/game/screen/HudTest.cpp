@@ -4,6 +4,8 @@
 #include "configures/Configures.h"
 #include "engine/layout/Timeline.h"
 #include "engine/text/Label.h"
+#include "engine/ui/LoadingBar.h"
+#include "engine/ui/TextBMFont.h"
 #include "models/ElevatorInfo.h"
 #include "models/OrderFactoryInfo.h"
 #include "models/OrderInfo.h"

@@ -6,7 +6,7 @@
 #include "ViewFixture.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/Sprite.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/Button.h"
 #include "views/ConfirmBoxView.h"
 #include "views/LoadingView.h"
 #include "views/TipsView.h"

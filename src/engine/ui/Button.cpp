@@ -1,0 +1,168 @@
+#include "engine/ui/Button.h"
+
+#include <algorithm>
+
+#include "engine/renderer/Texture.h"
+
+namespace engine::ui {
+
+Button* Button::create() {
+    auto* b = made(new Button());
+    b->setTouchEnabled(true);
+    return b;
+}
+
+Button* Button::create(const std::string& normal, const std::string& pressed,
+                       const std::string& disabled) {
+    Button* b = create();
+    b->loadTextures(normal, pressed, disabled);
+    return b;
+}
+
+Button::~Button() {
+    assignTexture(normal_, nullptr);
+    assignTexture(pressed_, nullptr);
+    assignTexture(disabled_, nullptr);
+    if (title_ != nullptr) {
+        title_->release();
+    }
+}
+
+void Button::setTexture(Texture*& slot, std::string& name, const std::string& file) {
+    name = file;
+    assignTexture(slot, textureFor(file));
+}
+
+void Button::loadTextures(const std::string& normal, const std::string& pressed,
+                          const std::string& disabled) {
+    loadTextureNormal(normal);
+    loadTexturePressed(pressed);
+    loadTextureDisabled(disabled);
+}
+
+void Button::loadTextureNormal(const std::string& file) {
+    setTexture(normal_, normalFile_, file);
+    fitSize();
+}
+
+void Button::loadTexturePressed(const std::string& file) {
+    setTexture(pressed_, pressedFile_, file);
+}
+
+void Button::loadTextureDisabled(const std::string& file) {
+    setTexture(disabled_, disabledFile_, file);
+}
+
+void Button::fitSize() {
+    if (!customSize_ && normal_ != nullptr) {
+        Widget::setContentSize(normal_->getContentSize());
+        customSize_ = false;
+    }
+    if (title_ != nullptr) {
+        title_->setPosition(contentSize_.width / 2, contentSize_.height / 2);
+    }
+}
+
+void Button::setContentSize(const Size& size) {
+    Widget::setContentSize(size);
+    customSize_ = scale9_;
+    if (title_ != nullptr) {
+        title_->setPosition(size.width / 2, size.height / 2);
+    }
+}
+
+void Button::setScale9Enabled(bool enabled) {
+    scale9_ = enabled;
+}
+
+void Button::setCapInsets(float left, float top, float right, float bottom) {
+    insets_[0] = left;
+    insets_[1] = top;
+    insets_[2] = right;
+    insets_[3] = bottom;
+}
+
+void Button::setTitleText(const std::string& text) {
+    if (title_ == nullptr) {
+        title_ = Label::createWithSystemFont(text, "Arial", 20);
+        title_->retain();
+        title_->setCascadeColorEnabled(true);
+        title_->setPosition(contentSize_.width / 2, contentSize_.height / 2);
+    } else {
+        title_->setString(text);
+    }
+}
+
+std::string Button::getTitleText() const {
+    return title_ != nullptr ? title_->getString() : "";
+}
+
+void Button::setTitleFontName(const std::string& font) {
+    setTitleText(getTitleText());
+    title_->setSystemFontName(font);
+}
+
+void Button::setTitleFontSize(float size) {
+    setTitleText(getTitleText());
+    title_->setSystemFontSize(size);
+}
+
+void Button::setTitleColor(const Color3B& color) {
+    setTitleText(getTitleText());
+    title_->setTextColor({color.r, color.g, color.b, 255});
+}
+
+void Button::draw(Renderer& renderer, const DrawState& state) {
+    Texture* texture = normal_;
+    if ((!enabled_ || !bright_) && disabled_ != nullptr) {
+        texture = disabled_;
+    } else if (highlighted_ && pressed_ != nullptr) {
+        texture = pressed_;
+    }
+    DrawState look = state;
+    if ((!enabled_ || !bright_) && disabled_ == nullptr) {
+        look.grey = true;  // no disabled picture: show the normal one dimmed in grey
+    } else if (highlighted_ && pressed_ == nullptr) {
+        // No pressed picture: a darker normal one shows the press.
+        look.color = {static_cast<std::uint8_t>(state.color.r * 4 / 5),
+                      static_cast<std::uint8_t>(state.color.g * 4 / 5),
+                      static_cast<std::uint8_t>(state.color.b * 4 / 5)};
+    }
+    drawFill(renderer, look, texture, scale9_, insets_);
+}
+
+void Button::visit(Renderer& renderer, const DrawState& parent) {
+    if (!visible_) {
+        return;
+    }
+    Widget::visit(renderer, parent);
+    if (title_ != nullptr && !title_->getString().empty()) {
+        DrawState self = childState(parent);
+        title_->setGreyed(greyed_);  // the title is part of the button's own look
+        title_->visit(renderer, self);
+    }
+}
+
+void Button::copySpecialProperties(const Widget* source) {
+    const auto* b = dynamic_cast<const Button*>(source);
+    if (b == nullptr) {
+        return;
+    }
+    scale9_ = b->scale9_;
+    std::copy(b->insets_, b->insets_ + 4, insets_);
+    normalFile_ = b->normalFile_;
+    pressedFile_ = b->pressedFile_;
+    disabledFile_ = b->disabledFile_;
+    assignTexture(normal_, b->normal_);
+    assignTexture(pressed_, b->pressed_);
+    assignTexture(disabled_, b->disabled_);
+    customSize_ = b->customSize_;
+    if (b->title_ != nullptr) {
+        setTitleText(b->title_->getString());
+        title_->setSystemFontName(b->title_->getSystemFontName());
+        title_->setSystemFontSize(b->title_->getSystemFontSize());
+        title_->setTextColor(b->title_->getTextColor());
+    }
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "engine/ui/Widget.h"
+
+namespace engine::ui {
+
+// A picture: whole, a rectangle of it, or nine-sliced to any size.
+class ImageView : public Widget {
+  public:
+    static ImageView* create();
+    static ImageView* create(const std::string& file);
+    ~ImageView() override;
+
+    void loadTexture(const std::string& file);
+    void loadTexture(Texture* texture);
+    Texture* getTexture() const { return texture_; }
+    void setTextureRect(const Rect& rect);
+    void setScale9Enabled(bool enabled);
+    bool isScale9Enabled() const { return scale9_; }
+    void setCapInsets(float left, float top, float right, float bottom);
+    const float* getCapInsets() const { return insets_; }
+
+    void setContentSize(const Size& size) override;
+    void draw(Renderer& renderer, const DrawState& state) override;
+
+  protected:
+    ImageView() = default;
+    Widget* createCloneInstance() const override { return ImageView::create(); }
+    void copySpecialProperties(const Widget* source) override;
+
+    Texture* texture_ = nullptr;
+    Rect rect_;
+    bool hasRect_ = false;
+    bool scale9_ = false;
+    bool customSize_ = false;
+    float insets_[4] = {0, 0, 0, 0};
+};
+
+}  // namespace engine::ui
