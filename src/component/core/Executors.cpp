@@ -38,9 +38,16 @@ void SingleThreadExecutor::run(Runnable* runnable) {
 }
 
 void GLThreadWorker::run(float /*elapsed*/) {
-    if (!stop_ && task_) {
+    std::lock_guard<std::recursive_mutex> lock(running_);
+    if (!stop_.load() && task_) {
         task_();
     }
+}
+
+void GLThreadWorker::setStop() {
+    stop_.store(true);
+    // Wait for a run that got past the check before the flag was set.
+    std::lock_guard<std::recursive_mutex> lock(running_);
 }
 
 TimerExecutor* TimerExecutor::getInstance() {
@@ -78,9 +85,10 @@ void TimerExecutor::cancelDelayTask(const std::string& name) {
             return;
         }
         worker = it->second;
-        worker->setStop();
         workers_.erase(it);
     }
+    // Outside the map's lock: a running task may itself use the executor.
+    worker->setStop();
     performOnGLThread([worker] {
         auto* scheduler = engine::Director::getInstance()->getScheduler();
         if (scheduler->isScheduled(kWorkerKey, worker)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -50,16 +51,19 @@ class SingleThreadExecutor : public ThreadExecutor {
 };
 
 // A one-shot task the engine scheduler fires on the GL thread unless it has been stopped.
+// setStop() may come from any thread: it waits for a run that has already begun, so once it
+// returns the task is either finished or never starts. The task itself may stop its own worker.
 class GLThreadWorker : public engine::Ref {
   public:
     explicit GLThreadWorker(std::function<void()> task) : task_(std::move(task)) {}
     void run(float elapsed);
-    void setStop() { stop_ = true; }
-    bool isStopped() const { return stop_; }
+    void setStop();
+    bool isStopped() const { return stop_.load(); }
 
   private:
     std::function<void()> task_;
-    bool stop_ = false;
+    std::atomic<bool> stop_{false};
+    std::recursive_mutex running_;
 };
 
 // Named, cancellable delayed tasks that run on the GL thread. runDelayTask and cancelDelayTask
@@ -73,7 +77,8 @@ class TimerExecutor : public QN::LifeCycle {
     // Runs `task` once on the GL thread after `delayMs` milliseconds. Reusing a name that is
     // still registered replaces the entry without stopping the earlier task: cancel first.
     void runDelayTask(const std::string& name, std::function<void()> task, long delayMs);
-    // Stops and forgets the named task; an unknown name does nothing.
+    // Stops and forgets the named task; an unknown name does nothing. Once it returns, the task
+    // has either run to its end or never runs.
     void cancelDelayTask(const std::string& name);
 
     bool hasTask(const std::string& name);

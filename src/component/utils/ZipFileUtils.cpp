@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
 
 #include <minizip/unzip.h>
 #include <zlib.h>
@@ -62,7 +68,7 @@ bool resolveEntryName(const std::string& name, std::string* resolved) {
 
 // Reads the current entry's name. False (with a log line) when it cannot be read or is not
 // acceptable.
-bool currentEntryName(unzFile zip, std::string* resolved) {
+bool currentEntryName(unzFile zip, std::string* resolved, std::uint64_t* size) {
     char name[kMaxNameLength];
     unz_file_info64 info;
     if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
@@ -86,6 +92,7 @@ bool currentEntryName(unzFile zip, std::string* resolved) {
                     shown.c_str());
         return false;
     }
+    *size = info.uncompressed_size;
     return true;
 }
 
@@ -95,7 +102,8 @@ bool forEachEntry(unzFile zip, Visit&& visit) {
     int status = unzGoToFirstFile(zip);
     while (status == UNZ_OK) {
         std::string resolved;
-        if (!currentEntryName(zip, &resolved) || !visit(resolved)) {
+        std::uint64_t size = 0;
+        if (!currentEntryName(zip, &resolved, &size) || !visit(resolved, size)) {
             return false;
         }
         status = unzGoToNextFile(zip);
@@ -107,49 +115,187 @@ bool forEachEntry(unzFile zip, Visit&& visit) {
     return true;
 }
 
-bool extractCurrentFile(unzFile zip, const std::string& target) {
-    if (unzOpenCurrentFile(zip) != UNZ_OK) {
-        engine::log("ZipFileUtils: cannot open entry for %s", target.c_str());
-        return false;
-    }
-    FILE* out = std::fopen(target.c_str(), "wb");
-    if (out == nullptr) {
-        engine::log("ZipFileUtils: cannot write %s", target.c_str());
-        unzCloseCurrentFile(zip);
-        return false;
-    }
-    std::vector<char> buffer(kReadChunk);
-    bool ok = true;
-    int read = 0;
-    while ((read = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(kReadChunk))) > 0) {
-        if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(read), out) !=
-            static_cast<std::size_t>(read)) {
-            engine::log("ZipFileUtils: short write to %s", target.c_str());
-            ok = false;
-            break;
+// One extraction: what it created (to take back on failure) and what it wrote so far.
+class Extraction {
+  public:
+    Extraction(unzFile zip, std::string root, const ZipFileUtils::Limits& limits)
+        : zip_(zip), root_(std::move(root)), limits_(limits) {}
+
+    // Makes the destination and every directory of `name` (a resolved entry name) that is
+    // missing, recording each one it makes.
+    bool makeDirectories(const std::string& name) {
+        if (!makeDirectory(root_)) {
+            return false;
         }
+        for (std::string::size_type slash = name.find('/'); slash != std::string::npos;
+             slash = name.find('/', slash + 1)) {
+            if (!makeDirectory(root_ + name.substr(0, slash))) {
+                return false;
+            }
+        }
+        return true;
     }
-    if (read < 0) {
-        engine::log("ZipFileUtils: reading the entry for %s failed (%d)", target.c_str(), read);
-        ok = false;
+
+    bool extractFile(const std::string& name) {
+        if (!makeDirectories(name)) {
+            return false;
+        }
+        const std::string target = root_ + name;
+        if (unzOpenCurrentFile(zip_) != UNZ_OK) {
+            engine::log("ZipFileUtils: cannot open entry for %s", target.c_str());
+            return false;
+        }
+        FILE* out = std::fopen(target.c_str(), "wb");
+        if (out == nullptr) {
+            engine::log("ZipFileUtils: cannot write %s: %s", target.c_str(), std::strerror(errno));
+            unzCloseCurrentFile(zip_);
+            return false;
+        }
+        created_.push_back(target);
+        std::vector<char> buffer(kReadChunk);
+        bool ok = true;
+        int read = 0;
+        std::uint64_t entryBytes = 0;
+        while ((read = unzReadCurrentFile(zip_, buffer.data(), static_cast<unsigned>(kReadChunk))) >
+               0) {
+            entryBytes += static_cast<std::uint64_t>(read);
+            totalBytes_ += static_cast<std::uint64_t>(read);
+            if (entryBytes > limits_.maxEntryBytes || totalBytes_ > limits_.maxTotalBytes) {
+                engine::log(
+                    "ZipFileUtils: refusing %s: it holds more than its archive declares "
+                    "and passes the cap",
+                    target.c_str());
+                ok = false;
+                break;
+            }
+            if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(read), out) !=
+                static_cast<std::size_t>(read)) {
+                engine::log("ZipFileUtils: short write to %s: %s", target.c_str(),
+                            std::strerror(errno));
+                ok = false;
+                break;
+            }
+        }
+        if (ok && read < 0) {
+            engine::log("ZipFileUtils: reading the entry for %s failed (%d)", target.c_str(), read);
+            ok = false;
+        }
+        if (std::fclose(out) != 0 && ok) {
+            engine::log("ZipFileUtils: cannot finish %s: %s", target.c_str(), std::strerror(errno));
+            ok = false;
+        }
+        // Reports a CRC mismatch once the whole entry has been read.
+        const int closed = unzCloseCurrentFile(zip_);
+        if (ok && closed != UNZ_OK) {
+            engine::log("ZipFileUtils: entry for %s is damaged (%d)", target.c_str(), closed);
+            ok = false;
+        }
+        return ok;
     }
-    if (std::fclose(out) != 0) {
-        ok = false;
+
+    // Removes what this extraction made, newest first, so directories are empty by their turn.
+    void takeBack() {
+        for (auto it = created_.rbegin(); it != created_.rend(); ++it) {
+            struct stat info;
+            if (::lstat(it->c_str(), &info) != 0) {
+                continue;
+            }
+            if (S_ISDIR(info.st_mode)) {
+                QN::FileUtilsExt::getInstance()->removeDir(*it);
+                ::rmdir(it->c_str());
+            } else {
+                ::unlink(it->c_str());
+            }
+        }
+        created_.clear();
     }
-    // Reports a CRC mismatch once the whole entry has been read.
-    int closed = unzCloseCurrentFile(zip);
-    if (ok && closed != UNZ_OK) {
-        engine::log("ZipFileUtils: entry for %s is damaged (%d)", target.c_str(), closed);
-        ok = false;
+
+  private:
+    bool makeDirectory(std::string path) {
+        while (path.size() > 1 && path.back() == '/') {
+            path.pop_back();
+        }
+        struct stat info;
+        if (::stat(path.c_str(), &info) == 0) {
+            if (S_ISDIR(info.st_mode)) {
+                return true;
+            }
+            engine::log("ZipFileUtils: %s is in the way of a directory", path.c_str());
+            return false;
+        }
+        QN::FileUtilsExt::getInstance()->createDir(path);
+        if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            engine::log("ZipFileUtils: cannot create the directory %s", path.c_str());
+            return false;
+        }
+        created_.push_back(path);
+        return true;
     }
-    return ok;
+
+    unzFile zip_;
+    std::string root_;
+    ZipFileUtils::Limits limits_;
+    std::vector<std::string> created_;
+    std::uint64_t totalBytes_ = 0;
+};
+
+// Checks the sizes the archive's directory declares against the caps.
+bool declaredSizesFit(unzFile zip, const ZipFileUtils::Limits& limits) {
+    std::uint64_t total = 0;
+    return forEachEntry(zip, [&](const std::string& name, std::uint64_t size) {
+        if (size > limits.maxEntryBytes) {
+            engine::log(
+                "ZipFileUtils: refusing the archive: entry \"%s\" declares %llu bytes, "
+                "the cap is %llu",
+                name.c_str(), static_cast<unsigned long long>(size),
+                static_cast<unsigned long long>(limits.maxEntryBytes));
+            return false;
+        }
+        total += size;
+        if (total > limits.maxTotalBytes) {
+            engine::log(
+                "ZipFileUtils: refusing the archive: its entries declare more than the "
+                "cap of %llu bytes",
+                static_cast<unsigned long long>(limits.maxTotalBytes));
+            return false;
+        }
+        return true;
+    });
+}
+
+// True for an archive with no entries: nothing but the end record (and its comment). minizip
+// cannot open such a file, though it is valid.
+bool isEmptyArchive(const std::string& zipPath) {
+    FILE* file = std::fopen(zipPath.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    unsigned char record[22];
+    const bool read = std::fread(record, 1, sizeof record, file) == sizeof record;
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fclose(file);
+    if (!read || std::memcmp(record, "PK\x05\x06", 4) != 0) {
+        return false;
+    }
+    auto field = [&](int at) { return record[at] | (record[at + 1] << 8); };
+    // Entries on this disk, entries in all, and a comment that ends the file.
+    return field(8) == 0 && field(10) == 0 && size == 22 + field(20);
 }
 
 }  // namespace
 
 bool ZipFileUtils::uncompressZipFile(const std::string& zipPath, const std::string& destination) {
+    return uncompressZipFile(zipPath, destination, Limits());
+}
+
+bool ZipFileUtils::uncompressZipFile(const std::string& zipPath, const std::string& destination,
+                                     const Limits& limits) {
     unzFile zip = unzOpen64(zipPath.c_str());
     if (zip == nullptr) {
+        if (isEmptyArchive(zipPath)) {
+            return true;
+        }
         engine::log("ZipFileUtils: cannot open %s", zipPath.c_str());
         return false;
     }
@@ -157,16 +303,19 @@ bool ZipFileUtils::uncompressZipFile(const std::string& zipPath, const std::stri
     if (!root.empty() && root.back() != '/') {
         root.push_back('/');
     }
-    // Every name is checked before the first byte is written.
-    bool ok = forEachEntry(zip, [](const std::string&) { return true; }) &&
-              forEachEntry(zip, [&](const std::string& name) {
-                  std::string target = root + name;
+    // Every name and size is checked before the first byte is written.
+    Extraction extraction(zip, root, limits);
+    bool ok = declaredSizesFit(zip, limits) &&
+              forEachEntry(zip, [&](const std::string& name, std::uint64_t) {
                   if (name.empty() || name.back() == '/') {
-                      return createDirectory(target);
+                      return extraction.makeDirectories(name);
                   }
-                  return extractCurrentFile(zip, target);
+                  return extraction.extractFile(name);
               });
     unzClose(zip);
+    if (!ok) {
+        extraction.takeBack();
+    }
     return ok;
 }
 

@@ -1,25 +1,38 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Zip extraction (minizip) and whole-buffer zlib streams. Failures are reported only through
 // the boolean results (plus a log line).
 class ZipFileUtils {
   public:
+    // Caps on what one archive may write; an archive that would pass either is refused.
+    struct Limits {
+        std::uint64_t maxEntryBytes = 64ull << 20;   // one entry, uncompressed
+        std::uint64_t maxTotalBytes = 256ull << 20;  // all entries together, uncompressed
+    };
+
     // Extracts every entry of the archive, in order, to `destination` followed by the entry
     // name ("/" is put between them when `destination` does not end with one). Entries named
-    // "dir/" become directories; files are written in 8192-byte chunks, and their directory
-    // must exist by then (archives list directories before their files).
+    // "dir/" become directories; the directories of a file are created when the archive has no
+    // entry of their own. Files are written in 8192-byte chunks. An archive without entries is
+    // a valid, empty result.
     //
     // The whole archive is refused, before anything is written, when any entry name is
     // absolute, climbs out of the destination (also after resolving "." and ".."), holds a NUL
-    // byte, or is 512 bytes or longer. Names with "." or ".." components are written at their
-    // resolved place inside the destination.
+    // byte, or is 512 bytes or longer, or when the sizes its directory declares pass `limits`.
+    // Names with "." or ".." components are written at their resolved place inside the
+    // destination. The sizes are counted again while writing, so an entry that holds more than
+    // it declares is stopped at the cap.
     //
     // False when the archive cannot be opened or read, an entry is refused, a directory cannot
-    // be created, a file cannot be opened or written, or an entry fails to read (CRC included).
+    // be created, a file cannot be opened or written, an entry fails to read (CRC included) or
+    // a cap is passed. On false, every file and directory the call created is removed again.
     static bool uncompressZipFile(const std::string& zipPath, const std::string& destination);
+    static bool uncompressZipFile(const std::string& zipPath, const std::string& destination,
+                                  const Limits& limits);
 
     static bool createDirectory(const std::string& path);
 

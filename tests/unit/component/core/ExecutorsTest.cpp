@@ -138,6 +138,53 @@ TEST_F(Fresh, DelayedTasksMayBeGivenAndCancelledFromAnyThread) {
     director()->step();  // the cancel lets go of the worker on the main loop
 }
 
+TEST_F(Fresh, ACancelFromAnotherThreadWaitsForARunThatHasBegun) {
+    std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> ranAfterCancel{false};
+    std::atomic<bool> cancelled{false};
+    TimerExecutor::getInstance()->runDelayTask(
+        "slow",
+        [&] {
+            entered = true;
+            while (!release) {
+                std::this_thread::yield();
+            }
+            ranAfterCancel = cancelled.load();
+            finished = true;
+        },
+        0);
+    std::thread canceller([&] {
+        while (!entered) {
+            std::this_thread::yield();
+        }
+        release = true;
+        TimerExecutor::getInstance()->cancelDelayTask("slow");
+        cancelled = true;
+        // The task had begun before the cancel, so the cancel returns only after its end.
+        EXPECT_TRUE(finished.load());
+    });
+    director()->step();  // queues the schedule
+    director()->step();  // fires it; the task waits for the canceller
+    canceller.join();
+    EXPECT_FALSE(ranAfterCancel.load());
+    director()->step();
+
+    // A task may cancel its own name without waiting on itself.
+    int runs = 0;
+    TimerExecutor::getInstance()->runDelayTask(
+        "self",
+        [&] {
+            ++runs;
+            TimerExecutor::getInstance()->cancelDelayTask("self");
+        },
+        0);
+    director()->advance(0.5f);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(TimerExecutor::getInstance()->hasTask("self"));
+}
+
 TEST_F(Fresh, WorkFromOtherThreadsRunsOnTheMainThreadInQueueOrder) {
     std::vector<int> order;
     std::vector<std::thread::id> threads;

@@ -41,7 +41,7 @@ std::string hex(const std::string& bytes) {
 void makeRawArchive(const TempDir& dir, const std::string& archive,
                     const std::vector<std::pair<std::string, std::string>>& entries) {
     std::string script = "import zipfile\nwith zipfile.ZipFile(bytes.fromhex('" + hex(archive) +
-                         "').decode(), 'w', zipfile.ZIP_DEFLATED) as z:\n";
+                         "').decode(), 'w', zipfile.ZIP_DEFLATED) as z:\n    pass\n";
     std::vector<std::pair<std::string, std::string>> patches;
     for (const auto& [name, data] : entries) {
         std::string stored = name;
@@ -176,10 +176,64 @@ TEST(ZipFileUtils, DotComponentsThatStayInsideAreResolved) {
     EXPECT_EQ(readFile(tmp.file("out/") + longest), "3");
 }
 
-TEST(ZipFileUtils, FileBeforeItsDirectoryFails) {
+TEST(ZipFileUtils, MissingDirectoriesAreCreated) {
     TempDir tmp;
-    makeRawArchive(tmp, tmp.file("order.zip"), {{"d/f.txt", "x"}, {"d/", ""}});
-    EXPECT_FALSE(ZipFileUtils::uncompressZipFile(tmp.file("order.zip"), tmp.file("out/")));
+    makeRawArchive(tmp, tmp.file("order.zip"), {{"d/e/f.txt", "x"}, {"d/", ""}, {"g.txt", "y"}});
+    ASSERT_TRUE(ZipFileUtils::uncompressZipFile(tmp.file("order.zip"), tmp.file("out/")));
+    EXPECT_EQ(relativeFiles(tmp.file("out/")), (std::vector<std::string>{"d/e/f.txt", "g.txt"}));
+    EXPECT_EQ(readFile(tmp.file("out/d/e/f.txt")), "x");
+}
+
+TEST(ZipFileUtils, AnArchiveWithoutEntriesIsAnEmptyResult) {
+    TempDir tmp;
+    makeRawArchive(tmp, tmp.file("empty.zip"), {});
+    ZipFileUtils::createDirectory(tmp.file("out/"));
+    EXPECT_TRUE(ZipFileUtils::uncompressZipFile(tmp.file("empty.zip"), tmp.file("out/")));
+    EXPECT_TRUE(relativeFiles(tmp.file("out/")).empty());
+}
+
+TEST(ZipFileUtils, SizeCapsRefuseTheArchiveAndLeaveNothingBehind) {
+    TempDir tmp;
+    // Well-compressible entries, so the archive itself stays small.
+    makeRawArchive(tmp, tmp.file("big.zip"),
+                   {{"a/one.bin", std::string(3000, 'a')},
+                    {"a/b/two.bin", std::string(3000, 'b')},
+                    {"three.bin", std::string(3000, 'c')}});
+    struct Case {
+        const char* what;
+        ZipFileUtils::Limits limits;
+        bool extracts;
+    } cases[] = {
+        {"caps above the content", {3000, 9000}, true},
+        {"one entry above its cap", {2999, 1u << 20}, false},
+        {"the sum above the total cap", {1u << 20, 8999}, false},
+    };
+    for (const Case& c : cases) {
+        TempDir run;
+        const std::string destination = run.file("dest/");
+        EXPECT_EQ(ZipFileUtils::uncompressZipFile(tmp.file("big.zip"), destination, c.limits),
+                  c.extracts)
+            << c.what;
+        if (c.extracts) {
+            EXPECT_EQ(relativeFiles(destination),
+                      (std::vector<std::string>{"a/b/two.bin", "a/one.bin", "three.bin"}));
+        } else {
+            EXPECT_FALSE(FileSystemPosixImpl().isAbsolutePathExists(destination)) << c.what;
+        }
+    }
+}
+
+TEST(ZipFileUtils, AFailureHalfwayTakesBackWhatItWrote) {
+    TempDir tmp;
+    const std::string destination = tmp.file("dest/");
+    ZipFileUtils::createDirectory(destination);
+    writeFile(destination + "kept.txt", "was here before");
+    // The third entry needs "x" as a directory, but the second made it a file.
+    makeRawArchive(tmp, tmp.file("clash.zip"),
+                   {{"new/a.txt", "1"}, {"x", "file"}, {"x/b.txt", "2"}});
+    EXPECT_FALSE(ZipFileUtils::uncompressZipFile(tmp.file("clash.zip"), destination));
+    EXPECT_EQ(relativeFiles(destination), (std::vector<std::string>{"kept.txt"}));
+    EXPECT_FALSE(FileSystemPosixImpl().isAbsolutePathExists(destination + "new"));
 }
 
 TEST(ZlibBuffers, RoundTripsThroughManyChunks) {
