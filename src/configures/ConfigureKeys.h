@@ -83,7 +83,17 @@ enum class InfoKeys : unsigned {
     StoreNextLevel = 10114,
     FastLabel = 10115,
     WarehouseIncome = 10116,  // %u: basic goods per hour
-    TimeUnits = 20000,        // the hour, minute and second letters at positions 1, 2 and 3
+    // The shop and information boxes.
+    LackOfferText = 10201,
+    PriceLabel = 10202,
+    LackDiamondTip = 10203,
+    AchievementDone = 10204,
+    MoreGamesLabel = 10205,
+    GiftOffer = 10206,
+    AboutText = 10207,
+    VersionLabel = 10208,  // %s: the game's version
+    LackGoods = 10209,
+    TimeUnits = 20000,  // the hour, minute and second letters at positions 1, 2 and 3
 };
 
 // The recruit button text of a recruit kind.
@@ -173,6 +183,15 @@ inline constexpr std::array kInfoKeysUsed = {
     InfoKeyUse{InfoKeys::StoreNextLevel, ""},
     InfoKeyUse{InfoKeys::FastLabel, ""},
     InfoKeyUse{InfoKeys::WarehouseIncome, "u"},
+    InfoKeyUse{InfoKeys::LackOfferText, ""},
+    InfoKeyUse{InfoKeys::PriceLabel, ""},
+    InfoKeyUse{InfoKeys::LackDiamondTip, ""},
+    InfoKeyUse{InfoKeys::AchievementDone, ""},
+    InfoKeyUse{InfoKeys::MoreGamesLabel, ""},
+    InfoKeyUse{InfoKeys::GiftOffer, ""},
+    InfoKeyUse{InfoKeys::AboutText, ""},
+    InfoKeyUse{InfoKeys::VersionLabel, "s"},
+    InfoKeyUse{InfoKeys::LackGoods, ""},
     InfoKeyUse{InfoKeys::TimeUnits, ""},
 };
 

@@ -1,42 +1,110 @@
 #include "views/boxes/GoodsConfromBoxView.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "configures/Configures.h"
+#include "engine/base/Log.h"
+#include "engine/layout/LayoutLoader.h"
+#include "engine/ui/Widget.h"
+#include "views/common/Widgets.h"
+
+using widgets::child;
+using widgets::childAt;
+using widgets::setText;
+
+namespace {
+
+std::string formatted(const char* format, int value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+}  // namespace
+
+bool GoodsConfromBoxView::init() {
+    if (!BaseTopBoxView::init()) {
+        return false;
+    }
+    panel_ = engine::LayoutLoader::createNode("lackConform.csb");
+    auto* ok = widgets::widget(panel_, "btnOk");
+    auto* cancel = widgets::widget(panel_, "btnCancel");
+    if (ok == nullptr || cancel == nullptr || childAt(panel_, "lstPanel/item") == nullptr) {
+        engine::log("GoodsConfromBoxView: lackConform.csb lacks its buttons or its card");
+        return false;
+    }
+    addChild(panel_);
+    setText(child(panel_, "lbText"), Configures::getInfo(InfoKeys::LackOfferText));
+    setText(childAt(panel_, "res/text"), Configures::getInfo(InfoKeys::PriceLabel));
+    ok->addClickEventListener([this](engine::Ref*) { confirm(); });
+    cancel->addClickEventListener([this](engine::Ref*) { this->cancel(); });
+    return true;
+}
+
+void GoodsConfromBoxView::open(InfoKeys title, unsigned price,
+                               std::function<void(void*)> const& confirm) {
+    setText(childAt(panel_, "bg/title"), Configures::getInfo(title));
+    price_ = price;
+    confirm_ = confirm;
+    setText(childAt(panel_, "res/lb"), std::to_string(price));
+    widgets::show(childAt(panel_, "lstPanel/item"), false);
+    scaleOut();
+}
+
 void GoodsConfromBoxView::showCoinBox(unsigned lack, unsigned price,
                                       std::function<void(void*)> const& confirm) {
     coinLack_ = lack;
-    price_ = price;
-    confirm_ = confirm;
-    openWithAction("GoodsConfromBoxView", [this] { this->confirm(); });
+    const float width = child(panel_, "lstPanel")->getContentSize().width;
+    addCard("items/icon_coin.png", formatted("%d", static_cast<int>(lack)), width * 0.5f, 1);
+    open(InfoKeys::LackCoin, price, confirm);
 }
 
 void GoodsConfromBoxView::showGoodsBox(std::map<unsigned, int> const& lack, unsigned price,
                                        std::function<void(void*)> const& confirm) {
     lack_ = lack;
-    price_ = price;
-    confirm_ = confirm;
-    openWithAction("GoodsConfromBoxView", [this] { this->confirm(); });
+    addCards(lack, "material/material_%d.png");
+    open(InfoKeys::LackGoods, price, confirm);
 }
 
 void GoodsConfromBoxView::showStuffBox(std::map<unsigned, int> const& lack, unsigned price,
                                        std::function<void(void*)> const& confirm) {
     lack_ = lack;
-    price_ = price;
-    confirm_ = confirm;
-    openWithAction("GoodsConfromBoxView", [this] { this->confirm(); });
+    addCards(lack, "stuff/stuff_%d.png");
+    open(InfoKeys::LackStuff, price, confirm);
 }
 
-unsigned GoodsConfromBoxView::getPrice() const {
-    return price_;
+void GoodsConfromBoxView::addCards(const std::map<unsigned, int>& lack, const char* picture) {
+    const float width = child(panel_, "lstPanel")->getContentSize().width;
+    const float step = width / static_cast<float>(lack.size() + 1);
+    // Many cards share the width: shrink them so that neighbours do not overlap.
+    const float wide = widgets::childAt(panel_, "lstPanel/item")->getContentSize().width * 1.1f;
+    const float scale = wide > step ? std::max(step / wide, 0.4f) : 1.0f;
+    float k = 1;
+    for (const auto& [id, count] : lack) {
+        addCard(formatted(picture, static_cast<int>(id)), formatted("x%d", count), step * k, scale);
+        ++k;
+    }
 }
 
-unsigned GoodsConfromBoxView::getCoinLack() const {
-    return coinLack_;
-}
-
-std::map<unsigned, int> const& GoodsConfromBoxView::getLack() const {
-    return lack_;
+void GoodsConfromBoxView::addCard(const std::string& picture, const std::string& count, float x,
+                                  float scale) {
+    engine::Node* list = child(panel_, "lstPanel");
+    auto* item = widgets::widget(list, "item");
+    engine::ui::Widget* card = item->clone();
+    card->setVisible(true);
+    widgets::setPicture(child(card, "ico"), picture);
+    setText(child(card, "lb"), count);
+    card->setPosition({x, list->getContentSize().height * 0.5f});
+    card->setScale(scale);
+    list->addChild(card);
 }
 
 void GoodsConfromBoxView::confirm() {
+    if (getParent() == nullptr) {
+        return;  // already closed: a second tap in the same frame
+    }
     auto action = confirm_;
     retain();
     removeFromParent();
@@ -44,4 +112,10 @@ void GoodsConfromBoxView::confirm() {
         action(nullptr);
     }
     autorelease();
+}
+
+void GoodsConfromBoxView::cancel() {
+    if (getParent() != nullptr) {
+        removeFromParent();
+    }
 }

@@ -132,6 +132,44 @@ def outputs(cat, icons):
     d.add(*mystery_box(d, 24, 26, 19))
     add("items/box.png", d, "currency")
 
+    # the shop's diamond packs: a growing heap of diamonds on a purple cushion, one per pack
+    for n in range(1, 7):
+        d = Doc(84, 72)
+        d.add(ellipse(42, 62, 38, 9, fill="#000", opacity=0.2),
+              ellipse(42, 58, 36, 10, fill=d.vgrad(P.PURPLE[0], P.PURPLE[1]), stroke=P.INK, sw=2))
+        heap = [(42, 36, 16)] if n == 1 else []
+        if n >= 2:
+            heap = [(30, 44, 12), (54, 44, 12), (42, 30, 14)]
+        if n >= 3:
+            heap = [(20, 48, 10), (64, 48, 10)] + heap
+        if n >= 4:
+            heap += [(30, 20, 10), (54, 20, 10)]
+        if n >= 5:
+            heap += [(42, 12, 10)]
+        for cx, cy, r in heap:
+            d.add(*diamond(d, cx, cy, r))
+        if n >= 6:
+            d.add(poly(star(70, 14, 9, 4), fill="#fff", stroke=P.INK, sw=1.2),
+                  poly(star(14, 22, 7, 3), fill="#fff", stroke=P.INK, sw=1.2))
+        add(f"items/diamond_pack_{n}.png", d, "currency")
+
+    # the gift pack: a wrapped present with a bow, and the two tags over its card
+    d = Doc(96, 96)
+    d.add(rect(14, 42, 68, 50, 6, fill="#000", opacity=0.2),
+          rect(12, 38, 72, 52, 6, fill=d.vgrad(P.RED[0], P.RED[1]), stroke=P.INK, sw=2.5),
+          rect(8, 28, 80, 16, 5, fill=d.vgrad(P.RED[0], P.RED[2]), stroke=P.INK, sw=2.5),
+          rect(41, 28, 14, 62, 0, fill=d.vgrad(P.GOLD[0], P.GOLD[1]), stroke=P.INK, sw=1.5),
+          *bow(d, 48, 24, 16))
+    add("items/gift_pack.png", d, "currency")
+    for name, colors, word in (("ui/tag_new.png", P.GREEN, T["tags"]["new"]),
+                               ("ui/tag_sale.png", P.RED, T["tags"]["sale"])):
+        d = Doc(96, 40)
+        d.add(poly([(4, 4), (80, 4), (94, 20), (80, 36), (4, 36)], fill=d.vgrad(colors[0], colors[1]),
+                   stroke=P.INK, sw=2, stroke_linejoin="round"),
+              circle(80, 20, 3.5, fill="#fff", stroke=P.INK, sw=1.2),
+              label(word, 40, 27, 18, 66))
+        add(name, d, "kit")
+
     # busy spinner: twelve orange dots growing round the clock (it is rotated by the scene); each
     # dot has an ink outline (for light panels) inside a white keyline (for dark masks)
     d = Doc(64, 64)
