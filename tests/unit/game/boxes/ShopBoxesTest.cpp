@@ -4,6 +4,7 @@
 
 #include "BoxesFixture.h"
 #include "engine/renderer/Texture.h"
+#include "engine/ui/ImageView.h"
 #include "views/boxes/GoodsConfromBoxView.h"
 #include "views/boxes/LackDiamondBoxView.h"
 
