@@ -1,7 +1,5 @@
 #include "controllers/BuildingController.h"
 
-#include <cmath>
-
 #include "component/stats/StatsCollector.h"
 #include "configures/Configures.h"
 #include "controllers/BuildingControllerSupport.h"
@@ -30,9 +28,7 @@
 using namespace building_support;
 
 int BuildingController::fastBuildPrice(BaseFloorInfo* floor) {
-    BuildingConfigure* level = Models::building->getConfigure();
-    const float rate = level != nullptr ? level->valueMinute / 60.0f : 0.0f;
-    return static_cast<int>(std::ceil(static_cast<float>(floor->getLeftTime()) * rate));
+    return BuildingInfo::waitPrice(floor->getLeftTime());
 }
 
 void BuildingController::clickFloor(engine::Node* /*node*/, BaseFloorInfo* floor) {

@@ -1,6 +1,7 @@
 #include "models/BuildingInfo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -476,4 +477,13 @@ void BuildingInfo::expelResident(ResidentInfo* resident) {
         }
     }
     delete resident;
+}
+
+int BuildingInfo::waitPrice(long seconds) {
+    const BuildingConfigure* level =
+        Models::building != nullptr ? Models::building->getConfigure() : nullptr;
+    if (level == nullptr) {
+        return 0;
+    }
+    return static_cast<int>(std::ceil(static_cast<float>(seconds) * level->valueMinute));
 }

@@ -80,6 +80,10 @@ class BuildingInfo : public BaseInfo {
     const std::vector<BaseFloorInfo*>& getFloors() const { return floors; }
     ElevatorInfo* getElevator() const { return elevator; }
     BuildingConfigure* getConfigure() const { return configure; }
+    // Diamonds for skipping a wait of `seconds` (a decoration, a job, an order being made):
+    // ceil(seconds × the current building level's diamond rate per second), in single
+    // precision; nothing without a building or a level.
+    static int waitPrice(long seconds);
     const std::vector<FactoryChoice>& getFactoryChoices() const { return factoryChoices; }
     BuildingExpandConfigure* getNextExpand() const { return nextExpand; }
     const std::map<unsigned, ResidentInfo*>& getResidentMap() const { return residents; }

@@ -174,10 +174,7 @@ int OrderInfo::getGoodsLackCount(unsigned goodsKey) const {
 }
 
 int OrderInfo::getFastGenerateCostDiamond() const {
-    const BuildingConfigure* record =
-        Models::building != nullptr ? Models::building->getConfigure() : nullptr;
-    const float rate = record != nullptr ? record->valueMinute : 0.0f;
-    return static_cast<int>(std::ceil(static_cast<float>(leftTime) * rate));
+    return BuildingInfo::waitPrice(leftTime);
 }
 
 void OrderInfo::updateGenerateWithLeftTime(long seconds) {

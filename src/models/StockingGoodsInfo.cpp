@@ -1,6 +1,5 @@
 #include "models/StockingGoodsInfo.h"
 
-#include <cmath>
 #include <string>
 
 #include "configures/Configures.h"
@@ -20,10 +19,7 @@ void StockingGoodsInfo::init(const std::map<unsigned, int>& paid, int seconds, u
 }
 
 int StockingGoodsInfo::getFastStockNeedDiamond() const {
-    const BuildingConfigure* level =
-        Models::building != nullptr ? Models::building->getConfigure() : nullptr;
-    const float rate = level != nullptr ? level->valueMinute : 0.0f;
-    return static_cast<int>(std::ceil(static_cast<float>(leftTime) * rate));
+    return BuildingInfo::waitPrice(leftTime);
 }
 
 rapidjson::Value StockingGoodsInfo::getJsonValue(Allocator& allocator) {

@@ -11,6 +11,8 @@
 #include "models/FactoryInfo.h"
 #include "models/OrderFactoryInfo.h"
 #include "models/OrderInfo.h"
+#include "models/StockingGoodsInfo.h"
+#include "models/UserInfo.h"
 #include "views/boxes/UnLockBoxView.h"
 #include "views/boxes/UnLockBuildingBoxView.h"
 #include "views/building/FactoryView.h"
@@ -89,8 +91,8 @@ TEST_F(ScreenTest, TheQuickBuildButtonSitsOnTheDecoratingFloorAndGoesWithTheNext
     EXPECT_EQ(button->getParent(), tower()->getFloorView(2));
     auto* price = dynamic_cast<engine::ui::TextBMFont*>(button->getChildByName("text"));
     ASSERT_NE(price, nullptr);
-    EXPECT_EQ(price->getString(),
-              std::to_string(BuildingController::fastBuildPrice(Models::building->getFloor(2))));
+    // 300 seconds at the first level's 0.1 diamonds a minute.
+    EXPECT_EQ(price->getString(), "1");
     // The tutorial's quick-build step taps x 145-330, y 415-455.
     const engine::Rect at = worldRect(button);
     EXPECT_TRUE(covers(at, {145, 415, 185, 40}))
@@ -103,6 +105,48 @@ TEST_F(ScreenTest, TheQuickBuildButtonSitsOnTheDecoratingFloorAndGoesWithTheNext
     EXPECT_EQ(button->getParent(), nullptr);
     button->release();
     touch(engine::TouchPhase::Ended, onFloor(1));
+}
+
+// The price of skipping a wait, worked out by hand: ceil(seconds x per minute / 60), with the rate
+// per second held in single precision (so 300 seconds at 1 a minute come to just over 5).
+TEST_F(ScreenTest, SkippingAWaitCostsTheSameForAFloorAJobAndAnOrder) {
+    struct Case {
+        int seconds;
+        const char* perMinute;
+        int price;
+    };
+    const Case cases[] = {{1, "1", 1},     {60, "1", 1},     {61, "1", 2},     {300, "1", 6},
+                          {90, "3", 5},    {1400, "6", 140}, {3600, "3", 180}, {7200, "10", 1200},
+                          {300, "0.1", 1}, {2400, "0.1", 4}, {59, "0.5", 1},   {120, "0.5", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.seconds) + " s at " + c.perMinute + " a minute");
+        ASSERT_NE(startWithFloors(floors({10001, 11001, 13001}, 2, c.seconds), 1000, 5000),
+                  nullptr);
+        rapidjson::Document level;
+        level.Parse((std::string(R"({"value_minute": )") + c.perMinute + "}").c_str());
+        BuildingConfigure rate;
+        rate.initWithJsonValue(level);
+        Models::building->getConfigure()->valueMinute = rate.valueMinute;
+
+        StockingGoodsInfo job;
+        job.init({}, c.seconds, 2, nullptr, 1);
+        EXPECT_EQ(job.getFastStockNeedDiamond(), c.price) << "a job in production";
+
+        OrderInfo order(0);
+        order.leftTime = c.seconds;
+        EXPECT_EQ(order.getFastGenerateCostDiamond(), c.price) << "an order being generated";
+
+        tap(onFloor(2));
+        engine::ui::Widget* button = tower()->getQuickBuildButton();
+        ASSERT_NE(button, nullptr);
+        auto* label = dynamic_cast<engine::ui::TextBMFont*>(button->getChildByName("text"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getString(), std::to_string(c.price)) << "the quick-build button";
+
+        controllers_test::clickWidget(button);
+        EXPECT_EQ(Models::user->getDiamond(), 5000 - c.price) << "a floor being decorated";
+        EXPECT_EQ(Models::building->getFloor(2)->getLeftTime(), 0);
+    }
 }
 
 // A decorating floor at the top of the screen: its button would lie under the top bar's gauges,
