@@ -24,26 +24,40 @@ class RoughInfo;
 class BuildingController : public BaseController {
   public:
     // What the controller asks of the building screen (the tower, its menu and its head-up
-    // display). The screen installs these when it is built; an empty hook does nothing.
+    // display). BuildingSceneView::installHooks() fills every field when the scene is built and
+    // puts these defaults back when the scene goes; until then each hook does nothing.
     struct ScreenHooks {
-        // The menu delivers the elevator passenger to a floor.
-        std::function<void(unsigned floor)> sendPoster;
-        std::function<void(engine::Node* menu, ElevatorInfo* elevator)> showElevatorBox;
-        std::function<void()> closeElevatorBox;
-        // The building view drops the passenger waiting at the elevator.
-        std::function<void()> removeWaitingPassenger;
-        std::function<void(engine::Node* buildingView, ElevatorInfo* elevator)> showElevatorReward;
-        std::function<void(BaseFloorInfo* floor, int diamonds)> showQuickFitment;
-        // The node of the unit a tap on the factory collects (its tag is the unit's key).
-        std::function<engine::Node*(FactoryInfo* factory)> frontGoods;
-        // Flies a copy of `node` to the currency bar; `kind` is the flight layer's kind (0 coins,
-        // 1 diamonds, 2 goods, 3 stuff).
-        std::function<void(engine::Node* node, int kind, void* data)> playCollectAnimate;
-        // The tutorial's current step, -1 without a tutorial.
-        std::function<int()> guideStep;
+        // Installed from BuildingView::sendPoster: the elevator carries its passenger to a floor.
+        std::function<void(unsigned floor)> sendPoster = [](unsigned) {};
+        // Installed from MenuView::showElevatorBox: the notice board of a waiting task.
+        std::function<void(engine::Node* menu, ElevatorInfo* elevator)> showElevatorBox =
+            [](engine::Node*, ElevatorInfo*) {};
+        // Installed from MenuView::closeElevatorBox.
+        std::function<void()> closeElevatorBox = [] {};
+        // Installed from BuildingView::removeElevatorResident: the waiting passenger leaves.
+        std::function<void()> removeWaitingPassenger = [] {};
+        // Installed from BuildingView::showElevatorReward: the passenger's reward walk.
+        std::function<void(engine::Node* buildingView, ElevatorInfo* elevator)> showElevatorReward =
+            [](engine::Node*, ElevatorInfo*) {};
+        // Installed from BuildingView::showQuickFitment: the quick-build button on a floor.
+        std::function<void(BaseFloorInfo* floor, int diamonds)> showQuickFitment =
+            [](BaseFloorInfo*, int) {};
+        // Installed from FactoryView::getFrontGoods: the node of the unit a tap on the factory
+        // collects (its tag is the unit's key); null when none is drawn.
+        std::function<engine::Node*(FactoryInfo* factory)> frontGoods =
+            [](FactoryInfo*) -> engine::Node* { return nullptr; };
+        // Installed from CurrencyBarView::playCollectAnimate: flies a copy of `node` to the
+        // currency bar; `kind` is the flight layer's kind (0 coins, 1 diamonds, 2 goods, 3 stuff).
+        std::function<void(engine::Node* node, int kind, void* data)> playCollectAnimate =
+            [](engine::Node*, int, void*) {};
+        // Installed from the scene's guide: the tutorial's current step, -1 without a tutorial.
+        std::function<int()> guideStep = [] { return -1; };
     };
 
     static constexpr int kExpandBedsPrice = 100;
+    // While the tutorial runs, a tap on a factory opens its box, except at this step, where it
+    // collects the goods on the floor as it does afterwards.
+    static constexpr int kGuideCollectStep = 14;
     // The collect flights the controller starts.
     static constexpr int kCollectGoodsFlight = 2;
     static constexpr int kCollectStuffFlight = 3;

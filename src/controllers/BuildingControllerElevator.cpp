@@ -21,9 +21,7 @@ void BuildingController::elevatorTaskStartSelect(engine::Node* menu) {
         return;
     }
     elevator->setState(ElevatorAccepted);
-    if (hooks_.showElevatorBox) {
-        hooks_.showElevatorBox(menu, elevator);
-    }
+    hooks_.showElevatorBox(menu, elevator);
 }
 
 void BuildingController::cancelElevatorTask(engine::Node* /*menu*/) {
@@ -32,12 +30,8 @@ void BuildingController::cancelElevatorTask(engine::Node* /*menu*/) {
         return;
     }
     elevator->setState(ElevatorIdle);
-    if (hooks_.closeElevatorBox) {
-        hooks_.closeElevatorBox();
-    }
-    if (hooks_.removeWaitingPassenger) {
-        hooks_.removeWaitingPassenger();
-    }
+    hooks_.closeElevatorBox();
+    hooks_.removeWaitingPassenger();
 }
 
 void BuildingController::finishElevatorTask(engine::Node* buildingView) {
@@ -65,9 +59,7 @@ void BuildingController::finishElevatorTask(engine::Node* buildingView) {
     if (Controllers::user != nullptr) {
         Controllers::user->updateAchievement(AchievementType::ElevatorTasks, nullptr);
     }
-    if (hooks_.showElevatorReward) {
-        hooks_.showElevatorReward(buildingView, elevator);
-    }
+    hooks_.showElevatorReward(buildingView, elevator);
     offerElevatorAdvert();
 }
 

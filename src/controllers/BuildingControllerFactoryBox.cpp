@@ -120,7 +120,7 @@ void BuildingController::collectGoods(FactoryInfo* factory, engine::Node* goodsN
     if (factory->getStockedGoods().count(key) == 0) {
         return;
     }
-    if (hooks_.playCollectAnimate && goodsNode != nullptr) {
+    if (goodsNode != nullptr) {
         hooks_.playCollectAnimate(goodsNode, kCollectGoodsFlight, factory);
     }
     factory->collectStockedGoods(key);
@@ -147,7 +147,7 @@ void BuildingController::collectStuff(FactoryInfo* factory, engine::Node* stuffN
     if (factory->getDroppedStuff().count(key) == 0) {
         return;
     }
-    if (hooks_.playCollectAnimate && stuffNode != nullptr) {
+    if (stuffNode != nullptr) {
         hooks_.playCollectAnimate(stuffNode, kCollectStuffFlight, factory);
     }
     const unsigned stuff = factory->collectDroppedStuff(key);

@@ -40,12 +40,8 @@ void BuildingController::clickFloor(engine::Node* /*node*/, BaseFloorInfo* floor
     if (elevator != nullptr && elevator->getState() == ElevatorAccepted) {
         if (static_cast<int>(floor->getNumber()) == elevator->getTargetFloor()) {
             elevator->setState(ElevatorDelivering);
-            if (hooks_.sendPoster) {
-                hooks_.sendPoster(floor->getNumber());
-            }
-            if (hooks_.closeElevatorBox) {
-                hooks_.closeElevatorBox();
-            }
+            hooks_.sendPoster(floor->getNumber());
+            hooks_.closeElevatorBox();
         } else {
             const std::string name =
                 elevator->getPassenger() != nullptr ? elevator->getPassenger()->name : "";
@@ -55,9 +51,7 @@ void BuildingController::clickFloor(engine::Node* /*node*/, BaseFloorInfo* floor
         return;
     }
     if (floor->isBuilding()) {
-        if (hooks_.showQuickFitment) {
-            hooks_.showQuickFitment(floor, fastBuildPrice(floor));
-        }
+        hooks_.showQuickFitment(floor, fastBuildPrice(floor));
         return;
     }
     if (floor->isActivated()) {
@@ -69,10 +63,11 @@ void BuildingController::clickFloor(engine::Node* /*node*/, BaseFloorInfo* floor
                 break;
             case FloorTypeFactory: {
                 auto* factory = static_cast<FactoryInfo*>(floor);
-                const int step = hooks_.guideStep ? hooks_.guideStep() : -1;
-                const bool guided = !Models::user->isGuideFinish() && step != -1 && step != 14;
+                const int step = hooks_.guideStep();
+                const bool guided =
+                    !Models::user->isGuideFinish() && step != -1 && step != kGuideCollectStep;
                 if (!guided && !factory->getStockedGoods().empty()) {
-                    collectGoods(factory, hooks_.frontGoods ? hooks_.frontGoods(factory) : nullptr);
+                    collectGoods(factory, hooks_.frontGoods(factory));
                 } else if (auto* box = openNormal<FactoryBoxView>()) {
                     box->showBox(factory);
                 }

@@ -57,9 +57,7 @@ bool BaseSceneView::init() {
 
 void BaseSceneView::onEnter() {
     engine::Scene::onEnter();
-    if (onEntered_) {
-        onEntered_();
-    }
+    onEntered_();
 }
 
 BaseSceneView* BaseSceneView::running() {

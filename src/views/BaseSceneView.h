@@ -27,7 +27,10 @@ class BaseSceneView : public engine::Scene {
     bool init() override;
 
     void onEnter() override;
-    void setOnEnteredCallback(std::function<void()> callback) { onEntered_ = std::move(callback); }
+    // An empty callback puts back the default, which does nothing.
+    void setOnEnteredCallback(std::function<void()> callback) {
+        onEntered_ = callback ? std::move(callback) : [] {};
+    }
 
     TipsView* getTips() const { return tips; }
     LoadingView* getLoading() const { return loading; }
@@ -45,7 +48,7 @@ class BaseSceneView : public engine::Scene {
 
   private:
     engine::EventListenerKeyboard* backListener_ = nullptr;
-    std::function<void()> onEntered_;
+    std::function<void()> onEntered_ = [] {};
 };
 
 // The box layer of the kind T on the running scene, or null without a game scene.

@@ -56,11 +56,6 @@ const engine::Color3B kEnough{156, 93, 0};
 const engine::Color3B kLacking{255, 0, 0};
 const engine::Color4B kRewardTextColor{181, 106, 8, 255};
 
-OrderBoxView::RewardFlight& rewardFlight() {
-    static OrderBoxView::RewardFlight flight;
-    return flight;
-}
-
 std::string materialPicture(unsigned key) {
     return "material/material_" + std::to_string(key) + ".png";
 }
@@ -124,10 +119,16 @@ void flyOnOwn(engine::Node* icon, int type) {
                                  engine::FadeOut::create(0.1f), engine::RemoveSelf::create()));
 }
 
+// The installed flight; the box's own until the currency bar installs one.
+OrderBoxView::RewardFlight& rewardFlight() {
+    static OrderBoxView::RewardFlight flight = flyOnOwn;
+    return flight;
+}
+
 }  // namespace
 
 void OrderBoxView::setRewardFlight(RewardFlight flight) {
-    rewardFlight() = std::move(flight);
+    rewardFlight() = flight ? std::move(flight) : RewardFlight(flyOnOwn);
 }
 
 bool OrderBoxView::init() {
@@ -473,11 +474,7 @@ void OrderBoxView::dropReward(int type) {
     if (ico == nullptr) {
         return;
     }
-    if (rewardFlight()) {
-        rewardFlight()(ico, type);
-    } else {
-        flyOnOwn(ico, type);
-    }
+    rewardFlight()(ico, type);
 }
 
 void OrderBoxView::CollectOrderFinish(std::shared_ptr<OrderInfo> const& order) {
