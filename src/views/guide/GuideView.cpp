@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "configures/Configures.h"
+#include "controllers/BuildingController.h"
 #include "controllers/Controllers.h"
 #include "controllers/SystemController.h"
 #include "core/TimerManager.h"
@@ -63,6 +64,9 @@ const StepLook kSteps[GuideView::kStepCount] = {
     {{55, 568, 370, 65}, "guide/guide0015.png", {240, 740}, {240, 670}},
     {{220, 15, 45, 45}, "guide/guide0016.png", {240, 740}, {240, 120}},
 };
+
+static_assert(GuideView::kStepCollectGoods == BuildingController::kGuideCollectStep,
+              "the controller's collect step is the guide's");
 
 engine::EventDispatcher* touches() {
     return engine::Stage::getInstance()->getEventDispatcher();
@@ -161,7 +165,7 @@ void GuideView::onTouchEnded(engine::Touch* touch, engine::Node* /*target*/) {
     touches()->injectTouch(engine::TouchPhase::Ended, touch->getId(), inView);
     busy_ = false;
     toNextStep();
-    if (step_ == 2) {
+    if (step_ == kStepOfferQuickBuild) {
         startSkipTimer();
     }
     autorelease();
@@ -193,7 +197,7 @@ void GuideView::toNextStep() {
 
 void GuideView::enterStep() {
     const StepLook& look = kSteps[step_];
-    if (step_ == 0) {
+    if (step_ == kStepWelcome) {
         hand_ = engine::Sprite::create(kHandPicture);
         hand_->setName("hand");
         addChild(hand_, kHandZ);
@@ -201,11 +205,11 @@ void GuideView::enterStep() {
         secondPicture_->setName("secondPicture");
         secondPicture_->setPosition({229, 590});
         addChild(secondPicture_, kPictureZ);
-    } else if (step_ == 1 && secondPicture_ != nullptr) {
+    } else if (step_ == kStepPickFactory && secondPicture_ != nullptr) {
         secondPicture_->removeFromParent();
         secondPicture_ = nullptr;
     }
-    if (step_ == 3) {
+    if (step_ == kStepQuickBuild) {
         stopSkipTimer();
     }
     if (look.picture != nullptr) {
@@ -214,28 +218,28 @@ void GuideView::enterStep() {
         hideText();
     }
     if (!std::isnan(look.hand.x)) {
-        placeHand(look.hand, step_ >= 8 && step_ <= 11);
+        placeHand(look.hand, step_ >= kStepFirstQueue && step_ <= kStepLastQueue);
     }
 
     switch (step_) {
-        case 3:
-            break;  // the tap of step 3 lands on the quick-build button inside step 2's hole
-        case 5:
+        case kStepQuickBuild:
+            break;  // its tap lands on the quick-build button inside the hole of the step before
+        case kStepFactoryUnlocked:
             holdTouches(1.5f, [this] { setNextDetails(); });
             break;
-        case 6:
-        case 7:
-            if (step_ == 7) {
+        case kStepGoodsUnlocked:
+        case kStepOpenFactory:
+            if (step_ == kStepOpenFactory) {
                 textPicture_->setVisible(false);
             }
             holdTouches(0.3f, [this] {
-                if (step_ == 7) {
+                if (step_ == kStepOpenFactory) {
                     textPicture_->setVisible(true);
                 }
                 setNextDetails();
             });
             break;
-        case 17: {
+        case kStepTruckTrip: {
             // The truck's whole trip: nothing may reach the game until it is back.
             const int trip =
                 Configures::system != nullptr ? Configures::system->sendingOrderMaxTime : 0;
@@ -245,7 +249,7 @@ void GuideView::enterStep() {
             });
             break;
         }
-        case 23:
+        case kStepHiring:
             holdTouches(3.5f, [this] { setNextDetails(); });
             break;
         default:
@@ -339,9 +343,11 @@ void GuideView::startSkipTimer() {
     skipTimer_ = TimerManager::getInstance()->alloc(
         [this](void*) {
             stopSkipTimer();
-            engine::log("GuideView: no tap in a minute; the script skips to step 4");
-            toNextStep();
-            toNextStep();
+            engine::log("GuideView: no tap in a minute; the script skips to step %d",
+                        kStepAfterSkip);
+            while (step_ < kStepAfterSkip && !finished_) {
+                toNextStep();
+            }
         },
         kSkipSeconds, 0, 1);
 }

@@ -21,6 +21,23 @@ class Touch;
 class GuideView : public engine::Layer {
   public:
     static constexpr int kStepCount = 30;
+    // The steps the script treats in a way of its own (docs/tutorial.md says what each does).
+    enum Step : int {
+        kStepNone = -1,
+        kStepWelcome = 0,          // creates the hand and shows the welcome's second card
+        kStepPickFactory = 1,      // the second card goes
+        kStepOfferQuickBuild = 2,  // reached by a tap, it starts the skip timer
+        kStepQuickBuild = 3,       // stops the skip timer; its tap lands in step 2's hole
+        kStepAfterSkip = 4,        // where the skip timer lands
+        kStepFactoryUnlocked = 5,  // waits for the opening animation
+        kStepGoodsUnlocked = 6,    // waits for the next unlock box
+        kStepOpenFactory = 7,      // waits, then shows its card
+        kStepFirstQueue = 8,       // steps 8 to 11 queue four jobs; the hand pauses between
+        kStepLastQueue = 11,       //   pulses
+        kStepCollectGoods = 14,    // the one step at which a tap on a factory collects
+        kStepTruckTrip = 17,       // no touch reaches the game for the truck's whole trip
+        kStepHiring = 23,          // waits for the hiring to finish
+    };
     // Step 2 moves on by itself after a minute (the decoration ends meanwhile) to step 4.
     static constexpr float kSkipSeconds = 60;
     static constexpr int kPictureZ = 3;
@@ -71,7 +88,7 @@ class GuideView : public engine::Layer {
     engine::ClippingNode* clip_ = nullptr;
     engine::LayerColor* cover_ = nullptr;
     engine::LayerColor* hole_ = nullptr;
-    int step_ = -1;
+    int step_ = kStepNone;
     std::vector<engine::Rect> stepRects_;
     bool busy_ = false;
     engine::Sprite* textPicture_ = nullptr;
