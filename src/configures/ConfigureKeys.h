@@ -83,6 +83,8 @@ enum class InfoKeys : unsigned {
     StoreNextLevel = 10114,
     FastLabel = 10115,
     WarehouseIncome = 10116,  // %u: basic goods per hour
+    GetLabel = 10120,         // buys a material's shortage for diamonds
+    TopLevel = 10121,         // the bag or warehouse cannot grow further
     // The shop and information boxes.
     LackOfferText = 10201,
     PriceLabel = 10202,
@@ -183,6 +185,8 @@ inline constexpr std::array kInfoKeysUsed = {
     InfoKeyUse{InfoKeys::StoreNextLevel, ""},
     InfoKeyUse{InfoKeys::FastLabel, ""},
     InfoKeyUse{InfoKeys::WarehouseIncome, "u"},
+    InfoKeyUse{InfoKeys::GetLabel, ""},
+    InfoKeyUse{InfoKeys::TopLevel, ""},
     InfoKeyUse{InfoKeys::LackOfferText, ""},
     InfoKeyUse{InfoKeys::PriceLabel, ""},
     InfoKeyUse{InfoKeys::LackDiamondTip, ""},

@@ -1,6 +1,5 @@
 #include "views/boxes/UnLockFloorBoxView.h"
 
-#include <cmath>
 #include <string>
 
 #include "configures/Configures.h"
@@ -14,6 +13,7 @@
 #include "engine/ui/Widget.h"
 #include "models/Models.h"
 #include "models/UserInfo.h"
+#include "views/boxes/MaterialCard.h"
 #include "views/common/Widgets.h"
 
 namespace {
@@ -26,15 +26,6 @@ constexpr float kCardScaleY = 0.7f;
 const engine::Color3B kShortage{255, 0, 0};
 
 using engine::ui::Widget;
-
-int diamondsPerUnit(unsigned materialId) {
-    auto found = Configures::stuff->find(materialId);
-    if (found == Configures::stuff->end()) {
-        engine::log("UnLockFloorBoxView: no material record %u", materialId);
-        return 0;
-    }
-    return found->second.diamond;
-}
 
 }  // namespace
 
@@ -135,8 +126,7 @@ void UnLockFloorBoxView::BoxInit() {
                     }
                 });
             }
-            const double price = std::ceil(static_cast<double>(need - held) * diamondsPerUnit(id));
-            setText(child(card, "lbCount_2"), std::to_string(static_cast<long long>(price)));
+            setText(child(card, "lbCount_2"), std::to_string(materialcard::price(id, need - held)));
         }
         setText(child(card, "lbCount_1"), std::to_string(need));
         card->setPosition({size.width / (2 * m + 1) * (2 * k + 1.5f), size.height * 0.5f});

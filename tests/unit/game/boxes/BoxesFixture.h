@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "../controllers/ControllerFixture.h"
 #include "SourceTree.h"
 #include "engine/base/FileUtils.h"
+#include "engine/input/EventDispatcher.h"
 #include "engine/platform/View.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextBMFont.h"
@@ -73,6 +75,23 @@ inline engine::Rect worldRect(engine::Node* node) {
     const engine::Vec2 a = node->convertToWorldSpace({0, 0});
     const engine::Vec2 b = node->convertToWorldSpace({s.width, s.height});
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+}
+
+// A tap at the middle of the node, as a player makes it.
+inline void click(engine::Node* node) {
+    ASSERT_NE(node, nullptr);
+    const engine::Rect r = worldRect(node);
+    const engine::Vec2 point{r.getMidX(), r.getMidY()};
+    auto* touches = engine::Stage::getInstance()->getEventDispatcher();
+    touches->dispatchTouch(engine::TouchPhase::Began, 0, point);
+    touches->dispatchTouch(engine::TouchPhase::Ended, 0, point);
+}
+
+// Saves the frame as a picture when BZ_BOX_PICTURES names a folder (for looking at the boxes).
+inline void picture(const std::string& name) {
+    if (const char* dir = std::getenv("BZ_BOX_PICTURES")) {
+        engine::Stage::getInstance()->captureFrame(std::string(dir) + "/" + name + ".png");
+    }
 }
 
 inline bool covers(const engine::Rect& outer, const engine::Rect& inner) {

@@ -14,12 +14,7 @@ using boxes_test::at;
 using boxes_test::shown;
 using boxes_test::textOf;
 
-// Saves the frame as a picture when BZ_BOX_PICTURES names a folder (for looking at the boxes).
-void picture(const std::string& name) {
-    if (const char* dir = std::getenv("BZ_BOX_PICTURES")) {
-        engine::Stage::getInstance()->captureFrame(std::string(dir) + "/" + name + ".png");
-    }
-}
+using boxes_test::picture;
 
 class FloorSelectBoxTest : public boxes_test::BoxesTest {
   protected:

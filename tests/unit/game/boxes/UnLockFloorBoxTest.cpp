@@ -12,11 +12,7 @@ using boxes_test::at;
 using boxes_test::shown;
 using boxes_test::textOf;
 
-void picture(const std::string& name) {
-    if (const char* dir = std::getenv("BZ_BOX_PICTURES")) {
-        engine::Stage::getInstance()->captureFrame(std::string(dir) + "/" + name + ".png");
-    }
-}
+using boxes_test::picture;
 
 class UnLockFloorBoxTest : public boxes_test::BoxesTest {
   protected:

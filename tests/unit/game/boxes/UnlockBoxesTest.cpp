@@ -15,21 +15,9 @@ using boxes_test::at;
 using boxes_test::shown;
 using boxes_test::textOf;
 
-void picture(const std::string& name) {
-    if (const char* dir = std::getenv("BZ_BOX_PICTURES")) {
-        engine::Stage::getInstance()->captureFrame(std::string(dir) + "/" + name + ".png");
-    }
-}
+using boxes_test::picture;
 
-// A tap at the middle of the node, as a player makes it.
-void click(engine::Node* node) {
-    ASSERT_NE(node, nullptr);
-    const engine::Rect r = boxes_test::worldRect(node);
-    const engine::Vec2 point{r.getMidX(), r.getMidY()};
-    auto* touches = engine::Stage::getInstance()->getEventDispatcher();
-    touches->dispatchTouch(engine::TouchPhase::Began, 0, point);
-    touches->dispatchTouch(engine::TouchPhase::Ended, 0, point);
-}
+using boxes_test::click;
 
 class UnlockBoxesTest : public boxes_test::BoxesTest {
   protected:
