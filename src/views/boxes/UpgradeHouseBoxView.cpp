@@ -8,6 +8,7 @@
 #include "core/NotificationManager.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutLoader.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Widget.h"
 #include "models/Models.h"
 #include "models/UserInfo.h"

@@ -3,6 +3,7 @@
 
 #include "BoxesFixture.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/LoadingBar.h"
 #include "views/boxes/GoodsBoxView.h"
 #include "views/boxes/StoreHouseBoxView.h"
 #include "views/boxes/UpgradeHouseBoxView.h"
