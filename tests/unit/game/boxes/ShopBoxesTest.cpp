@@ -5,11 +5,17 @@
 #include "BoxesFixture.h"
 #include "engine/renderer/Texture.h"
 #include "engine/ui/ImageView.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/LoadingBar.h"
+#include "models/AchievementInfo.h"
+#include "views/boxes/AchievementBoxView.h"
+#include "views/boxes/ChargeBoxView.h"
 #include "views/boxes/GoodsConfromBoxView.h"
 #include "views/boxes/LackDiamondBoxView.h"
 
-// The diamond boxes on a 480 x 800 frame: what a confirmation says is lacking and what it costs,
-// and what its buttons and those of the lack-of-diamonds box run.
+// The shop and information boxes on a 480 x 800 frame: what a confirmation says is lacking and
+// what it costs, what its buttons and those of the lack-of-diamonds box run, the diamond shop's
+// packs, and the achievements in each of their states.
 
 namespace {
 
@@ -168,6 +174,138 @@ TEST_F(ShopBoxesTest, LackOfDiamondsOffersTheDefaultPackAndBuysItOnce) {
     clickWidget(at(box->getPanel(), "btnCancel"));
     EXPECT_EQ(scene->topBoxes->size(), 0u);
     EXPECT_TRUE(host->async.empty());
+}
+
+TEST_F(ShopBoxesTest, DiamondShopSellsEachPackAtItsWholePrice) {
+    auto& packs = Configures::pay->diamond;
+    ASSERT_GE(packs.size(), 3u);
+    std::vector<PayPoint*> byKey;
+    for (auto& [key, pack] : packs) {
+        byKey.push_back(&pack);
+    }
+    byKey[0]->cost = 0.5f;  // below one: not offered
+    byKey[1]->cost = 6.5f;
+    byKey[2]->cost = 12;
+    while (packs.size() > 3) {
+        packs.erase(std::prev(packs.end()));  // a channel with fewer packs than buttons
+    }
+    auto* shop = scene->normalBoxes->createBox<ChargeBoxView>();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(scene->normalBoxes->createBox<ChargeBoxView>(), nullptr);
+    shop->showBox();
+    advance(0.5f);
+    struct Expect {
+        const char* button;
+        bool shown;
+        const char* price;
+    };
+    const Expect expected[] = {{"btnItem1", false, nullptr},
+                               {"btnItem2", true, "6.00"},
+                               {"btnItem3", true, "12.00"},
+                               {"btnItem4", false, nullptr},
+                               {"btnItem6", false, nullptr}};
+    for (const Expect& e : expected) {
+        SCOPED_TRACE(e.button);
+        engine::Node* button = at(shop->getPanel(), e.button);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->isVisible(), e.shown);
+        if (e.price != nullptr) {
+            EXPECT_EQ(textOf(button->getChildByName("lbPrice")), e.price);
+        }
+    }
+    EXPECT_EQ(textOf(at(shop->getPanel(), "btnItem2/lbDiamond")), std::to_string(byKey[1]->reward));
+    EXPECT_NE(shop->getChildByName("btnClose"), nullptr);
+
+    host->async.clear();
+    clickWidget(at(shop->getPanel(), "btnItem3"));
+    ASSERT_EQ(host->async.size(), 1u);
+    auto request = parse(host->async[0]);
+    EXPECT_STREQ(request["eventName"].GetString(), "payPay");
+    EXPECT_EQ(request["data"]["productId"].GetString(), byKey[2]->code);
+    EXPECT_EQ(scene->normalBoxes->size(), 1u);  // the shop stays open for more
+}
+
+class AchievementBoxTest : public ShopBoxesTest {
+  protected:
+    // Elevator tasks: the first tier (5) reached; orders: 3 of 10; diamond orders: every tier
+    // received.
+    void SetUp() override {
+        ShopBoxesTest::SetUp();
+        std::string state = controllers_test::playerState(0, 10);
+        replace(state, R"("achievement": {})", R"("achievement": {
+            "1": {"finishedCount": 6, "state": 2, "progress": 0, "type": 1},
+            "2": {"finishedCount": 3, "state": 0, "progress": 0, "type": 2},
+            "3": {"finishedCount": 40, "state": 3, "progress": 3, "type": 3}})");
+        loadState(state);
+        box = scene->normalBoxes->createBox<AchievementBoxView>();
+        ASSERT_NE(box, nullptr);
+        box->showBox();
+        advance(0.5f);
+    }
+    engine::Node* card(unsigned type) const {
+        return box->getList()->getChildByName("achievement" + std::to_string(type));
+    }
+    static float bar(engine::Node* card) {
+        return dynamic_cast<engine::ui::LoadingBar*>(card->getChildByName("starBar"))->getPercent();
+    }
+    AchievementBoxView* box = nullptr;
+};
+
+TEST_F(AchievementBoxTest, EachStateShowsItsButtonOrTheCompletedMark) {
+    EXPECT_EQ(box->getList()->getItems().size(), Models::user->getAchievements().size());
+    EXPECT_EQ(box->getList()->getItem(0)->getName(), "achievement1");
+    struct Case {
+        unsigned type;
+        bool button;
+        bool bright;
+        bool full;
+        const char* count;
+        const char* badge;
+        float percent;
+    };
+    const Case cases[] = {
+        {1, true, true, false, "6/5", "items/arch_1.png", 0},
+        {2, true, false, false, "3/10", "items/arch_2.png", 0},
+        {3, false, false, true, "40/60", "items/arch_3.png", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        engine::Node* item = card(c.type);
+        ASSERT_NE(item, nullptr);
+        auto* get = dynamic_cast<engine::ui::Widget*>(item->getChildByName("btnGet"));
+        EXPECT_EQ(get->isVisible(), c.button);
+        if (c.button) {
+            EXPECT_EQ(get->isBright(), c.bright);
+            EXPECT_EQ(get->isEnabled(), c.bright);
+            EXPECT_EQ(get->isTouchEnabled(), c.bright);
+        }
+        EXPECT_EQ(item->getChildByName("lbFull")->isVisible(), c.full);
+        EXPECT_EQ(textOf(item->getChildByName("lb")), c.count);
+        EXPECT_EQ(pictureOf(item->getChildByName("img")), c.badge);
+        EXPECT_NEAR(bar(item), c.percent, 0.01f);
+    }
+    EXPECT_EQ(textOf(at(card(1), "btnGet/lbCount")), "5");
+}
+
+TEST_F(AchievementBoxTest, ClaimingPaysOnceAndRedrawsInPlace) {
+    box->getList()->jumpToPercentVertical(60);
+    const engine::Vec2 scrolled = box->getList()->getInnerContainerPosition();
+    engine::Node* get = at(card(1), "btnGet");
+    get->retain();  // held like a touch in flight on the old card
+    clickWidget(get);
+    clickWidget(get);  // the reward is paid: a second tap on the old card pays nothing more
+    get->release();
+    EXPECT_EQ(account().getDiamond(), 15);
+    EXPECT_EQ(box->getList()->getInnerContainerPosition(), scrolled);
+    // The next tier: 6 of 20, in progress, a fifth of the way through the tiers.
+    engine::Node* next = card(1);
+    EXPECT_EQ(textOf(next->getChildByName("lb")), "6/20");
+    EXPECT_FALSE(dynamic_cast<engine::ui::Widget*>(next->getChildByName("btnGet"))->isEnabled());
+    EXPECT_NEAR(bar(next), 20, 0.01f);
+
+    // Reaching a target while the box is open offers its reward at once.
+    Models::user->updateAchievement(AchievementType::Orders, 7);
+    EXPECT_TRUE(dynamic_cast<engine::ui::Widget*>(at(card(2), "btnGet"))->isEnabled());
 }
 
 }  // namespace
