@@ -1,13 +1,26 @@
 #include "engine/automation/ScriptDriver.h"
 
+#include <cxxabi.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <typeinfo>
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/renderer/Texture.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/Stage.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextBMFont.h"
 
 namespace engine {
 
@@ -22,6 +35,84 @@ void frames(unsigned n) {
 
 bool finite(double v) {
     return std::isfinite(v);
+}
+
+// The class a node is, as its source spells it.
+std::string typeName(const Node& node) {
+    const char* mangled = typeid(node).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> plain(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && plain ? plain.get() : mangled;
+}
+
+// `text` as a JSON string.
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// The words a node shows, if it shows any.
+const std::string* textOf(const Node& node) {
+    if (const auto* label = dynamic_cast<const Label*>(&node)) {
+        return &label->getString();
+    }
+    if (const auto* label = dynamic_cast<const LabelBMFont*>(&node)) {
+        return &label->getString();
+    }
+    if (const auto* text = dynamic_cast<const ui::Text*>(&node)) {
+        return &text->getString();
+    }
+    if (const auto* text = dynamic_cast<const ui::TextBMFont*>(&node)) {
+        return &text->getString();
+    }
+    return nullptr;
+}
+
+// The picture a node draws, if it draws one.
+const Texture* pictureOf(const Node& node) {
+    if (const auto* sprite = dynamic_cast<const Sprite*>(&node)) {
+        return sprite->getTexture();
+    }
+    if (const auto* image = dynamic_cast<const ui::ImageView*>(&node)) {
+        return image->getTexture();
+    }
+    return nullptr;
+}
+
+// One JSON object a line for `node` and everything under it, parents first: its depth, class,
+// name, whether it is drawn (it and every parent visible), its words and its picture.
+void dumpTree(std::ostream& out, const Node& node, int depth, bool shown) {
+    shown = shown && node.isVisible();
+    out << "{\"depth\":" << depth << ",\"type\":" << quoted(typeName(node))
+        << ",\"name\":" << quoted(node.getName()) << ",\"shown\":" << (shown ? "true" : "false");
+    if (const std::string* text = textOf(node)) {
+        out << ",\"text\":" << quoted(*text);
+    }
+    if (const auto* button = dynamic_cast<const ui::Button*>(&node)) {
+        out << ",\"title\":" << quoted(button->getTitleText());
+    }
+    if (const Texture* picture = pictureOf(node)) {
+        out << ",\"picture\":" << quoted(picture->getName())
+            << ",\"missing\":" << (picture->isPlaceholder() ? "true" : "false");
+    }
+    out << "}\n";
+    for (const Node* child : node.getChildren()) {
+        dumpTree(out, *child, depth + 1, shown);
+    }
 }
 
 }  // namespace
@@ -167,6 +258,22 @@ bool ScriptDriver::execute(const std::string& raw, std::size_t number) {
         }
         if (!Stage::getInstance()->captureFrame(file)) {
             log("Script: line %zu: cannot capture \"%s\"", number, file.c_str());
+            result_ = 2;
+            return false;
+        }
+        return true;
+    }
+    if (command == "dump") {
+        std::string file;
+        if (!(in >> file) || !rest()) {
+            return bad("expected: dump FILE");
+        }
+        std::ofstream out(file);
+        if (const Node* scene = Stage::getInstance()->getRunningScene()) {
+            dumpTree(out, *scene, 0, true);
+        }
+        if (!out) {
+            log("Script: line %zu: cannot write \"%s\"", number, file.c_str());
             result_ = 2;
             return false;
         }

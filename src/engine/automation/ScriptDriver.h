@@ -14,6 +14,8 @@ namespace engine {
 //   key back                        the device's back key
 //   background SECONDS              to the background, the wall clock jumps, back again
 //   screenshot FILE                 capture the current frame to a PNG file
+//   dump FILE                       write the running scene's node tree to a file, one JSON
+//                                   object a node: depth, class, name, shown, text, picture
 //   quit                            end the run
 //   # ...                           a comment; blank lines are ignored too
 //
@@ -29,7 +31,7 @@ class ScriptDriver {
 
     // Runs every remaining line; stops at `quit` or at the first bad line. 0 when the script
     // ran to its end or to `quit`, 1 for a bad line (logged with its number), 2 for a failed
-    // screenshot.
+    // screenshot or dump.
     int run();
     // Runs the next line; false when there is none left or the script ended.
     bool runLine();

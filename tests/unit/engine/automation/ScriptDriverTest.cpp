@@ -1,10 +1,13 @@
 #include <SDL_image.h>
 
+#include <fstream>
+
 #include "../scene/StageFixture.h"
 #include "TempDir.h"
 #include "engine/automation/ScriptDriver.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Sprite.h"
+#include "engine/text/Label.h"
 
 using namespace engine;
 
@@ -83,6 +86,7 @@ TEST_F(Script, BadLinesStopWithTheirNumber) {
         {"wait 1\njump 3\n", 1, "line 2"}, {"tap 1\n", 1, "tap X Y"},
         {"wait -1\n", 1, "wait SECONDS"},  {"key home\n", 1, "key back"},
         {"drag 1 2 3 4\n", 1, "drag"},     {"screenshot /no/such/dir/x.png\n", 2, "cannot capture"},
+        {"dump\n", 1, "dump FILE"},        {"dump /no/such/dir/x.json\n", 2, "cannot write"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> lines;
@@ -98,4 +102,42 @@ TEST_F(Script, BadLinesStopWithTheirNumber) {
         }
         EXPECT_TRUE(found) << c.script;
     }
+}
+
+// The tree dump names each node's class, says whether it is drawn (a hidden parent hides its
+// children), and carries the words and the picture it shows, escaped as JSON.
+TEST_F(Script, DumpsTheSceneTree) {
+    testsupport::TempDir dir;
+    auto* panel = Node::create();
+    panel->setName("panel");
+    panel->setVisible(false);
+    scene->addChild(panel);
+    auto* label = Label::createWithSystemFont("say \"hi\"\n", "Arial", 20);
+    label->setName("lbSay");
+    panel->addChild(label);
+    auto* missing = Sprite::create("no/such/picture.png");
+    scene->addChild(missing);
+
+    ScriptDriver driver;
+    const std::string file = dir.file("tree.json");
+    driver.loadString("dump " + file + "\n");
+    ASSERT_EQ(driver.run(), 0);
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    auto has = [&](const std::string& part) {
+        for (const std::string& l : lines) {
+            if (l.find(part) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(has(R"({"depth":1,"type":"engine::Node","name":"panel","shown":false})"));
+    EXPECT_TRUE(
+        has(R"("type":"engine::Label","name":"lbSay","shown":false,"text":"say \"hi\"\u000a")"));
+    EXPECT_TRUE(has(R"("missing":true)"));
+    EXPECT_EQ(lines.front().rfind(R"({"depth":0,)", 0), 0u);
 }

@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""The box tour: every box of the game opened one after another from a mid-game tower.
+
+  tour.py --build BUILD_DIR [--out DIR] [--tour tour.txt]
+
+It prepares a mid-game save (make_tower.py), plays the tour headless at 480 x 800, writes a PNG
+and a node-tree dump of each box into DIR (default BUILD_DIR/tour), and fails when a box does not
+open, shows a class name or draws nothing but its close button, when a picture or a layout is
+missing, or when the game reports a bad script line.
+
+The tour file is a list of blocks:
+
+  box NAME CLASS        the steps below it open a box of class CLASS (its picture is NAME.png)
+    tap X Y / wait S /  game script lines (README) that open it
+  close                 the steps below it close it again; afterwards no box may be open
+  pending CLASS         a box whose own screen is not done yet: it must still show the
+                        unfinished panel (its class name), and the tour says so; once the box is
+                        finished the tour fails until its line goes
+"""
+
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+CLOCK = 1800000000
+# Time for the opening animation to end (0.21 s) and the box to settle.
+SETTLE = "wait 0.6"
+CLASS_NAME = re.compile(r"\b[A-Z][A-Za-z]*(?:BoxView|View|Box)\b")
+BAD_LOG = re.compile(r"^(Layout: cannot read|Texture: cannot load|Script: )")
+
+
+def parse(path):
+    boxes, pending, current, part = [], set(), None, None
+    for number, raw in enumerate(open(path, encoding="utf-8"), 1):
+        line = raw.split("#", 1)[0].strip()
+        if not line:
+            continue
+        words = line.split()
+        if words[0] == "box" and len(words) == 3:
+            current = {"name": words[1], "class": words[2], "open": [], "close": []}
+            boxes.append(current)
+            part = "open"
+        elif words[0] == "close" and len(words) == 1 and current is not None:
+            part = "close"
+        elif words[0] == "pending" and len(words) == 2:
+            pending.add(words[1])
+        elif current is not None and words[0] in ("tap", "wait", "drag", "key"):
+            current[part].append(line)
+        else:
+            sys.exit(f"{path}:{number}: cannot read \"{raw.rstrip()}\"")
+    return boxes, pending
+
+
+def load_tree(path):
+    nodes, stack = [], []
+    for line in open(path, encoding="utf-8"):
+        node = json.loads(line)
+        del stack[node["depth"]:]
+        node["parents"] = list(stack)
+        stack.append(node)
+        nodes.append(node)
+    return nodes
+
+
+def subtree(nodes, root):
+    return [n for n in nodes if n is root or root in n["parents"]]
+
+
+def shown_boxes(nodes):
+    return [n for n in nodes if n["shown"] and n["type"].endswith("BoxView")]
+
+
+def check_box(box, nodes, pending):
+    """What is wrong with the box on screen, as lines; an empty list when nothing is."""
+    opened = [n for n in shown_boxes(nodes) if n["type"] == box["class"]]
+    if not opened:
+        names = ", ".join(n["type"] for n in shown_boxes(nodes)) or "none"
+        return [f"{box['class']} did not open (open boxes: {names})"]
+    inside = [n for n in subtree(nodes, opened[-1]) if n["shown"]]
+    words = [n.get("text") or n.get("title") or "" for n in inside]
+    named = sorted({m for w in words for m in CLASS_NAME.findall(w)})
+    faults = []
+    if box["class"] in pending:
+        if not named:
+            faults.append(f"{box['class']} is finished now: drop its pending line")
+        return faults
+    if named:
+        faults.append(f"{box['class']} shows a class name: {', '.join(named)}")
+    if any(n.get("missing") for n in inside):
+        faults.append(f"{box['class']} draws a missing picture")
+    drawn = [n for n in inside[1:] if n["name"] != "btnClose" and
+             not any(p["name"] == "btnClose" for p in n["parents"])]
+    if not any("text" in n or "picture" in n for n in drawn):
+        faults.append(f"{box['class']} draws nothing but its close button (no layout?)")
+    return faults
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", required=True)
+    ap.add_argument("--out")
+    ap.add_argument("--tour", default=os.path.join(HERE, "tour.txt"))
+    a = ap.parse_args()
+    out = os.path.abspath(a.out or os.path.join(a.build, "tour"))
+    os.makedirs(out, exist_ok=True)
+    boxes, pending = parse(a.tour)
+
+    with tempfile.TemporaryDirectory() as work:
+        save = os.path.join(work, "tower.json")
+        subprocess.run([sys.executable, os.path.join(HERE, "..", "make_tower.py"), "--content",
+                        os.path.join(ROOT, "content"), "--floors", "6", "--out", save,
+                        "--clock", str(CLOCK + 5)], check=True)
+        subprocess.run([os.path.join(a.build, "tools", "saveinspector", "bz_saveinspector"),
+                        "encipher", save, os.path.join(work, "BazaariumSave.json")],
+                       check=True, stdout=subprocess.DEVNULL)
+        script = ["wait 5"]
+        for i, box in enumerate(boxes, 1):
+            box["stem"] = os.path.join(out, f"{i:02d}_{box['name']}")
+            script += box["open"] + [SETTLE, f"screenshot {box['stem']}.png",
+                                     f"dump {box['stem']}.json"]
+            script += box["close"] + [SETTLE, f"dump {box['stem']}.closed.json"]
+        script.append("quit")
+        path = os.path.join(work, "tour.script")
+        open(path, "w").write("\n".join(script) + "\n")
+        run = subprocess.run([os.path.join(a.build, "bin", "bazaarium"), "--headless",
+                              "--frame-size", "480x800", "--writable-dir", work, "--clock",
+                              str(CLOCK + 5), "--seed", "7", "--script", path],
+                             capture_output=True, text=True, timeout=240)
+    log = (run.stdout + run.stderr).splitlines()
+    faults = [f"the game: {l}" for l in log if BAD_LOG.match(l)]
+    if run.returncode != 0:
+        faults.append(f"the game ended with status {run.returncode}")
+    for box in boxes:
+        if not os.path.exists(box["stem"] + ".closed.json"):
+            faults.append(f"{box['name']}: the tour did not get this far")
+            continue
+        faults += [f"{box['name']}: {f}" for f in
+                   check_box(box, load_tree(box["stem"] + ".json"), pending)]
+        still = shown_boxes(load_tree(box["stem"] + ".closed.json"))
+        if still:
+            faults.append(f"{box['name']}: still open after closing: " +
+                          ", ".join(n["type"] for n in still))
+    for box in boxes:
+        if box["class"] in pending:
+            print(f"pending   {box['name']}: {box['class']} still shows the unfinished panel")
+        else:
+            print(f"box       {box['name']}: {box['class']} -> {box['stem']}.png")
+    for f in faults:
+        print("FAULT    ", f)
+    if faults:
+        print("\n".join(log[-40:]))
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
