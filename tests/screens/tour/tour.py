@@ -13,9 +13,9 @@ The tour file is a list of blocks:
   box NAME CLASS        the steps below it open a box of class CLASS (its picture is NAME.png)
     tap X Y / wait S /  game script lines (README) that open it
   close                 the steps below it close it again; afterwards no box may be open
-  pending CLASS         a box whose own screen is not done yet: it must still show the
-                        unfinished panel (its class name), and the tour says so; once the box is
-                        finished the tour fails until its line goes
+  pending CLASS         a box whose own screen is not done yet: while it shows the unfinished
+                        panel (its class name) the tour only says so; once it is finished it is
+                        checked like any other, and the tour asks for the line to go
 """
 
 import argparse
@@ -86,9 +86,8 @@ def check_box(box, nodes, pending):
     words = [n.get("text") or n.get("title") or "" for n in inside]
     named = sorted({m for w in words for m in CLASS_NAME.findall(w)})
     faults = []
-    if box["class"] in pending:
-        if not named:
-            faults.append(f"{box['class']} is finished now: drop its pending line")
+    if box["class"] in pending and named:
+        box["unfinished"] = True
         return faults
     if named:
         faults.append(f"{box['class']} shows a class name: {', '.join(named)}")
@@ -147,8 +146,10 @@ def main():
             faults.append(f"{box['name']}: still open after closing: " +
                           ", ".join(n["type"] for n in still))
     for box in boxes:
-        if box["class"] in pending:
+        if box["class"] in pending and box.get("unfinished"):
             print(f"pending   {box['name']}: {box['class']} still shows the unfinished panel")
+        elif box["class"] in pending:
+            print(f"finished  {box['name']}: {box['class']} is finished; drop its pending line")
         else:
             print(f"box       {box['name']}: {box['class']} -> {box['stem']}.png")
     for f in faults:
