@@ -1,0 +1,163 @@
+#include <curl/curl.h>
+
+#include <mutex>
+#include <string>
+
+#include "component/http/QNHttpRequest.h"
+#include "component/http/QNHttpTransport.h"
+
+namespace {
+
+void initialiseCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::size_t appendTo(char* data, std::size_t size, std::size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+int onProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+    (*static_cast<const QNHttpTransport::Progress*>(user))(static_cast<double>(total),
+                                                           static_cast<double>(now));
+    return 0;
+}
+
+// One easy handle, its header list and its multipart form, freed together.
+class CURLRaii {
+  public:
+    CURLRaii() : curl_(curl_easy_init()) {}
+    ~CURLRaii() {
+        if (form_ != nullptr) {
+            curl_mime_free(form_);
+        }
+        curl_slist_free_all(headers_);
+        if (curl_ != nullptr) {
+            curl_easy_cleanup(curl_);
+        }
+    }
+    CURLRaii(const CURLRaii&) = delete;
+    CURLRaii& operator=(const CURLRaii&) = delete;
+
+    template <typename T>
+    bool setOption(CURLoption option, T value) {
+        return curl_easy_setopt(curl_, option, value) == CURLE_OK;
+    }
+
+    // Sets up the handle for one transfer into `response`.
+    bool init(const QNHttpRequest& request, QNHttpResponse& response,
+              const QNHttpTransport::Limits& limits, const QNHttpTransport::Progress& progress,
+              char* errorBuffer) {
+        if (curl_ == nullptr) {
+            return false;
+        }
+        for (const auto& line : request.getHeaders()) {
+            headers_ = curl_slist_append(headers_, line.c_str());
+        }
+        bool ok = setOption(CURLOPT_NOSIGNAL, 1L) && setOption(CURLOPT_ERRORBUFFER, errorBuffer);
+        ok = ok && setOption(CURLOPT_TIMEOUT, static_cast<long>(limits.transferTimeoutSeconds));
+        ok = ok &&
+             setOption(CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connectTimeoutSeconds));
+        // Peer certificate and host name verification stay at libcurl's defaults (on).
+        ok = ok && setOption(CURLOPT_PROTOCOLS_STR, "http,https") &&
+             setOption(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        if (headers_ != nullptr) {
+            ok = ok && setOption(CURLOPT_HTTPHEADER, headers_);
+        }
+        ok = ok && setOption(CURLOPT_URL, request.getUrl().c_str());
+        ok = ok && setOption(CURLOPT_WRITEFUNCTION, appendTo) &&
+             setOption(CURLOPT_WRITEDATA, &response.getResponseData());
+        ok = ok && setOption(CURLOPT_HEADERFUNCTION, appendTo) &&
+             setOption(CURLOPT_HEADERDATA, &response.getResponseHeader());
+        if (progress) {
+            ok = ok && setOption(CURLOPT_NOPROGRESS, 0L) &&
+                 setOption(CURLOPT_XFERINFOFUNCTION, onProgress) &&
+                 setOption(CURLOPT_XFERINFODATA, &progress);
+        }
+        return ok;
+    }
+
+    bool configureMethod(const QNHttpRequest& request) {
+        const std::string& body = request.getRequestData();
+        switch (request.getRequestType()) {
+            case QNHttpRequest::Type::GET:
+                return setOption(CURLOPT_FOLLOWLOCATION, 1L);
+            case QNHttpRequest::Type::POST:
+                if (!request.getFormFields().empty()) {
+                    return buildForm(request);
+                }
+                return setOption(CURLOPT_POST, 1L) && setOption(CURLOPT_POSTFIELDS, body.data()) &&
+                       setOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+            case QNHttpRequest::Type::PUT:
+                return setOption(CURLOPT_CUSTOMREQUEST, "PUT") &&
+                       setOption(CURLOPT_POSTFIELDS, body.data()) &&
+                       setOption(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+            case QNHttpRequest::Type::DELETE:
+                return setOption(CURLOPT_CUSTOMREQUEST, "DELETE") &&
+                       setOption(CURLOPT_FOLLOWLOCATION, 1L);
+            case QNHttpRequest::Type::UNKNOWN:
+                break;
+        }
+        return false;
+    }
+
+    // Performs the transfer; true when libcurl reports no error. The status code is stored
+    // either way (0 from libcurl when nothing came is kept as -1).
+    bool check_curl_raii(QNHttpResponse& response) {
+        const CURLcode code = curl_easy_perform(curl_);
+        long status = 0;
+        curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+        if (status != 0) {
+            response.setResponseCode(status);
+        }
+        return code == CURLE_OK;
+    }
+
+  private:
+    bool buildForm(const QNHttpRequest& request) {
+        form_ = curl_mime_init(curl_);
+        if (form_ == nullptr) {
+            return false;
+        }
+        for (const auto& [name, field] : request.getFormFields()) {
+            curl_mimepart* part = curl_mime_addpart(form_);
+            if (part == nullptr || curl_mime_name(part, name.c_str()) != CURLE_OK ||
+                curl_mime_data(part, field.second.data(), field.second.size()) != CURLE_OK) {
+                return false;
+            }
+            const CURLcode kind =
+                field.first ? curl_mime_filename(part, "data") : curl_mime_type(part, "text/html");
+            if (kind != CURLE_OK) {
+                return false;
+            }
+        }
+        return setOption(CURLOPT_MIMEPOST, form_);
+    }
+
+    CURL* curl_;
+    curl_slist* headers_ = nullptr;
+    curl_mime* form_ = nullptr;
+};
+
+}  // namespace
+
+bool CurlHttpTransport::perform(const QNHttpRequest& request, QNHttpResponse& response,
+                                const Limits& limits, const Progress& progress) {
+    initialiseCurlOnce();
+    // Only the worker uses libcurl, one transfer at a time, so one buffer serves them all.
+    static char errorBuffer[256];
+    errorBuffer[0] = '\0';
+    CURLRaii curl;
+    if (!curl.init(request, response, limits, progress, errorBuffer) ||
+        !curl.configureMethod(request)) {
+        response.setErrorBuffer(errorBuffer[0] != '\0' ? errorBuffer
+                                                       : "cannot set up the transfer");
+        return false;
+    }
+    if (!curl.check_curl_raii(response)) {
+        response.setErrorBuffer(errorBuffer);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,265 @@
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "Peers.h"
+#include "component/http/QNHttpClient.h"
+#include "component/http/QNHttpUtils.h"
+
+namespace {
+
+struct Outcome {
+    bool delivered = false;
+    bool onMainThread = false;
+    bool succeeded = false;
+    long code = 0;
+    std::string body;
+    std::string header;
+    std::string error;
+};
+
+class HttpClientTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(nginx_.ok());
+        main_ = std::this_thread::get_id();
+    }
+    void TearDown() override {
+        auto* client = QNHttpClient::getInstance();
+        client->setSendFilter(nullptr);
+        client->setResponseFilter(nullptr);
+        client->setTimeoutForConnect(5);
+        client->setTimeoutForRead(5);
+    }
+
+    // Sends a request and records its response into `outcome`.
+    void send(QNHttpRequest::Type type, const std::string& url, Outcome& outcome,
+              const std::function<void(QNHttpRequest*)>& setUp = nullptr) {
+        auto* request = new QNHttpRequest();
+        request->setRequestType(type);
+        request->setUrl(url);
+        if (setUp) {
+            setUp(request);
+        }
+        request->setResponseCallback([this, &outcome](QNHttpClient*, QNHttpResponse* response) {
+            outcome.delivered = true;
+            outcome.onMainThread = std::this_thread::get_id() == main_;
+            outcome.succeeded = response->isSucceed();
+            outcome.code = response->getResponseCode();
+            outcome.body = response->getResponseData();
+            outcome.header = response->getResponseHeader();
+            outcome.error = response->getErrorBuffer();
+        });
+        QNHttpClient::getInstance()->send(request);
+        request->release();
+    }
+
+    Outcome fetch(QNHttpRequest::Type type, const std::string& url,
+                  const std::function<void(QNHttpRequest*)>& setUp = nullptr) {
+        Outcome outcome;
+        send(type, url, outcome, setUp);
+        EXPECT_TRUE(peers::runUntil([&] { return outcome.delivered; }, 15));
+        return outcome;
+    }
+
+    peers::Nginx nginx_;
+    std::thread::id main_;
+};
+
+TEST_F(HttpClientTest, OnlyStatus200Succeeds) {
+    testsupport::writeFile(nginx_.root() + "hello.json", "{\"a\":1}");
+    struct Case {
+        const char* path;
+        bool succeeded;
+        long code;
+    } cases[] = {{"/hello.json", true, 200}, {"/created", false, 201}, {"/missing", false, 404}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Outcome outcome = fetch(QNHttpRequest::Type::GET, nginx_.url() + c.path);
+        EXPECT_TRUE(outcome.onMainThread);
+        EXPECT_EQ(outcome.succeeded, c.succeeded);
+        EXPECT_EQ(outcome.code, c.code);
+        EXPECT_NE(outcome.header.find("HTTP/1.1 " + std::to_string(c.code)), std::string::npos);
+    }
+    // Data arrived with the 201, and still the response failed.
+    EXPECT_EQ(fetch(QNHttpRequest::Type::GET, nginx_.url() + "/created").body, "{}");
+}
+
+TEST_F(HttpClientTest, MethodsCarryTheirBodies) {
+    struct Case {
+        QNHttpRequest::Type type;
+        const char* expected;
+    } cases[] = {{QNHttpRequest::Type::POST, "POST application/x-www-form-urlencoded a=1&b"},
+                 {QNHttpRequest::Type::PUT, "PUT application/x-www-form-urlencoded a=1&b"},
+                 {QNHttpRequest::Type::DELETE, "DELETE  "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        const Outcome outcome = fetch(c.type, nginx_.url() + "/echo", [](QNHttpRequest* request) {
+            request->setRequestData(std::string("a=1&b"));
+        });
+        EXPECT_TRUE(outcome.succeeded) << outcome.error;
+        EXPECT_EQ(outcome.body, c.expected);
+    }
+}
+
+TEST_F(HttpClientTest, FormFieldsGoInNameOrder) {
+    const std::string binary("\x00\x01zip", 5);
+    const Outcome outcome =
+        fetch(QNHttpRequest::Type::POST, nginx_.url() + "/echo", [&](QNHttpRequest* request) {
+            request->addFormField("zeta", "last");
+            request->addFormField("file", binary, true);
+            request->addFormField("alpha", "first");
+            request->setHeaders({"X-Trace: 7"});
+        });
+    ASSERT_TRUE(outcome.succeeded) << outcome.error;
+    EXPECT_EQ(outcome.body.rfind("POST multipart/form-data; boundary=", 0), 0u);
+    const auto alpha = outcome.body.find("name=\"alpha\"");
+    const auto file = outcome.body.find("name=\"file\"; filename=\"data\"");
+    const auto zeta = outcome.body.find("name=\"zeta\"");
+    ASSERT_NE(alpha, std::string::npos);
+    ASSERT_NE(file, std::string::npos);
+    ASSERT_NE(zeta, std::string::npos);
+    EXPECT_LT(alpha, file);
+    EXPECT_LT(file, zeta);
+    EXPECT_NE(outcome.body.find("Content-Type: text/html\r\n\r\nfirst"), std::string::npos);
+    EXPECT_NE(outcome.body.find(binary), std::string::npos);
+}
+
+TEST_F(HttpClientTest, RequestsRunInOrderAndUnreceivedOnesStillGo) {
+    testsupport::writeFile(nginx_.root() + "one.txt", "1");
+    testsupport::writeFile(nginx_.root() + "two.txt", "2");
+    std::vector<std::string> order;
+    // No receiver at all: transferred, nothing called.
+    auto* silent = new QNHttpRequest();
+    silent->setRequestType(QNHttpRequest::Type::GET);
+    silent->setUrl(nginx_.url() + "/unreceived.txt");
+    QNHttpClient::getInstance()->send(silent);
+    silent->release();
+    for (const char* name : {"one", "two"}) {
+        auto* request = new QNHttpRequest();
+        request->setRequestType(QNHttpRequest::Type::GET);
+        request->setUrl(nginx_.url() + "/" + name + ".txt");
+        request->setResponseCallback([&order](QNHttpClient*, QNHttpResponse* response) {
+            order.push_back(response->getResponseData());
+        });
+        QNHttpClient::getInstance()->send(request);
+        request->release();
+    }
+    ASSERT_TRUE(peers::runUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"1", "2"}));
+    EXPECT_NE(nginx_.accessLog().find("GET /unreceived.txt"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, UnknownTypeSucceedsAtOnceWithoutSending) {
+    const Outcome outcome = fetch(QNHttpRequest::Type::UNKNOWN, nginx_.url() + "/never");
+    EXPECT_TRUE(outcome.succeeded);
+    EXPECT_EQ(outcome.body, "");
+    EXPECT_EQ(outcome.code, -1);
+    EXPECT_EQ(nginx_.accessLog().find("/never"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, FiltersStopSendingAndDelivery) {
+    testsupport::writeFile(nginx_.root() + "f.txt", "f");
+    auto* client = QNHttpClient::getInstance();
+    client->setSendFilter(
+        [](QNHttpRequest* request, QNHttpClient*) { return request->getTag() != "blocked"; });
+    client->setResponseFilter(
+        [](QNHttpRequest* request, QNHttpResponse*) { return request->getTag() != "hidden"; });
+    Outcome blocked, hidden, shown;
+    send(QNHttpRequest::Type::GET, nginx_.url() + "/f.txt?blocked", blocked,
+         [](QNHttpRequest* r) { r->setTag("blocked"); });
+    send(QNHttpRequest::Type::GET, nginx_.url() + "/f.txt?hidden", hidden,
+         [](QNHttpRequest* r) { r->setTag("hidden"); });
+    send(QNHttpRequest::Type::GET, nginx_.url() + "/f.txt?shown", shown);
+    ASSERT_TRUE(peers::runUntil([&] { return shown.delivered; }));
+    EXPECT_FALSE(blocked.delivered);
+    EXPECT_FALSE(hidden.delivered);
+    EXPECT_EQ(nginx_.accessLog().find("blocked"), std::string::npos);
+    EXPECT_NE(nginx_.accessLog().find("hidden"), std::string::npos);
+}
+
+class ProgressProbe : public engine::Ref {
+  public:
+    void onProgress(double total, double received) {
+        onMainThread = onMainThread && std::this_thread::get_id() == main;
+        reports.emplace_back(total, received);
+    }
+    std::thread::id main = std::this_thread::get_id();
+    bool onMainThread = true;
+    std::vector<std::pair<double, double>> reports;
+};
+
+TEST_F(HttpClientTest, ProgressIsReportedOnTheMainThread) {
+    testsupport::writeFile(nginx_.root() + "big.bin", std::string(3 << 20, 'x'));
+    auto* probe = new ProgressProbe();
+    const Outcome outcome =
+        fetch(QNHttpRequest::Type::GET, nginx_.url() + "/big.bin", [probe](QNHttpRequest* r) {
+            r->setProgressCallback(probe, qnhttpprogress_selector(ProgressProbe::onProgress));
+        });
+    EXPECT_TRUE(outcome.succeeded);
+    EXPECT_EQ(outcome.body.size(), 3u << 20);
+    ASSERT_FALSE(probe->reports.empty());
+    EXPECT_TRUE(probe->onMainThread);
+    EXPECT_EQ(probe->reports.back(), std::make_pair(3.0 * (1 << 20), 3.0 * (1 << 20)));
+    probe->release();
+}
+
+TEST_F(HttpClientTest, SilentServerTimesOutAfterFiveSeconds) {
+    peers::SilentServer silent;
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome outcome = fetch(QNHttpRequest::Type::GET, silent.url() + "/x");
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.code, -1);
+    EXPECT_FALSE(outcome.error.empty());
+    EXPECT_GE(seconds, 4.5);
+    EXPECT_LT(seconds, 9.0);
+}
+
+TEST_F(HttpClientTest, RefusedConnectionFailsWithLibcurlText) {
+    const Outcome outcome =
+        fetch(QNHttpRequest::Type::GET, "http://127.0.0.1:" + std::to_string(peers::freePort()));
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.code, -1);
+    EXPECT_FALSE(outcome.error.empty());
+}
+
+TEST_F(HttpClientTest, ParseResponseToJsonDoc) {
+    testsupport::writeFile(nginx_.root() + "good.json", "{\"k\":3}");
+    testsupport::writeFile(nginx_.root() + "bad.json", "not json");
+    struct Case {
+        const char* path;
+        bool parsed;
+    } cases[] = {{"/good.json", true}, {"/bad.json", false}, {"/missing.json", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        bool done = false, parsed = false;
+        auto* request = new QNHttpRequest();
+        request->setRequestType(QNHttpRequest::Type::GET);
+        request->setUrl(nginx_.url() + c.path);
+        request->setResponseCallback([&](QNHttpClient*, QNHttpResponse* response) {
+            rapidjson::Document document;
+            parsed = QNHttpUtils::parseResponseToJsonDoc(response, document);
+            done = true;
+        });
+        QNHttpClient::getInstance()->send(request);
+        request->release();
+        ASSERT_TRUE(peers::runUntil([&] { return done; }));
+        EXPECT_EQ(parsed, c.parsed);
+    }
+    rapidjson::Document document;
+    EXPECT_FALSE(QNHttpUtils::parseResponseToJsonDoc(nullptr, document));
+}
+
+TEST_F(HttpClientTest, WorkerEndsOnQuitAndStartsAgainOnTheNextSend) {
+    testsupport::writeFile(nginx_.root() + "q.txt", "q");
+    EXPECT_TRUE(fetch(QNHttpRequest::Type::GET, nginx_.url() + "/q.txt").succeeded);
+    ASSERT_TRUE(QNHttpClient::isWorkerRunning());
+    QNHttpClientComponent::getInstance()->applicationWillExit();
+    EXPECT_TRUE(peers::waitFor([] { return !QNHttpClient::isWorkerRunning(); }, 5));
+    EXPECT_TRUE(fetch(QNHttpRequest::Type::GET, nginx_.url() + "/q.txt").succeeded);
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+#pragma once
+
+// Real servers for the network tests, each started on 127.0.0.1 by the test that needs it and
+// stopped when the fixture goes away: nginx over a folder, a socket that never answers, and the
+// pomelo game server of tests/integration/network/pomelo-peer.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TempDir.h"
+#include "engine/base/Director.h"
+
+extern char** environ;
+
+namespace peers {
+
+// A port that was free a moment ago.
+inline int freePort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    close(fd);
+    return port;
+}
+
+inline bool canConnect(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    close(fd);
+    return ok;
+}
+
+// A child process in a process group of its own; the whole group is stopped on destruction.
+class Child {
+  public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { stop(); }
+
+    bool start(const std::vector<std::string>& args, const std::string& logPath) {
+        std::vector<char*> argv;
+        for (const auto& a : args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        if (posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid_ > 0;
+    }
+
+    // Stops the child and everything it started (same process group).
+    void stop() {
+        if (pid_ <= 0) {
+            return;
+        }
+        kill(-pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    bool running() const { return pid_ > 0 && kill(pid_, 0) == 0; }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+inline bool waitFor(const std::function<bool()>& done, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// nginx serving root() on 127.0.0.1, with /echo answering the request's method, content type
+// and body (the echo module).
+class Nginx {
+  public:
+    Nginx() {
+        testsupport::writeFile(dir_.file("root/.keep"), "");
+        for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {
+            const int port = freePort();
+            writeConfig(port);
+            if (!child_.start({"nginx", "-p", dir_.path(), "-c", dir_.file("nginx.conf")},
+                              dir_.file("nginx.log"))) {
+                return;
+            }
+            if (waitFor([&] { return canConnect(port); }, 5)) {
+                port_ = port;
+            } else {
+                child_.stop();
+            }
+        }
+    }
+
+    bool ok() const { return port_ != 0; }
+    int port() const { return port_; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    // The served folder, ending with "/".
+    std::string root() const { return dir_.file("root/"); }
+    // The request lines nginx has logged so far.
+    std::string accessLog() const { return testsupport::readFile(dir_.file("access.log")); }
+
+  private:
+    void writeConfig(int port) {
+        const std::string d = dir_.path();
+        std::string modules;
+        if (access("/usr/lib/nginx/modules/ngx_http_echo_module.so", R_OK) == 0) {
+            modules = "load_module /usr/lib/nginx/modules/ngx_http_echo_module.so;\n";
+        }
+        testsupport::writeFile(
+            d + "nginx.conf",
+            modules + "daemon off;\nmaster_process off;\nworker_processes 1;\n" + "pid " + d +
+                "nginx.pid;\nerror_log " + d + "error.log;\n" +
+                "events { worker_connections 512; }\n"
+                "http {\n"
+                "  access_log " +
+                d +
+                "access.log;\n"
+                "  client_body_temp_path " +
+                d +
+                "body;\n"
+                "  types { application/json json; application/zip zip; text/plain txt; }\n"
+                "  server {\n"
+                "    listen 127.0.0.1:" +
+                std::to_string(port) +
+                ";\n"
+                "    root " +
+                d +
+                "root;\n"
+                "    location = /created { return 201 '{}'; }\n"
+                "    location = /echo {\n"
+                "      client_max_body_size 16m;\n"
+                "      echo_read_request_body;\n"
+                "      echo -n \"$request_method $content_type \";\n"
+                "      echo_request_body;\n"
+                "    }\n"
+                "  }\n"
+                "}\n");
+    }
+
+    testsupport::TempDir dir_;
+    Child child_;
+    int port_ = 0;
+};
+
+// A TCP port that accepts connections (through the listen backlog) and never answers.
+class SilentServer {
+  public:
+    SilentServer() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+            listen(fd_, 16) == 0 &&
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port_ = ntohs(address.sin_port);
+        }
+    }
+    ~SilentServer() { close(fd_); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// Turns the main loop until `done` holds or `seconds` have passed.
+inline bool runUntil(const std::function<bool()>& done, double seconds = 10) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        engine::Director::getInstance()->step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+}  // namespace peers
