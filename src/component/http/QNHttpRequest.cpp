@@ -1,34 +1,33 @@
 #include "component/http/QNHttpRequest.h"
 
-QNHttpRequest::~QNHttpRequest() {
-    if (target_ != nullptr) {
-        target_->release();
+namespace {
+
+// Keeps one reference on the object in `slot`.
+void hold(engine::Ref*& slot, engine::Ref* object) {
+    if (object != nullptr) {
+        object->retain();
     }
-    if (progressTarget_ != nullptr) {
-        progressTarget_->release();
+    if (slot != nullptr) {
+        slot->release();
     }
+    slot = object;
 }
 
+}  // namespace
+
 void QNHttpRequest::setResponseCallback(engine::Ref* target, SEL_QNHttpResponse selector) {
-    if (target != nullptr) {
-        target->retain();
-    }
-    if (target_ != nullptr) {
-        target_->release();
-    }
-    target_ = target;
+    hold(target_, target);
     selector_ = selector;
 }
 
 void QNHttpRequest::setProgressCallback(engine::Ref* target, SEL_QNHttpProgress selector) {
-    if (target != nullptr) {
-        target->retain();
-    }
-    if (progressTarget_ != nullptr) {
-        progressTarget_->release();
-    }
-    progressTarget_ = target;
+    hold(progressTarget_, target);
     progressSelector_ = selector;
+}
+
+QNHttpRequest::~QNHttpRequest() {
+    hold(target_, nullptr);
+    hold(progressTarget_, nullptr);
 }
 
 QNHttpResponse::QNHttpResponse(QNHttpRequest* request, bool adoptReference) : request_(request) {

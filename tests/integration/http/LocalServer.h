@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include "RunLoop.h"
 #include "TempDir.h"
 #include "engine/base/Director.h"
 
@@ -100,15 +101,4 @@ inline std::string LocalServer::toText(const rapidjson::Document& d) {
     return buffer.GetString();
 }
 
-// Turns the main loop until `done` holds or `seconds` have passed.
-inline bool runUntil(const std::function<bool()>& done, double seconds = 10) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        engine::Director::getInstance()->step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using testsupport::runUntil;

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "RunLoop.h"
 #include "TempDir.h"
 #include "engine/base/Director.h"
 
@@ -209,17 +210,6 @@ class SilentServer {
     int port_ = 0;
 };
 
-// Turns the main loop until `done` holds or `seconds` have passed.
-inline bool runUntil(const std::function<bool()>& done, double seconds = 10) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        engine::Director::getInstance()->step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using testsupport::runUntil;
 
 }  // namespace peers

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+class QNHttpClient;
+class QNHttpResponse;
+class Updater;
+
+// One resource archive to download.
+struct DownloadInfo {
+    int version = 0;
+    int size = 0;  // bytes, as published
+    std::string url;
+};
+
+// The result of a version check.
+struct VersionUpdateInfo {
+    enum State { UP_TO_DATE = 0, NEW_APP = 1, NEW_RES = 2, CHECK_FAILED = 3 };
+    int state = CHECK_FAILED;
+    int appVersion = 0;
+    int resVersion = 0;
+    std::string appUrl;
+    std::vector<DownloadInfo> downloads;
+
+    bool needUpdate() const { return state == NEW_APP || state == NEW_RES; }
+};
+
+struct UpdaterProgress {
+    enum State { IDLE = 0, DOWNLOADING = 1, UNPACKING = 2, COMPLETE = 3, FAILED = 4 };
+    int state = IDLE;
+    int downloadCount = 0;
+    int currentDownload = 0;  // from 1
+    double totalBytes = 0;
+    double receivedBytes = 0;
+    std::string message;  // why it failed
+};
+
+class UpdaterListener {
+  public:
+    virtual ~UpdaterListener() = default;
+    virtual void onVersionChecked(Updater* updater, const VersionUpdateInfo& info) = 0;
+    virtual void onUpdateState(Updater* updater, const UpdaterProgress& progress) = 0;
+};
+
+// Asks the update server what is new for a channel.
+class UpdaterVersionChecker {
+  public:
+    using Callback = std::function<void(const VersionUpdateInfo&)>;
+    virtual ~UpdaterVersionChecker() = default;
+    virtual void checkUpdateInfo(const std::string& baseUrl, const std::string& channel,
+                                 Callback callback) = 0;
+};
+
+// Reads B/C/meta/latest.json and, when something is newer, B/C/meta/list.json.
+class StdVersionChecker : public UpdaterVersionChecker {
+  public:
+    void checkUpdateInfo(const std::string& baseUrl, const std::string& channel,
+                         Callback callback) override;
+};
+
+// What travels with a running check as the request's user data.
+struct UpdaterCheckerCBHolder {
+    std::string baseUrl;
+    std::string channel;
+    UpdaterVersionChecker::Callback callback;
+};
+
+// The HTTP receiver of StdVersionChecker's two requests.
+class StdVerCheckerCallbacker : public engine::Ref {
+  public:
+    void onLatest(QNHttpClient* client, QNHttpResponse* response);
+    void onList(QNHttpClient* client, QNHttpResponse* response);
+};
+
+// Brings a new application package to the player.
+class UpdaterAppDownloader {
+  public:
+    virtual ~UpdaterAppDownloader() = default;
+    virtual void download(const VersionUpdateInfo& info);
+};
+
+// Opens the package's URL in the external browser, through the host.
+class DefaultHttpAppDownloader : public UpdaterAppDownloader {
+  public:
+    void download(const VersionUpdateInfo& info) override;
+};
+
+// Forwards the archive downloads' HTTP callbacks to the updater.
+class UpdaterHttpObserver : public engine::Ref {
+  public:
+    explicit UpdaterHttpObserver(Updater* updater) : updater_(updater) {}
+    void onResponse(QNHttpClient* client, QNHttpResponse* response);
+    void onProgress(double total, double received);
+    void detach() { updater_ = nullptr; }
+
+  private:
+    Updater* updater_;
+};
+
+// Updates a game's resources from the update server: checks the versions for the market
+// channel, downloads the newer archives one at a time, unpacks them in version order into the
+// resource directory (which comes first in the search paths) and records the new resource
+// version. All steps run on the GL thread.
+class Updater {
+  public:
+    // The most that one archive may unpack to, unless the owner sets another cap.
+    static constexpr std::uint64_t kDefaultMaxUnpackedBytes = 512ull << 20;
+
+    // `resourceDir` is relative to the writable directory.
+    static Updater* createInstance(const std::string& baseUrl, const std::string& resourceDir,
+                                   int timeoutSeconds);
+    ~Updater();
+    Updater(const Updater&) = delete;
+    Updater& operator=(const Updater&) = delete;
+
+    void setListener(UpdaterListener* listener) { listener_ = listener; }
+    void setAppDownloader(UpdaterAppDownloader* downloader);  // takes ownership
+    void setMaxUnpackedBytes(std::uint64_t bytes) { maxUnpackedBytes_ = bytes; }
+
+    void checkVersionState();
+    void performUpdate();
+    // Removes every unpacked resource.
+    void cleanUpdatedFiles();
+
+    const DownloadInfo* getCurrentDownloadInfo() const;
+    void downloadNextRes();
+    void uncompressRes();
+    void cleanDownloadFiles();
+    void updateComplete();
+    void updateFailure(const std::string& message);
+    void downloadApp();
+
+    static std::string getResZipFilePath(const std::string& dir, int version);
+
+    const std::string& getResourceDir() const { return resourceDir_; }
+    const std::string& getDownloadDir() const { return downloadDir_; }
+    const VersionUpdateInfo& getUpdateInfo() const { return info_; }
+    const UpdaterProgress& getProgress() const { return progress_; }
+
+    // Steps driven by the HTTP observer.
+    void onDownloadResponse(QNHttpResponse* response);
+    void onDownloadProgress(double total, double received);
+
+  private:
+    Updater(const std::string& baseUrl, const std::string& resourceDir, int timeoutSeconds);
+    void onChecked(const VersionUpdateInfo& info);
+    void report();
+
+    UpdaterListener* listener_ = nullptr;
+    UpdaterAppDownloader* appDownloader_ = nullptr;
+    UpdaterVersionChecker* checker_ = nullptr;
+    std::string baseUrl_;
+    std::string resourceDir_;
+    std::string downloadDir_;
+    int timeoutSeconds_ = 5;
+    VersionUpdateInfo info_;
+    UpdaterProgress progress_;
+    UpdaterHttpObserver* observer_ = nullptr;
+    std::uint64_t maxUnpackedBytes_ = kDefaultMaxUnpackedBytes;
+    // Guards the check's callback against an updater deleted while the check runs.
+    std::shared_ptr<Updater*> self_;
+};
