@@ -134,7 +134,7 @@ int runFrameLoop() {
             }
         }
     }
-    QN::ComponentManager::getInstance()->applicationWillExit();
+    QN::applicationWillExit();
     engine::log("main: frame loop ended after %ld frames", frames);
     return 0;
 }

@@ -59,6 +59,12 @@ void AppManager::onEnterBackground() {
     NotificationManager::getInstance()->post(SystemStatus::EnterBackground, nullptr, nullptr);
 }
 
+void AppManager::onWillExit() {
+    if (Controllers::system != nullptr) {
+        Controllers::system->onWillExit();
+    }
+}
+
 void AppManager::onEnterForeground() {
     NotificationManager::getInstance()->post(SystemStatus::EnterForeground, nullptr, nullptr);
 }

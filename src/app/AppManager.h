@@ -26,6 +26,8 @@ class AppManager {
     void initModuls();
     void onEnterBackground();
     void onEnterForeground();
+    // The process is about to end: the player's state is saved at once.
+    void onWillExit();
 
   private:
     AppManager() = default;

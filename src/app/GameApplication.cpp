@@ -53,6 +53,7 @@ void GameApplication::install() {
     handlers.willEnterForeground = [] {
         GameApplication::getInstance()->applicationWillEnterForeground();
     };
+    handlers.willExit = [] { AppManager::getInstance()->onWillExit(); };
     QN::setGameApplicationHandlers(std::move(handlers));
     QN::LaunchOptions::addUsage(GameOptions::usageLines());
 }

@@ -5,6 +5,7 @@
 
 #include "component/crypto/ConfigLoader.h"
 #include "core/Utils.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 
 namespace configure_values {
@@ -389,10 +390,21 @@ std::string& payChannelSetting() {
     return channel;
 }
 
-// An unreadable or unparseable file reads as an empty object.
-void parseInto(rapidjson::Document& doc, const std::string& text) {
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+std::vector<std::string>& brokenTableList() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+// An unreadable or unparseable file reads as an empty object and is noted as broken (a file
+// with text that does not parse also gets a log line).
+void parseInto(rapidjson::Document& doc, const std::string& text, const char* name) {
+    std::string error;
+    if (!engine::json::parse(doc, text, &error) || !doc.IsObject()) {
+        if (!text.empty()) {
+            engine::log("Configures: %s cannot be parsed (%s)", name,
+                        error.empty() ? "not an object" : error.c_str());
+        }
+        brokenTableList().emplace_back(name);
         doc.SetObject();
     }
 }
@@ -437,7 +449,7 @@ struct Loader {
     const Configures::Reader& reader;
 
     void load(const char* file, rapidjson::Document& doc) const {
-        parseInto(doc, reader(std::string("configures/") + file));
+        parseInto(doc, reader(std::string("configures/") + file), file);
     }
 
     bool material() const {
@@ -682,7 +694,12 @@ int Configures::init() {
     return init([](const std::string& path) { return QN::ConfigLoader::loadFileForString(path); });
 }
 
+const std::vector<std::string>& Configures::brokenTables() {
+    return brokenTableList();
+}
+
 int Configures::init(const Reader& reader) {
+    brokenTableList().clear();
     const Loader loader{reader};
     // Later tables look up earlier ones, hence this order.
     bool (Loader::*const steps[])() const = {

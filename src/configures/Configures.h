@@ -280,6 +280,8 @@ class Configures {
     // case loading stops there.
     static int init();
     static int init(const Reader& reader);
+    // The table files the last init() could not read or parse (each then counts as empty).
+    static const std::vector<std::string>& brokenTables();
     // Does nothing: the tables live until the process ends.
     static int clear();
 

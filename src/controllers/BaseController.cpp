@@ -84,6 +84,7 @@ void BaseController::updateCoinCount(Callback callback, int amount, int sign) {
     const long long result = owned + change;
     if (result >= 0) {
         user->updateCoinCount(static_cast<int>(change));
+        markBuildingDirty();
         if (callback) {
             callback(nullptr);
         }
@@ -96,6 +97,7 @@ void BaseController::updateCoinCount(Callback callback, int amount, int sign) {
     const int balance = static_cast<int>(owned);
     finishActionWithDiamond(price, static_cast<int>(lack), [callback, balance](void*) {
         Models::user->updateCoinCount(-balance);
+        markBuildingDirty();
         if (callback) {
             callback(nullptr);
         }
@@ -175,6 +177,7 @@ void BaseController::updateGoodsCount(Callback callback, const CountMap& goods, 
         if (Models::order != nullptr) {
             Models::order->updateOrdersState();
         }
+        markBuildingDirty();
     };
     applyOrOfferLack(apply, price, lack, ActionCostGoods, std::move(callback));
 }
@@ -251,6 +254,7 @@ void BaseController::updateItemCount(Callback callback, const OrderRewardNode& r
             if (Models::building != nullptr) {
                 if (CollectionRoomInfo* room = Models::building->getCollectionRoom()) {
                     room->receiveCollection(reward.collections);
+                    markBuildingDirty();
                 }
             }
             break;

@@ -44,6 +44,7 @@ void OrderController::sendOrder(unsigned index, engine::Node* node) {
         [index, held](void*) {
             Models::order->sendOrder(index);
             Models::order->updateOrdersState();
+            markBuildingDirty();
             if (held != nullptr && held->getParent() != nullptr) {
                 held->removeFromParent();
             }
@@ -56,6 +57,7 @@ void OrderController::cancelOrder(unsigned index, engine::Node* /*node*/) {
         return;
     }
     Models::order->cancelOrder(index);  // the returned order goes at the end of this line
+    markBuildingDirty();
 }
 
 void OrderController::fastGenerateOrder(unsigned index) {
@@ -77,6 +79,7 @@ void OrderController::receiptOrder(unsigned index, engine::Node* /*node*/) {
         return;
     }
     Models::order->finishOrder(index);
+    markBuildingDirty();
 }
 
 void OrderController::finishOrder(OrderStatus const& /*status*/, void* /*sender*/, void* data) {

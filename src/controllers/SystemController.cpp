@@ -24,6 +24,7 @@
 #include "models/UserInfo.h"
 #include "views/BuildingSceneView.h"
 #include "views/InitializeSceneView.h"
+#include "views/TipsView.h"
 
 namespace {
 
@@ -153,6 +154,13 @@ void SystemController::onInited(bool success) {
         engine::log("Start: the configuration tables reported %d", configuresResult_);
     }
     Models::init();
+    // A state read against broken tables has lost what they could not describe (floors of an
+    // unknown kind, for one): writing it would make that loss permanent.
+    if (configuresResult_ != 0 || !Configures::brokenTables().empty()) {
+        Models::refuseSaves("the game's data could not be read");
+    } else {
+        Models::refuseSaves("");
+    }
     if (Models::building != nullptr) {
         QN::StatsCollector::getInstance()->setLevel(
             static_cast<int>(Models::building->getFloors().size()));
@@ -196,6 +204,9 @@ void SystemController::onResourceInited() {
     }
     engine::Stage::getInstance()->replaceScene(scene);
     releaseInitScene();
+    if (!Models::loadNotice().empty()) {
+        scene->getTips()->show(Models::loadNotice());
+    }
     if (Models::user != nullptr) {
         Models::user->startStockBasicallyGoods();
         if (Models::user->isGuideFinish()) {
@@ -217,8 +228,8 @@ void SystemController::guideFinish() {
     if (BuildingSceneView* scene = BuildingSceneView::running()) {
         scene->removeGuide();
     }
-    Models::save();
     startAutoSaveTimer();
+    autoSave();
     startElevator();
 }
 
@@ -226,14 +237,44 @@ void SystemController::startAutoSaveTimer() {
     if (autoSaveTimer != 0 && TimerManager::getInstance()->getTimerState(autoSaveTimer) != 0) {
         return;  // one auto-save is enough
     }
-    autoSaveTimer = TimerManager::getInstance()->alloc([](void*) { Models::save(); }, 1, 0,
+    autoSaveTimer = TimerManager::getInstance()->alloc([this](void*) { autoSave(); }, 1, 0,
                                                        TimerManager::kRepeatForever);
+}
+
+void SystemController::autoSave() {
+    if (Models::save() == 0) {
+        saveNoticeShown_ = false;
+        return;
+    }
+    if (!saveNoticeShown_) {
+        saveNoticeShown_ = true;
+        showTip("The game cannot be saved: " + Models::lastSaveProblem() + ".");
+    }
+}
+
+void SystemController::saveNow() {
+    // Before the tutorial ends nothing is saved: its steps start over on the next run.
+    if (autoSaveTimer == 0 || TimerManager::getInstance()->getTimerState(autoSaveTimer) == 0) {
+        return;
+    }
+    if (Models::saveNow() == 0) {
+        saveNoticeShown_ = false;
+    }
+}
+
+void SystemController::onWillExit() {
+    if (Models::user != nullptr) {
+        Models::user->updateLeftTime();
+    }
+    saveNow();
 }
 
 void SystemController::onWillEnterBackground(SystemStatus const&, void*, void*) {
     if (Models::user != nullptr) {
         Models::user->updateLeftTime();
     }
+    // A phone may end a background app without warning.
+    saveNow();
     engine::Director::getInstance()->stopAnimation();
     auto* audio = engine::AudioEngine::getInstance();
     if (Models::app != nullptr && Models::app->bgAudio) {

@@ -39,6 +39,12 @@ class SystemController : public BaseController, public QN::UserCenterListener {
     // Applies the seconds spent away to the account, the floors and the order board.
     void updateModelsWithLeftTime();
     void startAutoSaveTimer();
+    // One auto-save tick: saves when needed; while saving fails the player is told once why.
+    void autoSave();
+    // Saves at once (the game goes to the background or ends), once auto-save runs.
+    void saveNow();
+    // The process is about to end.
+    void onWillExit();
     // The tutorial has ended.
     void guideFinish();
 
@@ -63,4 +69,5 @@ class SystemController : public BaseController, public QN::UserCenterListener {
     bool inited_ = false;
     bool loginButtons_ = false;
     int configuresResult_ = 0;
+    bool saveNoticeShown_ = false;
 };

@@ -1,5 +1,7 @@
 #include "models/Models.h"
 
+#include <cerrno>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -9,11 +11,14 @@
 #include "component/core/Settings.h"
 #include "component/crypto/ConfigLoader.h"
 #include "component/crypto/DESCrypto.h"
-#include "core/Utils.h"
+#include "core/GameClock.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "models/AppInfo.h"
 #include "models/BuildingInfo.h"
 #include "models/OrderFactoryInfo.h"
+#include "models/SaveStore.h"
 #include "models/UserInfo.h"
 
 AppInfo* Models::app = nullptr;
@@ -24,6 +29,20 @@ OrderFactoryInfo* Models::order = nullptr;
 namespace {
 
 int skipCounter = 0;
+std::string loadNoticeText;
+std::string refusalReason;
+SaveStore::Result lastFailure;
+
+SaveStore& store() {
+    static SaveStore instance(Models::kSaveFile, Models::kBackupFile);
+    return instance;
+}
+
+// The store, pointed at the writable directory of the moment.
+SaveStore& currentStore() {
+    store().setDirectory(engine::FileUtils::getInstance()->getWritablePath());
+    return store();
+}
 
 // The DES key: the first 8 bytes of the key text, zero-filled when it is shorter.
 std::vector<unsigned char> desKey(const std::string& key) {
@@ -91,44 +110,119 @@ bool Models::decipherSave(const std::string& bytes, std::string& text, const std
 }
 
 void Models::parseLocalSave(rapidjson::Document*& document, const char* name) {
+    std::string bytes;
+    readSaveFile(document, name, bytes);
+}
+
+int Models::readSaveFile(rapidjson::Document*& document, const char* name, std::string& bytes) {
     document = nullptr;
-    const engine::Data data = Utils::readResource(FilePathWritable, name);
-    if (data.isNull()) {
-        return;
-    }
-    std::string text;
-    if (!decipherSave(data.toString(), text)) {
-        engine::log("Save: %s cannot be deciphered", name);
-        return;
+    const int error = currentStore().read(name, bytes);
+    if (error != 0) {
+        if (error != ENOENT) {
+            engine::log("Save: cannot read %s: %s", name, std::strerror(error));
+        }
+        return error;
     }
     auto* parsed = new rapidjson::Document();
-    parsed->Parse(text.c_str(), text.size());
-    if (parsed->HasParseError() || !parsed->IsObject()) {
-        engine::log("Save: %s is not a JSON object", name);
+    if (!parseSaveBytes(bytes, *parsed)) {
         delete parsed;
-        return;
+        return EILSEQ;
     }
     document = parsed;
+    return 0;
+}
+
+bool Models::parseSaveBytes(const std::string& bytes, rapidjson::Document& document) {
+    std::string text;
+    if (!decipherSave(bytes, text)) {
+        engine::log("Save: %zu bytes that cannot be deciphered", bytes.size());
+        return false;
+    }
+    std::string error;
+    if (!engine::json::parse(document, text, &error) || !document.IsObject()) {
+        engine::log("Save: not a JSON object (%s)",
+                    error.empty() ? "another kind of value" : error.c_str());
+        return false;
+    }
+    return true;
 }
 
 int Models::init() {
+    loadNoticeText.clear();
+    SaveStore& files = currentStore();
     rapidjson::Document* document = nullptr;
-    parseLocalSave(document, kSaveFile);
-    if (document == nullptr) {
-        parseLocalSave(document, kBackupFile);
+    const char* loaded = nullptr;
+    bool damaged = false;
+    for (const char* name : {kSaveFile, kBackupFile}) {
+        std::string bytes;
+        const int error = readSaveFile(document, name, bytes);
+        if (document != nullptr) {
+            loaded = name;
+            break;
+        }
+        if (error == ENOENT) {
+            continue;
+        }
+        // Unreadable or damaged: keep it aside for good, so no later save can replace it.
+        damaged = true;
+        if (files.setAside(name, gameNow()).empty() && name == kSaveFile) {
+            files.setMainState(SaveStore::MainState::Bad);
+        }
+    }
+    if (loaded == kSaveFile) {
+        files.setMainState(SaveStore::MainState::Good);
+    } else if (files.getMainState() != SaveStore::MainState::Bad) {
+        files.setMainState(SaveStore::MainState::Unknown);
+    }
+    if (damaged) {
+        loadNoticeText = loaded == kBackupFile
+                             ? "The last save could not be read: the backup copy was loaded."
+                             : "The saves could not be read: a new game was started. The "
+                               "damaged files are kept.";
+        engine::log("Save: %s", loadNoticeText.c_str());
     }
     if (document == nullptr) {
         const std::string text = QN::ConfigLoader::loadFileForString(kDefaultStateFile);
         document = new rapidjson::Document();
-        document->Parse(text.c_str(), text.size());
-        if (document->HasParseError() || !document->IsObject()) {
-            engine::log("Save: no default state, starting empty");
+        std::string error;
+        if (!engine::json::parse(*document, text, &error) || !document->IsObject()) {
+            engine::log("Save: no default state (%s), starting empty", error.c_str());
             document->SetObject();
         }
     }
     initWithDocument(*document);
     delete document;
     return 0;
+}
+
+const std::string& Models::loadNotice() {
+    return loadNoticeText;
+}
+
+void Models::refuseSaves(const std::string& reason) {
+    refusalReason = reason;
+    if (!reason.empty()) {
+        engine::log("Save: saving is off: %s", reason.c_str());
+    }
+}
+
+const std::string& Models::saveRefusal() {
+    return refusalReason;
+}
+
+void Models::setFileOps(engine::FileOps* ops) {
+    store().setFileOps(ops);
+}
+
+int Models::lastSaveError() {
+    return lastFailure.error;
+}
+
+std::string Models::lastSaveProblem() {
+    if (!refusalReason.empty()) {
+        return refusalReason;
+    }
+    return lastFailure.ok() ? std::string() : SaveStore::reason(lastFailure.error);
 }
 
 int Models::initWithDocument(const rapidjson::Value& document) {
@@ -180,10 +274,45 @@ int Models::save() {
         ++skipCounter;
         return 0;
     }
+    return saveNow();
+}
+
+int Models::saveNow() {
+    if (app == nullptr && user == nullptr && building == nullptr && order == nullptr) {
+        return 0;
+    }
+    if (!refusalReason.empty()) {
+        return 1;
+    }
+    SaveStore& files = currentStore();
+    if (files.getMainState() == SaveStore::MainState::Unknown) {
+        // A main file this run has not read yet: keep it as the backup only if it is a save.
+        std::string bytes;
+        const int error = files.read(kSaveFile, bytes);
+        rapidjson::Document probe;
+        if (error == 0 && parseSaveBytes(bytes, probe)) {
+            files.setMainState(SaveStore::MainState::Good);
+        } else if (error != ENOENT) {
+            files.setMainState(SaveStore::MainState::Bad);
+        }
+    }
     const std::string text = buildSaveText();
     const std::string bytes = encipherSave(text);
-    Utils::renameResource(FilePathWritable, kSaveFile, kBackupFile);
-    Utils::saveResource(FilePathWritable, kSaveFile, engine::Data(bytes.data(), bytes.size()));
+    engine::log("SavePath=> %s", files.mainPath().c_str());
+    const SaveStore::Result result = files.write(bytes, gameNow());
+    if (!result.ok()) {
+        // The models stay dirty, so the next call tries again.
+        if (result.error != lastFailure.error || result.step != lastFailure.step) {
+            engine::log("Save: not saved: %s failed: %s", result.step.c_str(),
+                        std::strerror(result.error));
+        }
+        lastFailure = result;
+        return 1;
+    }
+    if (!lastFailure.ok()) {
+        engine::log("Save: saved again after the failures");
+    }
+    lastFailure = SaveStore::Result();
     for (BaseInfo* model : std::initializer_list<BaseInfo*>{app, user, building, order}) {
         if (model != nullptr) {
             model->dirty = false;

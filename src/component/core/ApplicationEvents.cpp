@@ -43,4 +43,11 @@ void applicationWillEnterForeground() {
     }
 }
 
+void applicationWillExit() {
+    ComponentManager::getInstance()->applicationWillExit();
+    if (handlers().willExit) {
+        handlers().willExit();
+    }
+}
+
 }  // namespace QN

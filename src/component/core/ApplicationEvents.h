@@ -4,13 +4,14 @@
 
 namespace QN {
 
-// The application's three events as the host's application object delivers them. The component
+// The application's events as the host's application object delivers them. The component
 // manager is always served first; the game plugs its own handlers in here (once, at start-up,
 // before the launch) and is served second.
 struct GameApplicationHandlers {
     std::function<bool()> launched;
     std::function<void()> enteredBackground;
     std::function<void()> willEnterForeground;
+    std::function<void()> willExit;
 };
 
 void setGameApplicationHandlers(GameApplicationHandlers handlers);
@@ -20,5 +21,6 @@ const GameApplicationHandlers& gameApplicationHandlers();
 bool applicationDidFinishLaunching();
 void applicationDidEnterBackground();
 void applicationWillEnterForeground();
+void applicationWillExit();
 
 }  // namespace QN

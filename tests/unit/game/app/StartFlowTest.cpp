@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "../../component/bridge/RecordingTransport.h"
+#include "../models/CutFileOps.h"
 #include "TempDir.h"
 #include "app/AppManager.h"
 #include "app/GameOptions.h"
@@ -30,10 +31,12 @@
 #include "engine/scene/Stage.h"
 #include "engine/ui/Widget.h"
 #include "models/AppInfo.h"
+#include "models/BuildingInfo.h"
 #include "models/Models.h"
 #include "models/UserInfo.h"
 #include "views/BuildingSceneView.h"
 #include "views/InitializeSceneView.h"
+#include "views/TipsView.h"
 
 namespace {
 
@@ -158,6 +161,50 @@ TEST_F(StartFlowTest, WithoutUserCentreTheFirstSceneLeadsStraightToTheBuilding) 
     EXPECT_TRUE(engine::Director::getInstance()->isAnimating());
     EXPECT_EQ(Models::user->getLastLeftSecond(), 3600);
     EXPECT_NEAR(Models::user->getBasicGoods(), std::min(before + 3600 * income, storage), 0.5f);
+}
+
+// Once auto-save runs, going to the background and quitting save at once; while saving fails
+// the player is told why, once, until a save goes through again.
+TEST_F(StartFlowTest, BackgroundAndQuitSaveAtOnceAndAFailingDiskIsToldOnce) {
+    launch();
+    ASSERT_TRUE(runUntil([] { return BuildingSceneView::running() != nullptr; }));
+    SystemController* system = Controllers::system;
+    system->guideFinish();
+    auto savedCoins = [&] {
+        rapidjson::Document* document = nullptr;
+        std::string bytes;
+        Models::readSaveFile(document, Models::kSaveFile, bytes);
+        const int coins = document != nullptr ? (*document)["user"]["coin"].GetInt() : -1;
+        delete document;
+        return coins;
+    };
+    // Changes that raise no flag still reach the disk on the way out.
+    Models::user->updateCoinCount(7);
+    AppManager::getInstance()->onEnterBackground();
+    EXPECT_EQ(savedCoins(), Models::user->getCoin());
+    AppManager::getInstance()->onEnterForeground();
+    Models::user->updateCoinCount(5);
+    QN::applicationWillExit();
+    EXPECT_EQ(savedCoins(), Models::user->getCoin());
+
+    models_test::CutFileOps full;
+    full.fail(models_test::CutFileOps::Write, ENOSPC);
+    Models::setFileOps(&full);
+    TipsView* tips = BuildingSceneView::running()->getTips();
+    Models::building->dirty = true;
+    frames(70);
+    EXPECT_TRUE(tips->isShowing());
+    EXPECT_EQ(tips->getText(), "The game cannot be saved: the disk is full.");
+    frames(60 * 5);
+    EXPECT_FALSE(tips->isShowing()) << "told once, not at every tick";
+    full.heal();
+    frames(70);
+    EXPECT_EQ(Models::lastSaveProblem(), "");
+    full.fail(models_test::CutFileOps::Write, ENOSPC);
+    Models::building->dirty = true;
+    frames(70);
+    EXPECT_TRUE(tips->isShowing()) << "a new run of failures is told again";
+    Models::setFileOps(nullptr);
 }
 
 // With user-centre support the market's login opens first; a failed login shows the account and

@@ -174,16 +174,36 @@ TEST_F(SaveFileTest, FallsBackFromMainToBackupToDefault) {
     }
 }
 
-TEST_F(SaveFileTest, ACorruptedMainFileIsRotatedOverTheGoodBackup) {
-    writeFile(mainPath(), damaged(Damage::Garbage, ""));
-    writeFile(backupPath(), Models::encipherSave(saveText(222)));
-    Models::init();
-    EXPECT_EQ(Models::user->getCoin(), 222);
-    Models::building->dirty = true;
-    Models::save();
-    EXPECT_EQ(readFile(backupPath()), damaged(Damage::Garbage, ""));
-    Models::init();
-    EXPECT_EQ(Models::user->getCoin(), 222);
+TEST_F(SaveFileTest, ADamagedMainFileIsKeptAsideAndNeverReplacesTheGoodBackup) {
+    for (bool directory : {false, true}) {
+        testsupport::TempDir run;
+        engine::FileUtils::getInstance()->setWritablePath(run.path());
+        if (directory) {
+            std::filesystem::create_directories(run.file(Models::kSaveFile) + "/inside");
+        } else {
+            writeFile(run.file(Models::kSaveFile), damaged(Damage::Garbage, ""));
+        }
+        writeFile(run.file(Models::kBackupFile), Models::encipherSave(saveText(222)));
+        Models::init();
+        EXPECT_EQ(Models::user->getCoin(), 222);
+        EXPECT_FALSE(Models::loadNotice().empty());
+        std::vector<std::string> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(run.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(std::string(Models::kSaveFile) + ".damaged-", 0) == 0) {
+                aside.push_back(name);
+                EXPECT_EQ(entry.is_directory(), directory);
+            }
+        }
+        EXPECT_EQ(aside.size(), 1u) << directory;
+        Models::building->dirty = true;
+        EXPECT_EQ(Models::save(), 0);
+        EXPECT_EQ(readFile(run.file(Models::kBackupFile)), Models::encipherSave(saveText(222)));
+        Models::init();
+        EXPECT_EQ(Models::user->getCoin(), 222);
+        EXPECT_TRUE(Models::loadNotice().empty());
+        Models::clear();
+    }
 }
 
 TEST_F(SaveFileTest, CipherEdgesOfTheSaveBytes) {
