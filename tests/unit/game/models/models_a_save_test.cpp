@@ -19,18 +19,12 @@
 
 using models_test::ModelsTest;
 using models_test::parse;
+using models_test::saveText;
 using testsupport::readFile;
 using testsupport::runCommand;
 using testsupport::writeFile;
 
 namespace {
-
-// A save file's text with the given coin count.
-std::string saveText(int coin) {
-    return R"({"app":{"effectAudio":false,"bgAudio":true},"user":{"coin":)" + std::to_string(coin) +
-           R"(,"bagLevel":1,"warehouseLevel":1},"building":{"resident":{},"floor":[)"
-           R"({"number":1,"left_time":0,"activated":true,"key":13001}]},"order":{}})";
-}
 
 std::string hexKey() {
     std::string hex;

@@ -13,14 +13,9 @@
 using models_test::CutFileOps;
 using models_test::LogCapture;
 using models_test::ModelsTest;
+using models_test::saveText;
 
 namespace {
-
-std::string saveText(int coin) {
-    return R"({"app":{"effectAudio":false,"bgAudio":true},"user":{"coin":)" + std::to_string(coin) +
-           R"(,"bagLevel":1,"warehouseLevel":1},"building":{"resident":{},"floor":[)"
-           R"({"number":1,"left_time":0,"activated":true,"key":13001}]},"order":{}})";
-}
 
 std::string saveBytes(int coin) {
     return Models::encipherSave(saveText(coin));
