@@ -29,6 +29,8 @@
 #include "views/BaseSceneView.h"
 #include "views/boxes/OrderBoxView.h"
 #include "views/building/BaseFloorView.h"
+#include "views/building/DeliveryTruck.h"
+#include "views/building/ElevatorReward.h"
 #include "views/building/FactoryView.h"
 #include "views/building/HallView.h"
 #include "views/building/ResidentView.h"
@@ -70,7 +72,7 @@ static void clearTower(engine::ui::ScrollView* scroll) {
         child->removeFromParent();
     }
     if (auto* track = scroll->getChildByName("track")) {
-        track->removeChildByTag(BuildingView::kTruckTag);
+        track->removeChildByTag(DeliveryTruck::kTag);
     }
     if (auto* elevator = scroll->getChildByName("elevator")) {
         elevator->removeChildByName("poster");
@@ -445,7 +447,7 @@ void BuildingView::addPersonAndTask(ElevatorInfo* elevator) {
     }
     rider_->setName("poster");
     rider_->setAnchorPoint({0.5f, 0.5f});
-    rider_->setPosition(elevator_->getPositionX() - 10, 80);
+    rider_->setPosition(elevator_->getPositionX() + kRiderAt.x, kRiderAt.y);
     rider_->setScale(-ResidentView::kScale, ResidentView::kScale);
     elevator_->addChild(rider_, 0);
 }
@@ -462,8 +464,9 @@ void BuildingView::sendPoster(unsigned floor) {
     if (elevator_ == nullptr) {
         return;
     }
-    const float y = static_cast<float>(floor) * kFloorPitch + 100;
-    const float seconds = (static_cast<float>(floor) * kFloorPitch + 110) / 800;
+    const float rise = static_cast<float>(floor) * kFloorPitch;
+    const float y = rise + kCabFloorLift;
+    const float seconds = (rise + kCabRideExtra) / kCabRideSpeed;
     engine::ui::Widget* cab = elevator_;
     elevator_->runAction(
         engine::Sequence::create(engine::MoveTo::create(seconds, {elevator_->getPositionX(), y}),
@@ -478,59 +481,8 @@ void BuildingView::showElevatorReward(ElevatorInfo* elevator) {
     if (elevator == nullptr || elevator_ == nullptr) {
         return;
     }
-    if (engine::Node* item = getFloorItem(static_cast<unsigned>(elevator->getTargetFloor()))) {
-        if (ResidentView* walker = ResidentView::create(riderConfigure_)) {
-            walker->setPosition(150, 40);
-            walker->setScale(-ResidentView::kScale, ResidentView::kScale);
-            walker->playByIndex(1);
-            walker->setOpacity(0);
-            item->addChild(walker, 3);
-            const engine::Vec2 p = walker->getPosition();
-            walker->runAction(engine::Sequence::create(
-                engine::FadeIn::create(0.5f), engine::MoveTo::create(2.5f, {p.x + 135, p.y}),
-                engine::MoveTo::create(0.3f, {p.x + 135, p.y + 25}), engine::FadeOut::create(1.2f),
-                engine::RemoveSelf::create()));
-            std::string picture;
-            switch (elevator->getRewardType()) {
-                case 0:
-                    picture = "items/icon_coin.png";
-                    break;
-                case 1:
-                    picture = "items/diamond.png";
-                    break;
-                case 2:
-                    if (GoodsConfigure* basic = Configures::getBasicGoods()) {
-                        picture = screen::pictureName("material/material_%d.png",
-                                                      static_cast<int>(basic->id));
-                    }
-                    break;
-                default:
-                    break;
-            }
-            auto bob = []() {
-                return engine::Sequence::create(engine::MoveBy::create(0.5f, {0, 5}),
-                                                engine::MoveBy::create(0.5f, {0, -5}));
-            };
-            if (!picture.empty()) {
-                auto* icon = engine::Sprite::create(picture);
-                icon->setPosition(10, 120);
-                icon->setScale(-0.9f, 0.9f);
-                walker->addChild(icon, 1);
-                icon->runAction(engine::Sequence::create(engine::Repeat::create(bob(), 3),
-                                                         engine::FadeOut::create(0.1f)));
-            }
-            auto* label = engine::Label::createWithSystemFont(
-                "+" + std::to_string(elevator->getRewardCount()), "Arial", 22);
-            label->setPosition(-20, 120);
-            label->setScaleX(-1);
-            label->setTextColor({255, 236, 120, 255});
-            walker->addChild(label, 1);
-            label->runAction(engine::Sequence::create(
-                engine::MoveBy::create(0.5f, {0, 5}), engine::MoveBy::create(0.5f, {0, -5}),
-                engine::MoveBy::create(0.5f, {0, 5}), engine::MoveBy::create(0.5f, {0, -5}),
-                engine::MoveBy::create(0.5f, {0, 5}), engine::FadeOut::create(0.1f)));
-        }
-    }
+    ElevatorReward::play(getFloorItem(static_cast<unsigned>(elevator->getTargetFloor())),
+                         riderConfigure_, elevator->getRewardType(), elevator->getRewardCount());
     if (rider_ != nullptr) {
         rider_->setVisible(false);
     }
@@ -623,41 +575,21 @@ void BuildingView::clickNewFloor(engine::Ref*) {
 // --- truck -----------------------------------------------------------------------------------
 
 void BuildingView::truckState() {
-    if (truck_ != nullptr || track_ == nullptr) {
+    if (truck_.armature() != nullptr || track_ == nullptr) {
         return;
     }
-    engine::ArmatureCache::getInstance()->addFiles("animation/truck.png", "animation/truck.plist",
-                                                   "animation/truck.xml");
-    truck_ = engine::Armature::create("truck");
-    if (truck_ == nullptr) {
-        return;
-    }
-    const engine::Size size = truck_->getContentSize();
-    truck_->setAnchorPoint({0.5f, 0.5f});
-    truckBase_ = {480 - size.width / 2, size.height + 10};
-    truck_->setPosition(truckBase_);
-    truck_->setScale(1);
-    truck_->setCompletionCallback(
-        [](engine::Armature* a, const std::string&, bool) { a->stopAllActions(); });
     track_->getParent()->reorderChild(track_, kTrackZ);
     track_->setVisible(true);
-    track_->addChild(truck_, 0, kTruckTag);
-
-    // A touch target of the truck's size, a little taller so that a moving finger still hits.
-    truckButton_ = engine::ui::Widget::create();
-    truckButton_->setContentSize({size.width, size.height + 20});
-    truckButton_->setAnchorPoint({0.5f, 0.5f});
-    truckButton_->setPosition(size.width / 2, size.height / 2);
-    truckButton_->setTouchEnabled(true);
-    truckButton_->addClickEventListener([](engine::Ref*) {
+    const bool built = truck_.build(track_, [] {
         if (auto* boxes = runningBoxes<BaseNormalBoxView>()) {
             if (auto* box = boxes->createBox<OrderBoxView>()) {
                 box->showBox(Models::order);
             }
         }
     });
-    truck_->addChild(truckButton_, 1);
-
+    if (!built) {
+        return;
+    }
     if (Models::order != nullptr && Models::order->hasSendingOrder()) {
         for (std::size_t i = 0; i < Models::order->getOrderCount(); ++i) {
             OrderInfo* order = Models::order->getOrder(static_cast<unsigned>(i));
@@ -669,52 +601,13 @@ void BuildingView::truckState() {
     }
 }
 
-void BuildingView::truckArrive() {
-    truck_->setPosition(truckBase_);
-    truck_->stopAllActions();
-    truck_->stop();
-    truckButton_->setEnabled(true);
-    screen::playEffect(static_cast<int>(AudioEffects::TruckArrived));
-}
-
 void BuildingView::truckPostion(float leftSeconds) {
-    if (truck_ == nullptr) {
+    if (truck_.armature() == nullptr) {
         return;
     }
     scroll_->jumpToPercentVertical(100);
-    truck_->stopAllActions();
-    truck_->play("truck_t");
-    truckButton_->setEnabled(false);
-    const float total = Configures::system != nullptr
-                            ? static_cast<float>(Configures::system->sendingOrderMaxTime)
-                            : 0;
-    if (total <= 0) {
-        truckArrive();
-        return;
-    }
-    const float left = std::clamp(leftSeconds, 0.0f, total);
-    const float elapsed = total - left;
-    const float out = 0.375f * total;
-    const float back = 0.25f * total;
-    const engine::Size size = truck_->getContentSize();
-    const engine::Vec2 base = truckBase_;
-    const engine::Vec2 offRight{size.width + 480, base.y};
-    auto* arrive = engine::CallFunc::create([this]() { truckArrive(); });
-    if (elapsed < out) {
-        screen::playEffect(static_cast<int>(AudioEffects::TruckLeaves));
-        const float dist = elapsed * 600 / out;
-        truck_->setPosition(base.x - dist, base.y);
-        truck_->runAction(engine::Sequence::create(
-            engine::MoveTo::create(out - elapsed, {base.x - 600, base.y}),
-            engine::DelayTime::create(out), engine::Place::create(offRight),
-            engine::MoveTo::create(back, base), arrive));
-    } else if (left > back) {
-        truck_->setPosition(truck_->getPositionX() + 500, truck_->getPositionY());
-        truck_->runAction(engine::Sequence::create(engine::DelayTime::create(left - back),
-                                                   engine::Place::create(offRight),
-                                                   engine::MoveTo::create(back, base), arrive));
-    } else {
-        truck_->setPosition((left / back) * (size.width + 480), truck_->getPositionY());
-        truck_->runAction(engine::Sequence::create(engine::MoveTo::create(left, base), arrive));
-    }
+    const float trip = Configures::system != nullptr
+                           ? static_cast<float>(Configures::system->sendingOrderMaxTime)
+                           : 0;
+    truck_.drive(leftSeconds, trip);
 }

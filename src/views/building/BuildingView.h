@@ -3,6 +3,7 @@
 #include "core/NotificationStatus.h"
 #include "engine/scene/Geometry.h"
 #include "engine/scene/Node.h"
+#include "views/building/DeliveryTruck.h"
 
 namespace engine {
 class Armature;
@@ -41,9 +42,16 @@ class BuildingView : public engine::Layer {
     static constexpr float kTopBarDepth = 54;
     static constexpr float kTopBarMargin = 6;
     static constexpr float kRevealSeconds = 0.25f;
+    // The elevator cab: where it rests, how fast it comes back down, and its ride up to floor
+    // n: it stops at n × kFloorPitch + kCabFloorLift, taking (n × kFloorPitch + kCabRideExtra)
+    // / kCabRideSpeed seconds.
     static constexpr float kElevatorRestY = 255.333f;
     static constexpr float kElevatorSpeed = 400;
-    static constexpr int kTruckTag = 8801;
+    static constexpr float kCabFloorLift = 100;
+    static constexpr float kCabRideExtra = 110;
+    static constexpr float kCabRideSpeed = 800;
+    // The waiting passenger in the cab (x from the cab's own x).
+    static constexpr engine::Vec2 kRiderAt{-10, 80};
 
     static BuildingView* create();
     ~BuildingView() override;
@@ -75,9 +83,9 @@ class BuildingView : public engine::Layer {
     engine::ui::Widget* getElevator() const { return elevator_; }
     ResidentView* getElevatorResident() const { return rider_; }
     engine::ui::Widget* getQuickBuildButton() const { return quickBuild_; }
-    engine::Armature* getTruck() const { return truck_; }
-    engine::ui::Widget* getTruckButton() const { return truckButton_; }
-    engine::Vec2 getTruckBase() const { return truckBase_; }
+    engine::Armature* getTruck() const { return truck_.armature(); }
+    engine::ui::Widget* getTruckButton() const { return truck_.button(); }
+    engine::Vec2 getTruckBase() const { return truck_.base(); }
     unsigned getFloorCount() const { return floorCount_; }
     bool isClickPending() const { return clickPending_; }
 
@@ -98,7 +106,6 @@ class BuildingView : public engine::Layer {
     void placeFloorView(BaseFloorView* view, unsigned number);
     BaseFloorView* makeView(BaseFloorInfo* floor);
     void addPersonAndTask(ElevatorInfo* elevator);
-    void truckArrive();
     unsigned floorAt(engine::Touch* touch) const;
 
     engine::Node* layout_ = nullptr;
@@ -114,14 +121,12 @@ class BuildingView : public engine::Layer {
     ResidentConfigure* riderConfigure_ = nullptr;
     ResidentView* rider_ = nullptr;
     engine::ui::Widget* quickBuild_ = nullptr;
-    engine::Armature* truck_ = nullptr;
-    engine::ui::Widget* truckButton_ = nullptr;
+    DeliveryTruck truck_;
     engine::EventListenerTouchOneByOne* listener_ = nullptr;
 
     engine::Node* roof_ = nullptr;
     engine::ui::Widget* floorItem_ = nullptr;
     engine::ui::Widget* track_ = nullptr;
-    engine::Vec2 truckBase_;
     int shownLow_ = 0;  // floors shown by the last update, lowest and highest
     int shownHigh_ = -1;
     int shownCount_ = -1;
