@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/actions/ActionManager.h"
+#include "engine/base/Check.h"
 #include "engine/base/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/renderer/Renderer.h"
@@ -53,6 +54,17 @@ Node::~Node() {
 
 // ---- hierarchy
 
+std::string Node::describe() const {
+    std::string text = className(this);
+    if (!name_.empty()) {
+        text += " \"" + name_ + "\"";
+    }
+    if (tag_ != -1) {
+        text += " #" + std::to_string(tag_);
+    }
+    return text;
+}
+
 void Node::addChild(Node* child) {
     addChild(child, child != nullptr ? child->localZOrder_ : 0);
 }
@@ -75,8 +87,22 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
     insertChild(child, localZOrder);
 }
 
+bool Node::isAncestorOrSelf(const Node* node) const {
+    for (const Node* n = this; n != nullptr; n = n->parent_) {
+        if (n == node) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void Node::insertChild(Node* child, int localZOrder) {
-    if (child == nullptr || child == this || child->parent_ != nullptr) {
+    if (!BZ_CONTRACT(child != nullptr, "no node added to %s", describe().c_str()) ||
+        !BZ_CONTRACT(child->parent_ == nullptr, "%s added to %s while a child of %s",
+                     child->describe().c_str(), describe().c_str(),
+                     child->parent_ != nullptr ? child->parent_->describe().c_str() : "") ||
+        !BZ_CONTRACT(!isAncestorOrSelf(child), "%s added to %s, itself or its descendant",
+                     child->describe().c_str(), describe().c_str())) {
         return;
     }
     child->retain();
@@ -174,7 +200,9 @@ void Node::removeAllChildrenWithCleanup(bool cleanupToo) {
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
-    if (child == nullptr || child->parent_ != this) {
+    if (!BZ_CONTRACT(
+            child != nullptr && child->parent_ == this, "%s reordered in %s, not its parent",
+            child != nullptr ? child->describe().c_str() : "no node", describe().c_str())) {
         return;
     }
     child->localZOrder_ = localZOrder;
@@ -395,7 +423,7 @@ void Node::setUserObject(Ref* object) {
 // ---- actions
 
 Action* Node::runAction(Action* action) {
-    if (action == nullptr) {
+    if (!BZ_CONTRACT(action != nullptr, "no action run on %s", describe().c_str())) {
         return nullptr;
     }
     actions()->addAction(action, this, !running_);

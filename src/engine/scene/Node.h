@@ -53,6 +53,8 @@ class Node : public Ref {
     void removeChildByName(const std::string& name, bool cleanup = true);
     virtual void removeAllChildren() { removeAllChildrenWithCleanup(true); }
     virtual void removeAllChildrenWithCleanup(bool cleanup);
+    // A node joins one parent at a time, never itself nor one of its ancestors; a broken rule is
+    // reported as a misuse and the call refused. Reordering asks for one of this node's children.
     void reorderChild(Node* child, int localZOrder);
     // Children in drawing order (z-order, then arrival).
     void sortAllChildren();
@@ -138,6 +140,8 @@ class Node : public Ref {
     int getTag() const { return tag_; }
     void setName(const std::string& name) { name_ = name; }
     const std::string& getName() const { return name_; }
+    // The node as a log line names it: its class, then its name and tag when it has them.
+    std::string describe() const;
     void setUserData(void* data) { userData_ = data; }
     void* getUserData() const { return userData_; }
     // A retained object kept for the caller.
@@ -186,6 +190,7 @@ class Node : public Ref {
     DrawState childState(const DrawState& parent) const;
     void visitChildren(Renderer& renderer, const DrawState& self, bool before);
     void insertChild(Node* child, int localZOrder);
+    bool isAncestorOrSelf(const Node* node) const;
     void detachChild(Node* child, std::size_t index, bool cleanup);
 
     Node* parent_ = nullptr;

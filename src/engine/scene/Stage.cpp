@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/actions/ActionManager.h"
+#include "engine/base/Check.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
@@ -69,7 +70,7 @@ void Stage::runWithScene(Scene* scene) {
         replaceScene(scene);
         return;
     }
-    if (scene == nullptr) {
+    if (!BZ_CONTRACT(scene != nullptr, "no scene to run")) {
         return;
     }
     scene->retain();
@@ -79,7 +80,8 @@ void Stage::runWithScene(Scene* scene) {
 }
 
 void Stage::replaceScene(Scene* scene) {
-    if (scene == nullptr) {
+    if (!BZ_CONTRACT(scene != nullptr, "no scene to replace %s with",
+                     running_ != nullptr ? running_->describe().c_str() : "nothing")) {
         return;
     }
     if (running_ == nullptr) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/base/Check.h"
 #include "engine/base/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/renderer/Texture.h"
@@ -137,7 +138,8 @@ void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
     inner_->removeAllChildrenWithCleanup(cleanup);
 }
 void ScrollView::removeChild(Node* child, bool cleanup) {
-    if (child == inner_) {
+    if (!BZ_CONTRACT(child != inner_, "%s removed from its own scroll view %s",
+                     child->describe().c_str(), describe().c_str())) {
         return;
     }
     inner_->removeChild(child, cleanup);
@@ -394,7 +396,10 @@ void ListView::pushBackCustomItem(Widget* item) {
 }
 
 void ListView::insertCustomItem(Widget* item, std::size_t index) {
-    if (item == nullptr || item->getParent() != nullptr) {
+    if (!BZ_CONTRACT(item != nullptr, "no item inserted into %s", describe().c_str()) ||
+        !BZ_CONTRACT(item->getParent() == nullptr, "%s inserted into %s while a child of %s",
+                     item->describe().c_str(), describe().c_str(),
+                     item->getParent() != nullptr ? item->getParent()->describe().c_str() : "")) {
         return;
     }
     index = std::min(index, items_.size());

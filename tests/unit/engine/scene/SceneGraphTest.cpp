@@ -1,7 +1,9 @@
 #include <SDL_image.h>
 
 #include <cmath>
+#include <functional>
 
+#include "Misuse.h"
 #include "StageFixture.h"
 #include "TempDir.h"
 #include "engine/actions/Action.h"
@@ -110,6 +112,49 @@ TEST_F(SceneGraph, ChildrenOrderByZThenArrivalAndLookup) {
     root->reorderChild(root->getChildByTag(0), 3);
     root->sortAllChildren();
     EXPECT_EQ(root->getChildren().back()->getTag(), 0);
+}
+
+// Each broken rule of the tree is reported once, naming the nodes involved, and refused.
+TEST_F(SceneGraph, MisusesOfTheTreeAreReportedAndRefused) {
+    Node* root = Node::create();
+    root->setName("root");
+    Node* middle = Node::create();
+    middle->setName("middle");
+    Node* leaf = Sprite::create();
+    leaf->setTag(7);
+    root->addChild(middle);
+    middle->addChild(leaf);
+    Node* stranger = Node::create();
+    stranger->setName("stranger");
+
+    struct Case {
+        const char* what;
+        std::function<void()> misuse;
+        const char* names;  // what the report says, in order
+    };
+    const Case cases[] = {
+        {"itself", [&] { root->addChild(root); },
+         R"(engine::Node "root" added to engine::Node "root")"},
+        {"a second parent", [&] { stranger->addChild(leaf); },
+         R"(engine::Sprite #7 added to engine::Node "stranger" while a child of engine::Node "middle")"},
+        {"its ancestor", [&] { leaf->addChild(root); },
+         R"(engine::Node "root" added to engine::Sprite #7, itself or its descendant)"},
+        {"nothing", [&] { root->addChild(nullptr); }, R"(no node added to engine::Node "root")"},
+        {"a stranger's reorder", [&] { root->reorderChild(leaf, 3); },
+         R"(engine::Sprite #7 reordered in engine::Node "root", not its parent)"},
+    };
+    for (const Case& c : cases) {
+        testsupport::MisuseCapture capture;
+        c.misuse();
+        ASSERT_EQ(capture.lines.size(), 1u) << c.what;
+        EXPECT_NE(capture.lines[0].find(c.names), std::string::npos) << capture.lines[0];
+        EXPECT_EQ(root->getParent(), nullptr) << c.what;
+        EXPECT_EQ(leaf->getParent(), middle) << c.what;
+        EXPECT_EQ(root->getChildrenCount(), 1u) << c.what;
+        EXPECT_EQ(leaf->getChildrenCount(), 0u) << c.what;
+        EXPECT_EQ(leaf->getLocalZOrder(), 0) << c.what;
+    }
+    EXPECT_EQ(stranger->getChildrenCount(), 0u);
 }
 
 TEST_F(SceneGraph, OpacityCascadesAndRemovalCleansUp) {

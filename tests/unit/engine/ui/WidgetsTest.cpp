@@ -1,4 +1,5 @@
 #include "../scene/StageFixture.h"
+#include "Misuse.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/Layout.h"
@@ -261,6 +262,28 @@ TEST_F(Widgets, ListViewLaysOutFromTheTopAndClips) {
     EXPECT_EQ(clicks, 0);
     tap(buttons[2]->convertToWorldSpaceAR({}));
     EXPECT_EQ(clicks, 1);
+}
+
+// An item already placed elsewhere, or the scroll view's own container, is refused and reported.
+TEST_F(Widgets, ListViewRefusesItemsItDoesNotOwn) {
+    ListView* list = ListView::create();
+    list->setName("list");
+    Widget* placed = Widget::create();
+    placed->setName("placed");
+    scene->addChild(placed);
+    testsupport::MisuseCapture capture;
+    list->pushBackCustomItem(placed);
+    list->removeChild(list->getInnerContainer());
+    ASSERT_EQ(capture.lines.size(), 2u);
+    EXPECT_NE(capture.lines[0].find(R"("placed" inserted into engine::ui::ListView "list")"),
+              std::string::npos)
+        << capture.lines[0];
+    EXPECT_NE(capture.lines[1].find(R"(removed from its own scroll view engine::ui::ListView)"),
+              std::string::npos)
+        << capture.lines[1];
+    EXPECT_TRUE(list->getItems().empty());
+    EXPECT_EQ(placed->getParent(), scene);
+    EXPECT_EQ(list->getInnerContainer()->getParent(), list);
 }
 
 namespace {
