@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "component/utils/Hex.h"
+
 // Build-time values. The build passes a definition only when its CMake cache variable is set;
 // otherwise the default below holds. docs/settings.md lists every value and its default.
 #ifndef BZ_SAVE_KEY
@@ -42,22 +44,9 @@ static_assert(kDataFileKey.size() == 16, "the data-file key is exactly 16 ASCII 
 static_assert(kLongConnKey.size() >= 16, "the long-connection key needs at least 16 bytes");
 static_assert(kTokenKey.size() == 32, "the token key is 32 hexadecimal digits");
 
-constexpr int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 constexpr bool allHex(std::string_view text) {
     for (char c : text) {
-        if (hexValue(c) < 0) {
+        if (hexDigitValue(c) < 0) {
             return false;
         }
     }
@@ -69,7 +58,7 @@ static_assert(allHex(kTokenKey), "the token key is 32 hexadecimal digits");
 constexpr std::array<std::uint32_t, 4> parseTokenKey(std::string_view hex) {
     std::array<std::uint32_t, 4> words{};
     for (std::size_t i = 0; i < 32; ++i) {
-        words[i / 8] = (words[i / 8] << 4) | static_cast<std::uint32_t>(hexValue(hex[i]));
+        words[i / 8] = (words[i / 8] << 4) | static_cast<std::uint32_t>(hexDigitValue(hex[i]));
     }
     return words;
 }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstddef>
+
+#include <openssl/evp.h>
 
 #include "engine/base/Log.h"
 
@@ -22,33 +25,17 @@ constexpr std::array<unsigned char, 256> kReverse = makeReverse();
 }  // namespace
 
 std::string Base64::encode(const unsigned char* bytes, int length) {
-    std::string out;
     if (bytes == nullptr || length <= 0) {
-        return out;
+        return {};
     }
-    const auto n = static_cast<std::size_t>(length);
-    out.reserve((n + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 3 <= n; i += 3) {
-        const unsigned v =
-            (unsigned{bytes[i]} << 16) | (unsigned{bytes[i + 1]} << 8) | bytes[i + 2];
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += kAlphabet[v & 63];
+    if (length > INT_MAX / 4 * 3) {
+        engine::log("Base64::encode: %d bytes are too many", length);
+        return {};
     }
-    if (n - i == 1) {
-        const unsigned v = unsigned{bytes[i]} << 16;
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += "==";
-    } else if (n - i == 2) {
-        const unsigned v = (unsigned{bytes[i]} << 16) | (unsigned{bytes[i + 1]} << 8);
-        out += kAlphabet[(v >> 18) & 63];
-        out += kAlphabet[(v >> 12) & 63];
-        out += kAlphabet[(v >> 6) & 63];
-        out += '=';
-    }
+    std::string out((static_cast<std::size_t>(length) + 2) / 3 * 4 + 1, '\0');
+    const int written =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes, length);
+    out.resize(static_cast<std::size_t>(written));
     return out;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Encoding is OpenSSL's; decoding is ours, because it is tolerant (any character outside the
+// alphabet counts as 0) where OpenSSL's refuses.
+
 #include <string>
 
 // Base64 with the standard alphabet and "=" padding, no line breaks.

@@ -1,5 +1,7 @@
 #pragma once
 
+// Ours: OpenSSL pads only inside its cipher calls and checks the padding, which this does not.
+
 // PKCS#7 padding: 1 to b bytes, each holding the number of bytes added, are appended so that the
 // length becomes a whole number of b-byte blocks (a whole block when it already was one).
 class PKCS7Padding {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "component/core/Settings.h"
+#include "component/utils/Hex.h"
 #include "engine/base/Log.h"
 
 namespace {
@@ -34,19 +35,6 @@ void cipherHead(unsigned char* area, bool decipher) {
     XXXX::OOOO(words, decipher ? -2 : 2, QN::settings::tokenKey().data());
     writeWord(words[0], area);
     writeWord(words[1], area + 4);
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
 }
 
 }  // namespace
@@ -120,8 +108,8 @@ std::string XXXX::OOXX(const std::string& hex) {
     }
     std::array<unsigned char, kWorkArea> area{};
     for (std::size_t i = 0; i < bytes; ++i) {
-        const int high = hexDigit(hex[2 * i]);
-        const int low = hexDigit(hex[2 * i + 1]);
+        const int high = hexDigitValue(hex[2 * i]);
+        const int low = hexDigitValue(hex[2 * i + 1]);
         if (high < 0 || low < 0) {
             engine::log("XXXX::OOXX: not a hexadecimal text (at digit %zu)", 2 * i);
             return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+// Ours: OpenSSL has no XXTEA, and the token format (two words enciphered, 512 digits) is our own.
+
 #include <cstdint>
 #include <string>
 

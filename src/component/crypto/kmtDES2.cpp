@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "component/utils/Hex.h"
 #include "engine/base/Log.h"
 
 namespace {
@@ -200,16 +201,8 @@ void kmtDES2::Bits2Hex(char* hex, const char* bits, int bitCount) {
 
 void kmtDES2::Hex2Bits(const char* hex, char* bits, int bitCount) {
     for (int i = 0; i < bitCount / 4; ++i) {
-        const char c = hex[i];
-        unsigned value = 0;
-        if (c >= '0' && c <= '9') {
-            value = static_cast<unsigned>(c - '0');
-        } else if (c >= 'A' && c <= 'F') {
-            value = static_cast<unsigned>(c - 'A' + 10);
-        } else if (c >= 'a' && c <= 'f') {
-            value = static_cast<unsigned>(c - 'a' + 10);
-        }
-        Int2Bits(value, bits + i * 4);
+        const int value = hexDigitValue(hex[i]);
+        Int2Bits(value < 0 ? 0u : static_cast<unsigned>(value), bits + i * 4);
     }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Ours, not OpenSSL's: its bit-per-byte state, two key slots and any-length buffers have no library
+// equal.
+
 // A self-contained DES engine (the block cipher of FIPS 46-3, nothing else). It holds the round
 // subkeys of two key slots and the results of the last operation; every bit of its working
 // state occupies one byte (0 or 1), bits taken most significant first within each byte.

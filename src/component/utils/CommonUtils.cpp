@@ -1,5 +1,6 @@
 #include "utils/CommonUtils.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "component/crypto/Base64.h"
 #include "engine/base/Log.h"
 
 namespace QN {
@@ -17,7 +19,6 @@ namespace {
 
 constexpr std::size_t kSprintfLimit = 511;
 constexpr std::size_t kRandomPoolSize = 100;
-const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string twoDigits(long long value) {
     std::string text = std::to_string(value);
@@ -243,26 +244,11 @@ std::string CommonUtils::sprintf(const char* format, ...) {
 }
 
 std::string CommonUtils::base64_encode(const unsigned char* bytes, std::size_t length) {
-    std::string text;
-    if (bytes == nullptr) {
-        return text;
+    if (length > static_cast<std::size_t>(INT_MAX)) {
+        engine::log("CommonUtils::base64_encode: %zu bytes are too many", length);
+        return {};
     }
-    text.reserve((length + 2) / 3 * 4);
-    for (std::size_t i = 0; i < length; i += 3) {
-        std::size_t left = length - i;
-        unsigned group = static_cast<unsigned>(bytes[i]) << 16;
-        if (left > 1) {
-            group |= static_cast<unsigned>(bytes[i + 1]) << 8;
-        }
-        if (left > 2) {
-            group |= bytes[i + 2];
-        }
-        text.push_back(kBase64Alphabet[(group >> 18) & 0x3f]);
-        text.push_back(kBase64Alphabet[(group >> 12) & 0x3f]);
-        text.push_back(left > 1 ? kBase64Alphabet[(group >> 6) & 0x3f] : '=');
-        text.push_back(left > 2 ? kBase64Alphabet[group & 0x3f] : '=');
-    }
-    return text;
+    return Base64::encode(bytes, static_cast<int>(length));
 }
 
 std::string CommonUtils::base64_decode(const std::string& text) {
