@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,8 +17,8 @@
 
 namespace {
 
-int nowSeconds() {
-    return static_cast<int>(gameNow());
+long long nowSeconds() {
+    return gameNow();
 }
 
 long long floorPayload(float x) {
@@ -124,7 +125,7 @@ rapidjson::Value UserInfo::getJsonValue(Allocator& allocator) {
     value.AddMember("bagLevel", bag != nullptr ? bag->id : 0u, allocator);
     value.AddMember("warehouseLevel", warehouse != nullptr ? warehouse->id : 0u, allocator);
     value.AddMember("basicallyGoodsCount", static_cast<double>(basicGoods.getValue()), allocator);
-    value.AddMember("leftTime", nowSeconds(), allocator);
+    value.AddMember("leftTime", static_cast<std::int64_t>(nowSeconds()), allocator);
     value.AddMember("guideFinish", guideFinish, allocator);
     value.AddMember("giftNumber", giftCount, allocator);
     return value;
@@ -145,8 +146,8 @@ int UserInfo::initWithJson(const rapidjson::Value& value) {
                 letter = std::max(0, field.GetInt());
             } else if (std::strcmp(name, "giftNumber") == 0 && field.IsInt()) {
                 giftCount = field.GetInt();
-            } else if (std::strcmp(name, "leftTime") == 0 && field.IsInt()) {
-                leftTime = field.GetInt();
+            } else if (std::strcmp(name, "leftTime") == 0 && field.IsInt64()) {
+                leftTime = field.GetInt64();
             } else if (std::strcmp(name, "bagLevel") == 0 && field.IsUint()) {
                 bag = findRecord(Configures::bag, field.GetUint());
                 if (bag == nullptr) {
@@ -315,11 +316,14 @@ int UserInfo::getUpgradeStuffLackCount(unsigned id) {
 }
 
 int UserInfo::getLastLeftSecond() {
-    const long long gap = static_cast<long long>(enterTime) - leftTime;
-    if (gap < 0) {
+    if (enterTime < leftTime) {
         return kClockWentBackSeconds;
     }
-    return static_cast<int>(std::min<long long>(gap, 2147483647LL));
+    // A saved time from the far past (or a hostile file) must not overflow the difference.
+    if (leftTime < enterTime - 2147483647LL) {
+        return 2147483647;
+    }
+    return static_cast<int>(enterTime - leftTime);
 }
 
 void UserInfo::updateCoinCount(int n) {

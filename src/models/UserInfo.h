@@ -85,8 +85,8 @@ class UserInfo : public BaseInfo {
     int letter = 0;
     unsigned stockTimer = 0;
     unsigned clockTimer = 0;
-    int leftTime = 0;
-    int enterTime = 0;
+    long long leftTime = 0;  // seconds since the epoch
+    long long enterTime = 0;
     bool guideFinish = false;
     int giftCount = 0;
 

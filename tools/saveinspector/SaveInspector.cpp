@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -13,6 +12,7 @@
 #include "component/core/Settings.h"
 #include "component/crypto/AESCrypto.h"
 #include "configures/Configures.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "models/Models.h"
 
@@ -28,10 +28,9 @@ std::string readWhole(const std::string& path) {
 }
 
 bool parseJson(const std::string& text, rapidjson::Document& document, std::string& error) {
-    document.Parse(text.c_str(), text.size());
-    if (document.HasParseError()) {
-        error = std::string("not JSON: ") + rapidjson::GetParseError_En(document.GetParseError()) +
-                " at offset " + std::to_string(document.GetErrorOffset());
+    std::string reason;
+    if (!engine::json::parse(document, text, &reason)) {
+        error = "not JSON: " + reason;
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 
 namespace {
@@ -91,6 +92,5 @@ std::string JsonUtils::parseToString(const rapidjson::Document& document) {
 }
 
 bool JsonUtils::parseFromString(rapidjson::Document& document, const std::string& text) {
-    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    return !document.HasParseError();
+    return engine::json::parse(document, text);
 }

@@ -1,13 +1,13 @@
 #include "engine/animation/ArmatureData.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 
 #include "engine/base/FileUtils.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -435,10 +435,9 @@ std::shared_ptr<ArmatureData> ArmatureData::parse(const std::string& text, const
         return nullptr;
     };
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError()) {
-        return fail("offset " + std::to_string(doc.GetErrorOffset()),
-                    rapidjson::GetParseError_En(doc.GetParseError()));
+    std::string reason;
+    if (!json::parse(doc, text, &reason)) {
+        return fail("file", reason);
     }
     if (!doc.IsObject()) {
         return fail("file", "must hold one object");

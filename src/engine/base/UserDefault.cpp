@@ -1,11 +1,11 @@
 #include "engine/base/UserDefault.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
 #include "engine/base/FileUtils.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -31,12 +31,10 @@ void UserDefault::reload() {
     }
     const std::string text = FileUtils::getInstance()->getStringFromFile(path);
     rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
-    if (document.HasParseError() || !document.IsObject()) {
-        log("UserDefault: %s is damaged (%s at offset %zu); starting empty", path.c_str(),
-            document.HasParseError() ? rapidjson::GetParseError_En(document.GetParseError())
-                                     : "not an object",
-            document.HasParseError() ? document.GetErrorOffset() : std::size_t{0});
+    std::string error;
+    if (!json::parse(document, text, &error) || !document.IsObject()) {
+        log("UserDefault: %s is damaged (%s); starting empty", path.c_str(),
+            error.empty() ? "not an object" : error.c_str());
         return;
     }
     for (auto it = document.MemberBegin(); it != document.MemberEnd(); ++it) {

@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/base/FileUtils.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/layout/Timeline.h"
 #include "engine/scene/Node.h"
@@ -17,6 +18,10 @@
 #include "engine/ui/Widget.h"
 
 namespace engine {
+
+namespace {
+constexpr unsigned kMaxJsonDepth = 1024;
+}  // namespace
 
 namespace {
 
@@ -328,11 +333,12 @@ bool parse(const std::string& json, const std::string& source, rapidjson::Docume
         log("Layout: cannot read \"%s\"", source.c_str());
         return false;
     }
-    doc.Parse(json.c_str());
-    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("root") ||
-        !doc["root"].IsObject()) {
-        log("Layout: \"%s\" is not a layout file (a JSON object with a \"root\" node)",
-            source.c_str());
+    std::string error;
+    // The builder stops at its own node depth, so a deeper file still loads its top part.
+    if (!json::parse(doc, json, &error, kMaxJsonDepth) || !doc.IsObject() ||
+        !doc.HasMember("root") || !doc["root"].IsObject()) {
+        log("Layout: \"%s\" is not a layout file (a JSON object with a \"root\" node)%s%s",
+            source.c_str(), error.empty() ? "" : ": ", error.c_str());
         return false;
     }
     return true;

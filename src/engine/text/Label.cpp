@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/base/FileUtils.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/platform/View.h"
 #include "engine/renderer/Texture.h"
@@ -337,9 +338,8 @@ BitmapFont* BitmapFont::load(const std::string& file) {
     BitmapFont* font = nullptr;
     if (text.empty()) {
         log("BitmapFont: cannot read \"%s\"", name.c_str());
-    } else if (doc.Parse(text.c_str()).HasParseError() || !doc.IsObject() ||
-               !doc.HasMember("image") || !doc["image"].IsString() || !doc.HasMember("glyphs") ||
-               !doc["glyphs"].IsObject()) {
+    } else if (!json::parse(doc, text) || !doc.IsObject() || !doc.HasMember("image") ||
+               !doc["image"].IsString() || !doc.HasMember("glyphs") || !doc["glyphs"].IsObject()) {
         log("BitmapFont: \"%s\" is not a bitmap font file", name.c_str());
     } else {
         font = new BitmapFont();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/Json.h"
 #include "utils/JsonUtils.h"
 
 namespace {
@@ -105,11 +106,15 @@ TEST(JsonUtils, ParseErrorsAreReported) {
 }
 
 TEST(JsonUtils, DeepNestingDoesNotExhaustTheStack) {
-    std::string text(200000, '[');
-    text += std::string(200000, ']');
+    auto nested = [](std::size_t depth) {
+        return std::string(depth, '[') + "\"[{\"" + std::string(depth, ']');
+    };
     rapidjson::Document doc;
-    EXPECT_TRUE(JsonUtils::parseFromString(doc, text));
-    EXPECT_FALSE(JsonUtils::parseFromString(doc, text.substr(0, 300000)));
+    EXPECT_TRUE(JsonUtils::parseFromString(doc, nested(engine::json::kMaxDepth)));
+    // Deeper is refused before anything walks it; brackets inside strings do not count.
+    EXPECT_FALSE(JsonUtils::parseFromString(doc, nested(engine::json::kMaxDepth + 1)));
+    EXPECT_FALSE(JsonUtils::parseFromString(doc, nested(200000)));
+    EXPECT_FALSE(JsonUtils::parseFromString(doc, nested(200000).substr(0, 300000)));
 }
 
 }  // namespace

@@ -140,6 +140,24 @@ TEST_F(UserInfoTest, RestoreRules) {
     EXPECT_EQ(again.getLastLeftSecond(), 99999);  // left "in the future"
 }
 
+TEST_F(UserInfoTest, TimesPast2038KeepTheirValueAndGap) {
+    struct Case {
+        long long now, left;
+        int gap;
+    } cases[] = {
+        {2147483647LL + 100, 2147483647LL - 50, 150},        // across the 32-bit edge
+        {4102444800LL, 4102444800LL - 3600, 3600},           // the year 2100
+        {4102444800LL, -9000000000000000000LL, 2147483647},  // a hostile file: no overflow
+    };
+    for (const Case& c : cases) {
+        clock.set(c.now);
+        UserInfo& user = load(R"("warehouseLevel": 1, "leftTime": )" + std::to_string(c.left));
+        EXPECT_EQ(user.getLastLeftSecond(), c.gap) << c.left;
+        rapidjson::Document document;
+        EXPECT_EQ(user.getJsonValue(document.GetAllocator())["leftTime"].GetInt64(), c.now);
+    }
+}
+
 TEST_F(UserInfoTest, SaveKeysTheTablesLackAreSkipped) {
     LogCapture log;
     const unsigned id = otherGoods();
