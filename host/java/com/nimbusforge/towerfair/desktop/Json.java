@@ -1,13 +1,24 @@
 package com.nimbusforge.towerfair.desktop;
 
+import com.google.gson.stream.JsonReader;
+import com.google.gson.stream.JsonToken;
+import com.google.gson.stream.JsonWriter;
+import java.io.IOException;
+import java.io.StringReader;
+import java.io.StringWriter;
+import java.io.UncheckedIOException;
+import java.util.ArrayDeque;
 import java.util.ArrayList;
+import java.util.Deque;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
 
 /**
- * A small JSON reader and writer for the bridge's messages. Objects become LinkedHashMaps (member
- * order kept), arrays Lists, numbers Long or Double, and the rest String, Boolean or null.
+ * The bridge's messages as plain Java values, read and written by Gson's streaming parser and
+ * writer. Objects become LinkedHashMaps (member order kept), arrays Lists, numbers Long (integer
+ * text) or Double, and the rest String, Boolean or null. Values nested deeper than 512 levels are
+ * refused, and the tree is built without recursion.
  */
 public final class Json {
     private Json() {}
@@ -15,22 +26,24 @@ public final class Json {
     public static final class ParseException extends Exception {
         private static final long serialVersionUID = 1L;
 
-        ParseException(String message, int at) {
-            super(message + " at " + at);
+        ParseException(String message) {
+            super(message);
         }
     }
 
     private static final int MAX_DEPTH = 512;
 
     public static Object parse(String text) throws ParseException {
-        Json.Reader reader = new Json.Reader(text);
-        reader.skipBlanks();
-        Object value = reader.value(0);
-        reader.skipBlanks();
-        if (reader.pos != text.length()) {
-            throw new ParseException("trailing text", reader.pos);
+        try (JsonReader reader = new JsonReader(new StringReader(text))) {
+            reader.setLenient(false);
+            Object value = read(reader);
+            if (reader.peek() != JsonToken.END_DOCUMENT) {
+                throw new ParseException("trailing text at " + reader.getPath());
+            }
+            return value;
+        } catch (IOException | IllegalStateException | NumberFormatException e) {
+            throw new ParseException(String.valueOf(e.getMessage()));
         }
-        return value;
     }
 
     /** The text as a JSON object, or null when it is not one. */
@@ -45,244 +58,118 @@ public final class Json {
     }
 
     public static String write(Object value) {
-        StringBuilder out = new StringBuilder();
-        write(value, out);
-        return out.toString();
-    }
-
-    @SuppressWarnings("unchecked")
-    private static void write(Object value, StringBuilder out) {
-        if (value == null) {
-            out.append("null");
-        } else if (value instanceof String) {
-            quote((String) value, out);
-        } else if (value instanceof Boolean || value instanceof Long || value instanceof Integer) {
-            out.append(value);
-        } else if (value instanceof Number) {
-            double d = ((Number) value).doubleValue();
-            out.append(Double.isFinite(d) ? Double.toString(d) : "null");
-        } else if (value instanceof Map) {
-            out.append('{');
-            boolean first = true;
-            for (Map.Entry<String, Object> e : ((Map<String, Object>) value).entrySet()) {
-                if (!first) {
-                    out.append(',');
-                }
-                first = false;
-                quote(e.getKey(), out);
-                out.append(':');
-                write(e.getValue(), out);
-            }
-            out.append('}');
-        } else if (value instanceof List) {
-            out.append('[');
-            boolean first = true;
-            for (Object item : (List<Object>) value) {
-                if (!first) {
-                    out.append(',');
-                }
-                first = false;
-                write(item, out);
-            }
-            out.append(']');
-        } else {
-            quote(value.toString(), out);
+        StringWriter out = new StringWriter();
+        try (JsonWriter writer = new JsonWriter(out)) {
+            writer.setSerializeNulls(true);
+            write(value, writer);
+        } catch (IOException e) {
+            throw new UncheckedIOException(e);
         }
+        return out.toString();
     }
 
     public static String quote(String text) {
-        StringBuilder out = new StringBuilder();
-        quote(text, out);
-        return out.toString();
+        return write(text);
     }
 
-    private static void quote(String text, StringBuilder out) {
-        out.append('"');
-        for (int i = 0; i < text.length(); i++) {
-            char c = text.charAt(i);
-            switch (c) {
-                case '"': out.append("\\\""); break;
-                case '\\': out.append("\\\\"); break;
-                case '\n': out.append("\\n"); break;
-                case '\r': out.append("\\r"); break;
-                case '\t': out.append("\\t"); break;
-                default:
-                    if (c < 0x20) {
-                        out.append(String.format("\\u%04x", (int) c));
-                    } else {
-                        out.append(c);
-                    }
+    /** One value and everything inside it; containers open on a stack instead of the call stack. */
+    @SuppressWarnings("unchecked")
+    private static Object read(JsonReader reader) throws IOException, ParseException {
+        Deque<Object> open = new ArrayDeque<>();
+        Deque<String> names = new ArrayDeque<>();
+        Object done = null;
+        do {
+            JsonToken token = reader.peek();
+            if (token == JsonToken.END_OBJECT || token == JsonToken.END_ARRAY) {
+                if (token == JsonToken.END_OBJECT) {
+                    reader.endObject();
+                } else {
+                    reader.endArray();
+                }
+                done = open.pop();
+            } else if (token == JsonToken.NAME) {
+                names.push(reader.nextName());
+                continue;
+            } else {
+                if (open.size() > MAX_DEPTH) {
+                    throw new ParseException("nested too deeply at " + reader.getPath());
+                }
+                if (token == JsonToken.BEGIN_OBJECT) {
+                    reader.beginObject();
+                    open.push(new LinkedHashMap<String, Object>());
+                    continue;
+                }
+                if (token == JsonToken.BEGIN_ARRAY) {
+                    reader.beginArray();
+                    open.push(new ArrayList<Object>());
+                    continue;
+                }
+                done = scalar(reader, token);
             }
-        }
-        out.append('"');
+            // Hand the finished value to the container it belongs to.
+            Object parent = open.peek();
+            if (parent instanceof Map) {
+                ((Map<String, Object>) parent).put(names.pop(), done);
+            } else if (parent != null) {
+                ((List<Object>) parent).add(done);
+            }
+        } while (!open.isEmpty());
+        return done;
     }
 
-    private static final class Reader {
-        final String text;
-        int pos;
-
-        Reader(String text) {
-            this.text = text;
+    private static Object scalar(JsonReader reader, JsonToken token)
+            throws IOException, ParseException {
+        switch (token) {
+            case STRING:
+                return reader.nextString();
+            case BOOLEAN:
+                return reader.nextBoolean();
+            case NULL:
+                reader.nextNull();
+                return null;
+            case NUMBER: {
+                String digits = reader.nextString();
+                boolean integer = digits.indexOf('.') < 0 && digits.indexOf('e') < 0
+                        && digits.indexOf('E') < 0;
+                return integer ? (Object) Long.parseLong(digits) : (Object) Double.parseDouble(digits);
+            }
+            default:
+                throw new ParseException("unexpected " + token + " at " + reader.getPath());
         }
+    }
 
-        void skipBlanks() {
-            while (pos < text.length()) {
-                char c = text.charAt(pos);
-                if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
-                    break;
-                }
-                pos++;
+    @SuppressWarnings("unchecked")
+    private static void write(Object value, JsonWriter writer) throws IOException {
+        if (value == null) {
+            writer.nullValue();
+        } else if (value instanceof String) {
+            writer.value((String) value);
+        } else if (value instanceof Boolean) {
+            writer.value((Boolean) value);
+        } else if (value instanceof Long || value instanceof Integer) {
+            writer.value(((Number) value).longValue());
+        } else if (value instanceof Number) {
+            double d = ((Number) value).doubleValue();
+            if (Double.isFinite(d)) {
+                writer.value(d);
+            } else {
+                writer.nullValue();
             }
-        }
-
-        Object value(int depth) throws ParseException {
-            if (depth > MAX_DEPTH) {
-                throw new ParseException("nested too deeply", pos);
+        } else if (value instanceof Map) {
+            writer.beginObject();
+            for (Map.Entry<String, Object> e : ((Map<String, Object>) value).entrySet()) {
+                writer.name(e.getKey());
+                write(e.getValue(), writer);
             }
-            if (pos >= text.length()) {
-                throw new ParseException("unexpected end", pos);
+            writer.endObject();
+        } else if (value instanceof List) {
+            writer.beginArray();
+            for (Object item : (List<Object>) value) {
+                write(item, writer);
             }
-            char c = text.charAt(pos);
-            switch (c) {
-                case '{': return object(depth);
-                case '[': return array(depth);
-                case '"': return string();
-                case 't': return literal("true", Boolean.TRUE);
-                case 'f': return literal("false", Boolean.FALSE);
-                case 'n': return literal("null", null);
-                default: return number();
-            }
-        }
-
-        Object literal(String word, Object value) throws ParseException {
-            if (!text.startsWith(word, pos)) {
-                throw new ParseException("bad literal", pos);
-            }
-            pos += word.length();
-            return value;
-        }
-
-        Map<String, Object> object(int depth) throws ParseException {
-            Map<String, Object> map = new LinkedHashMap<>();
-            pos++;
-            skipBlanks();
-            if (pos < text.length() && text.charAt(pos) == '}') {
-                pos++;
-                return map;
-            }
-            while (true) {
-                skipBlanks();
-                if (pos >= text.length() || text.charAt(pos) != '"') {
-                    throw new ParseException("expected a member name", pos);
-                }
-                String key = string();
-                skipBlanks();
-                expect(':');
-                skipBlanks();
-                map.put(key, value(depth + 1));
-                skipBlanks();
-                if (pos < text.length() && text.charAt(pos) == ',') {
-                    pos++;
-                    continue;
-                }
-                expect('}');
-                return map;
-            }
-        }
-
-        List<Object> array(int depth) throws ParseException {
-            List<Object> list = new ArrayList<>();
-            pos++;
-            skipBlanks();
-            if (pos < text.length() && text.charAt(pos) == ']') {
-                pos++;
-                return list;
-            }
-            while (true) {
-                skipBlanks();
-                list.add(value(depth + 1));
-                skipBlanks();
-                if (pos < text.length() && text.charAt(pos) == ',') {
-                    pos++;
-                    continue;
-                }
-                expect(']');
-                return list;
-            }
-        }
-
-        void expect(char c) throws ParseException {
-            if (pos >= text.length() || text.charAt(pos) != c) {
-                throw new ParseException("expected '" + c + "'", pos);
-            }
-            pos++;
-        }
-
-        String string() throws ParseException {
-            StringBuilder out = new StringBuilder();
-            pos++;
-            while (true) {
-                if (pos >= text.length()) {
-                    throw new ParseException("unterminated string", pos);
-                }
-                char c = text.charAt(pos++);
-                if (c == '"') {
-                    return out.toString();
-                }
-                if (c < 0x20) {
-                    throw new ParseException("control character in string", pos);
-                }
-                if (c != '\\') {
-                    out.append(c);
-                    continue;
-                }
-                if (pos >= text.length()) {
-                    throw new ParseException("unterminated escape", pos);
-                }
-                char e = text.charAt(pos++);
-                switch (e) {
-                    case '"': out.append('"'); break;
-                    case '\\': out.append('\\'); break;
-                    case '/': out.append('/'); break;
-                    case 'b': out.append('\b'); break;
-                    case 'f': out.append('\f'); break;
-                    case 'n': out.append('\n'); break;
-                    case 'r': out.append('\r'); break;
-                    case 't': out.append('\t'); break;
-                    case 'u':
-                        if (pos + 4 > text.length()) {
-                            throw new ParseException("short \\u escape", pos);
-                        }
-                        try {
-                            out.append((char) Integer.parseInt(text.substring(pos, pos + 4), 16));
-                        } catch (NumberFormatException ex) {
-                            throw new ParseException("bad \\u escape", pos);
-                        }
-                        pos += 4;
-                        break;
-                    default:
-                        throw new ParseException("bad escape", pos);
-                }
-            }
-        }
-
-        Object number() throws ParseException {
-            int start = pos;
-            while (pos < text.length() && "+-0123456789.eE".indexOf(text.charAt(pos)) >= 0) {
-                pos++;
-            }
-            String digits = text.substring(start, pos);
-            if (digits.isEmpty()) {
-                throw new ParseException("unexpected character", pos);
-            }
-            try {
-                if (digits.indexOf('.') < 0 && digits.indexOf('e') < 0 && digits.indexOf('E') < 0) {
-                    return Long.parseLong(digits);
-                }
-                return Double.parseDouble(digits);
-            } catch (NumberFormatException e) {
-                throw new ParseException("bad number", start);
-            }
+            writer.endArray();
+        } else {
+            writer.value(value.toString());
         }
     }
 }
