@@ -9,17 +9,20 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "RunLoop.h"
+#include "SourceTree.h"
 #include "TempDir.h"
 #include "engine/base/Director.h"
 
@@ -62,7 +65,18 @@ class Child {
     Child& operator=(const Child&) = delete;
     ~Child() { stop(); }
 
-    bool start(const std::vector<std::string>& args, const std::string& logPath) {
+    // `environment` entries ("NAME=value") are added to this process's environment.
+    bool start(const std::vector<std::string>& args, const std::string& logPath,
+               const std::vector<std::string>& environment = {}) {
+        std::vector<std::string> variables = environment;
+        for (char** e = environ; *e != nullptr; ++e) {
+            variables.emplace_back(*e);
+        }
+        std::vector<char*> envp;
+        for (auto& v : variables) {
+            envp.push_back(v.data());
+        }
+        envp.push_back(nullptr);
         std::vector<char*> argv;
         for (const auto& a : args) {
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -77,7 +91,7 @@ class Child {
         posix_spawnattr_init(&attributes);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
         posix_spawnattr_setpgroup(&attributes, 0);
-        if (posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ) != 0) {
+        if (posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) {
             pid_ = -1;
         }
         posix_spawnattr_destroy(&attributes);
@@ -211,5 +225,103 @@ class SilentServer {
 };
 
 using testsupport::runUntil;
+
+// The pomelo game server of pomelo-peer/ (its packages pinned by the lock file there). The
+// packages are installed once per build tree; the master, the connector and the dispatcher it
+// starts all bind 127.0.0.1 on free ports and are stopped together.
+class PomeloPeer {
+  public:
+    struct Options {
+        std::string key;                   // the envelope's key
+        bool dispatcherOmitsPort = false;  // the dispatcher's answer leaves "port" out
+    };
+
+    explicit PomeloPeer(const Options& options) {
+        const std::string modules = install();
+        if (modules.empty()) {
+            return;
+        }
+        namespace fs = std::filesystem;
+        const std::string source =
+            testsupport::sourceDir() + "tests/integration/network/pomelo-peer/";
+        std::error_code ec;
+        fs::copy(source + "app.js", dir_.file("app.js"), ec);
+        fs::copy(source + "app", dir_.file("app"), fs::copy_options::recursive, ec);
+        fs::create_directory_symlink(modules, dir_.file("node_modules"), ec);
+        const int master = freePort(), connectorRpc = freePort(), dispatcherRpc = freePort();
+        connector_ = freePort();
+        dispatcher_ = freePort();
+        auto server = [](const std::string& id, int rpc, int client) {
+            return "[{\"id\":\"" + id +
+                   "\",\"host\":\"127.0.0.1\",\"port\":" + std::to_string(rpc) +
+                   ",\"clientHost\":\"127.0.0.1\",\"clientPort\":" + std::to_string(client) +
+                   ",\"frontend\":true}]";
+        };
+        testsupport::writeFile(dir_.file("config/master.json"),
+                               "{\"development\":{\"id\":\"master-server-1\",\"host\":"
+                               "\"127.0.0.1\",\"port\":" +
+                                   std::to_string(master) + "}}");
+        testsupport::writeFile(
+            dir_.file("config/servers.json"),
+            "{\"development\":{\"connector\":" +
+                server("connector-server-1", connectorRpc, connector_) + ",\"dispatcher\":" +
+                server("dispatcher-server-1", dispatcherRpc, dispatcher_) + "}}");
+        std::vector<std::string> environment = {"BZ_LONGCONN_KEY=" + options.key};
+        if (options.dispatcherOmitsPort) {
+            environment.emplace_back("BZ_DISPATCH_NO_PORT=1");
+        }
+        if (!child_.start({"node", dir_.file("app.js"), "env=development"}, dir_.file("peer.log"),
+                          environment)) {
+            return;
+        }
+        ok_ = waitFor([&] { return canConnect(connector_) && canConnect(dispatcher_); }, 30);
+    }
+
+    bool ok() const { return ok_; }
+    int connectorPort() const { return connector_; }
+    int dispatcherPort() const { return dispatcher_; }
+    std::string log() const { return testsupport::readFile(dir_.file("peer.log")); }
+    // Kills the master and every server it started.
+    void stop() { child_.stop(); }
+
+  private:
+    // The installed node_modules folder, installing the locked packages on first use; empty
+    // when that fails. Parallel tests take turns through a lock file.
+    static std::string install() {
+        namespace fs = std::filesystem;
+        const std::string dir = testsupport::buildDir() + "pomelo-peer/";
+        const std::string source =
+            testsupport::sourceDir() + "tests/integration/network/pomelo-peer/";
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        const int lock = open((dir + ".install.lock").c_str(), O_CREAT | O_RDWR, 0644);
+        if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+            return "";
+        }
+        std::string modules = dir + "node_modules";
+        const bool fresh = testsupport::readFile(dir + "package-lock.json") ==
+                           testsupport::readFile(source + "package-lock.json");
+        if (!fresh || !fs::exists(modules + "/pomelo/package.json", ec)) {
+            fs::copy(source + "package.json", dir + "package.json",
+                     fs::copy_options::overwrite_existing, ec);
+            fs::copy(source + "package-lock.json", dir + "package-lock.json",
+                     fs::copy_options::overwrite_existing, ec);
+            if (testsupport::runCommand("cd '" + dir +
+                                        "' && npm ci --no-audit --no-fund --loglevel=error "
+                                        ">npm.log 2>&1") != 0) {
+                modules.clear();
+            }
+        }
+        flock(lock, LOCK_UN);
+        close(lock);
+        return modules;
+    }
+
+    testsupport::TempDir dir_;
+    Child child_;
+    int connector_ = 0;
+    int dispatcher_ = 0;
+    bool ok_ = false;
+};
 
 }  // namespace peers

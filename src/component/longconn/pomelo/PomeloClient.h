@@ -1,0 +1,60 @@
+#pragma once
+
+#include <jansson.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// A pomelo client on one TCP connection, with a network thread of its own (a libuv loop):
+// handshake and its acknowledgement, heartbeats and the heartbeat time-out, requests with their
+// ids, notifies, server pushes and kicks, JSON bodies (Jansson).
+//
+// Every callback runs on the network thread. JSON values handed to a callback are borrowed for
+// the duration of the call.
+namespace pomelo {
+
+class Client {
+  public:
+    // true once the handshake has been acknowledged; false when the connection or the
+    // handshake failed.
+    using ConnectCallback = std::function<void(bool connected)>;
+    // status 0 with the body, or -1 (no body) when the connection ended first.
+    using ResponseCallback = std::function<void(int status, json_t* body)>;
+    // status 0 once the notify has been written, -1 when it could not be.
+    using NotifyCallback = std::function<void(int status)>;
+    // Events: "disconnect" (the server closed, the stream broke or spoke nonsense), "timeout"
+    // (no heartbeat from the server in time), "kick" (body: the server's reason; a "disconnect"
+    // follows when the server closes), and every server push under its route.
+    using EventHandler = std::function<void(const std::string& event, json_t* body)>;
+
+    Client();
+    // Stops the client; joins its thread unless called on it.
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // Set before connect.
+    void setEventHandler(EventHandler handler);
+
+    // Starts connecting to a dotted IPv4 address; false (and no callback) when the address is
+    // not one, or connect was already called.
+    bool connect(const std::string& ipv4, int port, ConnectCallback callback);
+
+    // Queue a request or a notify; false when the client is not connected or the route is too
+    // long. `body` is borrowed (null sends {}).
+    bool request(const std::string& route, json_t* body, ResponseCallback callback);
+    bool notify(const std::string& route, json_t* body, NotifyCallback callback);
+
+    bool isConnected() const;
+
+    // Closes the connection without any event; pending requests get -1. Any thread.
+    void stop();
+
+    struct Impl;
+
+  private:
+    std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace pomelo

@@ -1,0 +1,47 @@
+// The game server of the long-connection tests: a connector with login, echo, push, a silent
+// handler and a kick, and a dispatcher that names the connector. Every body travels in the
+// enciphered envelope {"v":1,"d":...} under the key in BZ_LONGCONN_KEY.
+//
+// Loopback only: every listening socket of this process (and of the servers the master starts)
+// binds 127.0.0.1.
+'use strict';
+const net = require('net');
+const listen = net.Server.prototype.listen;
+net.Server.prototype.listen = function (...args) {
+  if (typeof args[0] === 'number' || typeof args[0] === 'string') {
+    if (args.length === 1 || typeof args[1] === 'function') {
+      args.splice(1, 0, '127.0.0.1');
+    } else if (typeof args[1] !== 'string') {
+      args[1] = '127.0.0.1';
+    }
+  } else if (args[0] && typeof args[0] === 'object' && !args[0].host && !args[0].path) {
+    args[0].host = '127.0.0.1';
+  }
+  return listen.apply(this, args);
+};
+
+const pomelo = require('pomelo');
+// Node 20 refuses the write options the raw-TCP connector passes.
+const TcpSocket = require('pomelo/lib/connectors/hybrid/tcpsocket');
+TcpSocket.prototype.send = function (msg, ...rest) {
+  const cb = rest.find((a) => typeof a === 'function');
+  this._socket.write(msg, cb);
+};
+
+const app = pomelo.createApp();
+app.set('name', 'bazaarium-peer');
+app.configure('development', 'connector|dispatcher', function () {
+  app.set('connectorConfig', {
+    connector: pomelo.connectors.hybridconnector,
+    heartbeat: 3,
+    useDict: false,
+    useProtobuf: false,
+    distinctHost: true,
+    clientHost: '127.0.0.1',
+  });
+});
+app.start();
+
+process.on('uncaughtException', function (err) {
+  console.error('peer: ' + (err && err.stack ? err.stack : err));
+});
