@@ -53,7 +53,7 @@ std::string materialPicture(unsigned key) {
 }
 
 std::string times(int count) {
-    return "x" + std::to_string(count);
+    return std::string("x").append(std::to_string(count));
 }
 
 // "x%d" of a queued or running job: from level 2 on, for two units or more.

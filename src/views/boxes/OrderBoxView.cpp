@@ -571,7 +571,7 @@ void OrderBoxView::boxAnimationBack(OrderInfo* order) {
             {centre.x + (static_cast<float>(i) - middle) * kRewardSpread, centre.y});
         if (pictures[i].label) {
             auto* label = engine::Label::createWithSystemFont(
-                "+" + std::to_string(pictures[i].count), "Arial Bold", 40);
+                std::string("+").append(std::to_string(pictures[i].count)), "Arial Bold", 40);
             label->setTextColor(kRewardTextColor);
             label->setAnchorPoint({0, 0.5f});
             const engine::Size size = picture->getContentSize();

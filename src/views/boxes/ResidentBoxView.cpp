@@ -126,7 +126,7 @@ void ResidentBoxView::residentInit() {
     }
     show(reduce, kind->reduceGoodsId.has_value());
     setText(child(child(child(panel_, "bg"), "bg4"), "lbReduce"),
-            "-" + std::to_string(static_cast<unsigned>(kind->reduceCount)));
+            std::string("-").append(std::to_string(static_cast<unsigned>(kind->reduceCount))));
 
     engine::Node* place = child(panel_, "icoResident");
     show(place, false);

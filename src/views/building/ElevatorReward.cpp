@@ -68,8 +68,8 @@ void ElevatorReward::play(engine::Node* floorItem, ResidentConfigure* passenger,
             engine::Repeat::create(engine::Sequence::create(bobUp(), bobDown()), 3),
             engine::FadeOut::create(0.1f)));
     }
-    auto* label =
-        engine::Label::createWithSystemFont("+" + std::to_string(count), "Arial", kCountFontSize);
+    auto* label = engine::Label::createWithSystemFont(
+        std::string("+").append(std::to_string(count)), "Arial", kCountFontSize);
     label->setPosition(kCountAt);
     label->setScaleX(-1);
     label->setTextColor({255, 236, 120, 255});

@@ -74,11 +74,11 @@ DropCoinView::~DropCoinView() {
 }
 
 std::string DropCoinView::deltaText(long long delta) {
-    return (delta > 0 ? "+" : "") + std::to_string(delta);
+    return std::string(delta > 0 ? "+" : "").append(std::to_string(delta));
 }
 
 std::string DropCoinView::diamondDeltaText(long long delta) {
-    return (delta < 1 ? "" : "+") + std::to_string(delta);
+    return std::string(delta < 1 ? "" : "+").append(std::to_string(delta));
 }
 
 int DropCoinView::countedGifts() {
