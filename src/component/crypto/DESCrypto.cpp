@@ -1,42 +1,28 @@
-// The block cipher comes from libcrypto's low-level DES interface, which OpenSSL 3 marks as
-// deprecated; the warning is silenced for this file only.
-#define OPENSSL_SUPPRESS_DEPRECATED
-
 #include "component/crypto/DESCrypto.h"
 
-#include <openssl/des.h>
-
-#include <cstring>
-
+#include "component/crypto/EvpCipher.h"
 #include "component/crypto/PKCS7Padding.h"
 #include "engine/base/Log.h"
 
 namespace {
-
 constexpr int kBlock = 8;
-
-void setKey(const unsigned char* key, DES_key_schedule& schedule) {
-    DES_cblock block;
-    std::memcpy(block, key, kBlock);
-    DES_set_key_unchecked(&block, &schedule);
-}
-
+constexpr unsigned char kZeroVector[kBlock] = {0};
 }  // namespace
 
 int DESCrypto::encode(const unsigned char* key, const unsigned char* input, int inputSize,
                       unsigned char* output, int& outputSize) {
     outputSize = 0;
-    int paddedSize = 0;
-    unsigned char* padded = PKCS7Padding::enc(input, inputSize, kBlock * 8, paddedSize);
-    if (padded == nullptr) {
+    if (inputSize < 0 || (input == nullptr && inputSize > 0)) {
+        engine::log("DESCrypto::encode: refused input of %d bytes", inputSize);
         return 0;
     }
-    DES_key_schedule schedule;
-    setKey(key, schedule);
-    DES_cblock iv = {0};
-    DES_cbc_encrypt(padded, output, paddedSize, &schedule, &iv, DES_ENCRYPT);
-    outputSize = paddedSize;
-    delete[] padded;
+    const int written =
+        QN::evp::cbc(QN::evp::desCbc(), key, kZeroVector, true, true, input, inputSize, output);
+    if (written < 0) {
+        engine::log("DESCrypto::encode: the DES cipher is not available");
+        return 0;
+    }
+    outputSize = written;
     return 1;
 }
 
@@ -47,11 +33,10 @@ int DESCrypto::decode(const unsigned char* key, const unsigned char* input, int 
         return 0;
     }
     outputSize = 0;
-    if (inputSize > 0) {
-        DES_key_schedule schedule;
-        setKey(key, schedule);
-        DES_cblock iv = {0};
-        DES_cbc_encrypt(input, output, inputSize, &schedule, &iv, DES_DECRYPT);
+    if (inputSize > 0 && QN::evp::cbc(QN::evp::desCbc(), key, kZeroVector, false, false, input,
+                                      inputSize, output) != inputSize) {
+        engine::log("DESCrypto::decode: the DES cipher is not available");
+        return 0;
     }
     if (!removePadding) {
         outputSize = inputSize;

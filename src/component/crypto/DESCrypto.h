@@ -5,7 +5,8 @@
 class DESCrypto {
   public:
     // output must hold 8 * (inputSize / 8 + 1) bytes; outputSize is set to that padded length.
-    // Returns 1 (0 only for a negative size or a null input with a positive size).
+    // Returns 1 (0 for a negative size, a null input with a positive size, or when libcrypto
+    // has no DES).
     static int encode(const unsigned char* key, const unsigned char* input, int inputSize,
                       unsigned char* output, int& outputSize);
 
