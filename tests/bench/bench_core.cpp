@@ -1,6 +1,6 @@
 // The hub's post and the timer registry's tick, each next to the plainest code doing the same
-// work: a vector walk over the same callbacks.
-#include <benchmark/benchmark.h>
+// work: a vector walk over the same callbacks, a flat loop over the same timers.
+#include "BenchSupport.h"
 
 #include <functional>
 #include <vector>
@@ -39,7 +39,7 @@ void BM_HubPost100Observers(benchmark::State& state) {
     hub->reset();
     state.SetItemsProcessed(state.iterations() * kObservers);
 }
-BENCHMARK(BM_HubPost100Observers);
+BENCHMARK(BM_HubPost100Observers)->Apply(bench::quick);
 
 void BM_PlainVectorWalk100Callbacks(benchmark::State& state) {
     long long counter = 0;
@@ -58,7 +58,7 @@ void BM_PlainVectorWalk100Callbacks(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kObservers);
 }
-BENCHMARK(BM_PlainVectorWalk100Callbacks);
+BENCHMARK(BM_PlainVectorWalk100Callbacks)->Apply(bench::quick);
 
 void fillTimers(TimerManager* timers, long long& fired) {
     timers->resetForTest();
@@ -85,22 +85,27 @@ void BM_TimerTick1000Timers(benchmark::State& state) {
     timers->resetForTest();
     state.SetItemsProcessed(state.iterations() * kTimers);
 }
-BENCHMARK(BM_TimerTick1000Timers);
+BENCHMARK(BM_TimerTick1000Timers)->Apply(bench::quick);
 
+// The same timers as plain values in one array, ticked by the very same single-precision rule
+// (elapsed += 0.1; fire when truncate(elapsed / 0.1) is a multiple of truncate(interval / 0.1)):
+// what the registry costs beyond the arithmetic every timer needs.
 struct PlainTimer {
     float elapsed = 0;
-    float interval = 1.0f;
+    float delay = 0;
+    unsigned ticks = 10;
+    unsigned count = 0;
     std::function<void(void*)> callback;
 };
 
 void fillPlain(std::vector<PlainTimer>& plain, long long& fired) {
     plain.clear();
     for (int i = 0; i < kTimers; ++i) {
-        plain.push_back(PlainTimer{0, 1.0f, [&fired](void*) { ++fired; }});
+        plain.push_back(PlainTimer{0, 0, 10, 0, [&fired](void*) { ++fired; }});
     }
 }
 
-void BM_PlainVectorWalk1000Counters(benchmark::State& state) {
+void BM_FlatLoop1000Timers(benchmark::State& state) {
     std::vector<PlainTimer> plain;
     long long fired = 0;
     fillPlain(plain, fired);
@@ -113,9 +118,12 @@ void BM_PlainVectorWalk1000Counters(benchmark::State& state) {
             state.ResumeTiming();
         }
         for (PlainTimer& timer : plain) {
-            timer.elapsed += 0.1f;
-            if (timer.elapsed >= timer.interval) {
-                timer.elapsed -= timer.interval;
+            timer.elapsed = timer.elapsed + 0.1f;
+            if (timer.elapsed < timer.delay) {
+                continue;
+            }
+            if (static_cast<unsigned>(timer.elapsed / 0.1f) % timer.ticks == 0) {
+                ++timer.count;
                 timer.callback(nullptr);
             }
         }
@@ -123,6 +131,12 @@ void BM_PlainVectorWalk1000Counters(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kTimers);
 }
-BENCHMARK(BM_PlainVectorWalk1000Counters);
+BENCHMARK(BM_FlatLoop1000Timers)->Apply(bench::quick);
+
+[[maybe_unused]] const bool kRatios =
+    bench::compare("timer tick (TimerManager / flat loop, 1000 timers)", "BM_TimerTick1000Timers",
+                   "BM_FlatLoop1000Timers", 1.5) &&
+    bench::compare("hub post (NotificationManager / vector of callbacks, 100)",
+                   "BM_HubPost100Observers", "BM_PlainVectorWalk100Callbacks", 0);
 
 }  // namespace

@@ -1,10 +1,11 @@
-// DES and AES over 64 KiB through our cipher classes and through OpenSSL's EVP interface on the
-// same bytes, so each pair gives the cost of our wrapping (padding copy, key schedule per call)
-// over the plainest use of the library. The data-file engine (kmtDES2, one byte per bit) is
-// measured against EVP's DES in ECB mode.
-#include <benchmark/benchmark.h>
+// DES and AES over 64 KiB through our cipher classes and through OpenSSL's EVP interface used
+// directly on the same bytes with the same key, vector and padding, so each pair gives the cost
+// of our wrapping over the plainest use of the library. The data-file engine (kmtDES2, our own
+// DES, one byte per bit) is shown against EVP's DES in ECB mode, the same blocks; it has no
+// target, being a portable engine the data files keep for their format.
 #include <openssl/evp.h>
 #include <openssl/provider.h>
+#include "BenchSupport.h"
 
 #include <cstdlib>
 #include <string>
@@ -71,7 +72,7 @@ void BM_DESCrypto_Encode(benchmark::State& state) {
     }
     setBytes(state);
 }
-BENCHMARK(BM_DESCrypto_Encode);
+BENCHMARK(BM_DESCrypto_Encode)->Apply(bench::quick);
 
 void BM_EVP_DesCbc_Encode(benchmark::State& state) {
     loadProviders();
@@ -83,7 +84,7 @@ void BM_EVP_DesCbc_Encode(benchmark::State& state) {
     }
     setBytes(state);
 }
-BENCHMARK(BM_EVP_DesCbc_Encode);
+BENCHMARK(BM_EVP_DesCbc_Encode)->Apply(bench::quick);
 
 void BM_DESCrypto_Decode(benchmark::State& state) {
     std::vector<unsigned char> cipher(kSize + 8);
@@ -97,7 +98,7 @@ void BM_DESCrypto_Decode(benchmark::State& state) {
     }
     setBytes(state);
 }
-BENCHMARK(BM_DESCrypto_Decode);
+BENCHMARK(BM_DESCrypto_Decode)->Apply(bench::quick);
 
 void BM_EVP_DesCbc_Decode(benchmark::State& state) {
     loadProviders();
@@ -111,7 +112,7 @@ void BM_EVP_DesCbc_Decode(benchmark::State& state) {
     }
     setBytes(state);
 }
-BENCHMARK(BM_EVP_DesCbc_Decode);
+BENCHMARK(BM_EVP_DesCbc_Decode)->Apply(bench::quick);
 
 void BM_AESCrypto_Encode(benchmark::State& state) {
     std::vector<unsigned char> out(kSize + 16);
@@ -122,7 +123,7 @@ void BM_AESCrypto_Encode(benchmark::State& state) {
     }
     setBytes(state);
 }
-BENCHMARK(BM_AESCrypto_Encode);
+BENCHMARK(BM_AESCrypto_Encode)->Apply(bench::quick);
 
 void BM_EVP_Aes128Cbc_Encode(benchmark::State& state) {
     std::vector<unsigned char> out(kSize + 16);
@@ -132,7 +133,7 @@ void BM_EVP_Aes128Cbc_Encode(benchmark::State& state) {
     }
     setBytes(state);
 }
-BENCHMARK(BM_EVP_Aes128Cbc_Encode);
+BENCHMARK(BM_EVP_Aes128Cbc_Encode)->Apply(bench::quick);
 
 void BM_AESCrypto_Decode(benchmark::State& state) {
     std::vector<unsigned char> cipher(kSize + 16);
@@ -146,7 +147,7 @@ void BM_AESCrypto_Decode(benchmark::State& state) {
     }
     setBytes(state);
 }
-BENCHMARK(BM_AESCrypto_Decode);
+BENCHMARK(BM_AESCrypto_Decode)->Apply(bench::quick);
 
 void BM_EVP_Aes128Cbc_Decode(benchmark::State& state) {
     std::vector<unsigned char> cipher(kSize + 16);
@@ -159,7 +160,7 @@ void BM_EVP_Aes128Cbc_Decode(benchmark::State& state) {
     }
     setBytes(state);
 }
-BENCHMARK(BM_EVP_Aes128Cbc_Decode);
+BENCHMARK(BM_EVP_Aes128Cbc_Decode)->Apply(bench::quick);
 
 void BM_FSDecrypt_Encrypt(benchmark::State& state) {
     const std::string key(reinterpret_cast<const char*>(kKey), 8);
@@ -171,7 +172,7 @@ void BM_FSDecrypt_Encrypt(benchmark::State& state) {
     }
     setBytes(state);
 }
-BENCHMARK(BM_FSDecrypt_Encrypt);
+BENCHMARK(BM_FSDecrypt_Encrypt)->Apply(bench::quick);
 
 void BM_EVP_DesEcb_Encrypt(benchmark::State& state) {
     loadProviders();
@@ -182,6 +183,18 @@ void BM_EVP_DesEcb_Encrypt(benchmark::State& state) {
     }
     setBytes(state);
 }
-BENCHMARK(BM_EVP_DesEcb_Encrypt);
+BENCHMARK(BM_EVP_DesEcb_Encrypt)->Apply(bench::quick);
+
+[[maybe_unused]] const bool kRatios =
+    bench::compare("AES-128 encipher (AESCrypto / EVP aes-128-cbc)", "BM_AESCrypto_Encode",
+                   "BM_EVP_Aes128Cbc_Encode", 1.1) &&
+    bench::compare("AES-128 decipher (AESCrypto / EVP aes-128-cbc)", "BM_AESCrypto_Decode",
+                   "BM_EVP_Aes128Cbc_Decode", 1.1) &&
+    bench::compare("DES encipher (DESCrypto / EVP des-cbc)", "BM_DESCrypto_Encode",
+                   "BM_EVP_DesCbc_Encode", 1.1) &&
+    bench::compare("DES decipher (DESCrypto / EVP des-cbc)", "BM_DESCrypto_Decode",
+                   "BM_EVP_DesCbc_Decode", 1.1) &&
+    bench::compare("data-file DES (FSDecrypt on kmtDES2 / EVP des-ecb)", "BM_FSDecrypt_Encrypt",
+                   "BM_EVP_DesEcb_Encrypt", 0);
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Saving and loading a large tower (60 floors, 60 residents, 6 orders, 50 goods in stock)
-// through the models, next to RapidJSON writing and parsing the very same document plus DES over
-// the very same bytes: the pairs give the cost of the models over the plain work of the format.
+// through the models, next to RapidJSON writing and parsing the very same document: the pairs
+// give the cost of the models over the plain work of the format. The DES step on the file's
+// bytes is the same on both sides and is measured in bench_crypto.
 // The catch-up of a 30-day absence with every factory's queue full shows that offline progress
 // costs the jobs it completes, not the seconds away.
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
 
 #include <cstdio>
 #include <sstream>
@@ -14,8 +15,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "component/core/Settings.h"
-#include "component/crypto/DESCrypto.h"
+#include "SourceTree.h"
 #include "configures/Configures.h"
 #include "core/GameClock.h"
 #include "core/NotificationManager.h"
@@ -46,8 +46,7 @@ std::string readText(const std::string& path) {
 
 bool loadTables() {
     static const bool loaded = [] {
-        std::string here = __FILE__;
-        const std::string tables = here.substr(0, here.rfind('/')) + "/../../content/configures/";
+        const std::string tables = testsupport::sourceDir() + "content/configures/";
         engine::setLogSink([](const std::string&) {});
         setGameClock([] { return kNow; });
         return Configures::init([&tables](const std::string& path) {
@@ -147,16 +146,9 @@ void loadLargeState(long long away, bool fill) {
     }
 }
 
-std::vector<unsigned char> desKey() {
-    std::vector<unsigned char> key(8, 0);
-    const std::string& text = QN::settings::saveKey();
-    for (std::size_t i = 0; i < 8 && i < text.size(); ++i) {
-        key[i] = static_cast<unsigned char>(text[i]);
-    }
-    return key;
-}
-
-void BM_SaveModels(benchmark::State& state) {
+// Building the save text of the large tower through the models (every model's getJsonValue,
+// then the compact writer): the file's bytes before the cipher, which both sides share.
+void BM_SaveText(benchmark::State& state) {
     if (!loadTables())
         return state.SkipWithError("tables");
     loadLargeState(0, false);
@@ -166,18 +158,18 @@ void BM_SaveModels(benchmark::State& state) {
     }
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string file = Models::encipherSave(Models::buildSaveText());
-        bytes = file.size();
-        benchmark::DoNotOptimize(file.data());
+        const std::string text = Models::buildSaveText();
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
     }
-    state.counters["file_bytes"] = static_cast<double>(bytes);
+    state.counters["text_bytes"] = static_cast<double>(bytes);
     Models::clear();
     TimerManager::getInstance()->resetForTest();
 }
-BENCHMARK(BM_SaveModels);
+BENCHMARK(BM_SaveText)->Apply(bench::quick);
 
-// The same document, written by RapidJSON from a ready DOM and enciphered by DES.
-void BM_SaveBaseline(benchmark::State& state) {
+// The very same text written by RapidJSON's compact writer from a ready document.
+void BM_SaveTextWriter(benchmark::State& state) {
     if (!loadTables())
         return state.SkipWithError("tables");
     loadLargeState(0, false);
@@ -186,30 +178,25 @@ void BM_SaveBaseline(benchmark::State& state) {
     TimerManager::getInstance()->resetForTest();
     rapidjson::Document document;
     document.Parse(text.c_str(), text.size());
-    const std::vector<unsigned char> key = desKey();
-    std::vector<unsigned char> out(text.size() + 8);
     for (auto _ : state) {
         rapidjson::StringBuffer buffer;
         rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
         document.Accept(writer);
-        int size = 0;
-        DESCrypto::encode(key.data(), reinterpret_cast<const unsigned char*>(buffer.GetString()),
-                          static_cast<int>(buffer.GetSize()), out.data(), size);
+        std::string out(buffer.GetString(), buffer.GetSize());
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(BM_SaveBaseline);
+BENCHMARK(BM_SaveTextWriter)->Apply(bench::quick);
 
-void BM_LoadModels(benchmark::State& state) {
+// Reading the save text back into the four models: the parse and every model's initWithJson.
+void BM_LoadText(benchmark::State& state) {
     if (!loadTables())
         return state.SkipWithError("tables");
     loadLargeState(0, false);
-    const std::string file = Models::encipherSave(Models::buildSaveText());
+    const std::string text = Models::buildSaveText();
     Models::clear();
     TimerManager::getInstance()->resetForTest();
     for (auto _ : state) {
-        std::string text;
-        Models::decipherSave(file, text);
         rapidjson::Document document;
         document.Parse(text.c_str(), text.size());
         Models::initWithDocument(document);
@@ -221,28 +208,23 @@ void BM_LoadModels(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadModels);
+BENCHMARK(BM_LoadText)->Apply(bench::quick);
 
-// The same bytes deciphered by DES and parsed by RapidJSON into a DOM.
-void BM_LoadBaseline(benchmark::State& state) {
+// The same text parsed by RapidJSON into a document, and nothing more.
+void BM_LoadTextParse(benchmark::State& state) {
     if (!loadTables())
         return state.SkipWithError("tables");
     loadLargeState(0, false);
-    const std::string file = Models::encipherSave(Models::buildSaveText());
+    const std::string text = Models::buildSaveText();
     Models::clear();
     TimerManager::getInstance()->resetForTest();
-    const std::vector<unsigned char> key = desKey();
-    std::vector<unsigned char> out(file.size() + 1);
     for (auto _ : state) {
-        int size = 0;
-        DESCrypto::decode(key.data(), reinterpret_cast<const unsigned char*>(file.data()),
-                          static_cast<int>(file.size()), out.data(), size, true);
         rapidjson::Document document;
-        document.Parse(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(size));
+        document.Parse(text.c_str(), text.size());
         benchmark::DoNotOptimize(document.IsObject());
     }
 }
-BENCHMARK(BM_LoadBaseline);
+BENCHMARK(BM_LoadTextParse)->Apply(bench::quick);
 
 // An absence of state.range(0) days with every factory's waiting grid full: the whole catch-up
 // of the building. The units made are counted, so the time per completed job can be read off.
@@ -270,6 +252,17 @@ void BM_CatchUpDays(benchmark::State& state) {
     }
     state.counters["units_made"] = units;
 }
-BENCHMARK(BM_CatchUpDays)->Arg(1)->Arg(30)->Arg(365)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CatchUpDays)
+    ->Arg(1)
+    ->Arg(30)
+    ->Arg(365)
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply(bench::quick);
+
+[[maybe_unused]] const bool kRatios =
+    bench::compare("save text (models / RapidJSON writer, same document)", "BM_SaveText",
+                   "BM_SaveTextWriter", 2.0) &&
+    bench::compare("load (parse + models / RapidJSON parse, same text)", "BM_LoadText",
+                   "BM_LoadTextParse", 1.5);
 
 }  // namespace

@@ -9,7 +9,7 @@
 // drawn at their own size; at 720 every one is scaled by 1.5, where the engine draws cached
 // scaled copies and plain SDL stretches each time.
 #include <SDL.h>
-#include <benchmark/benchmark.h>
+#include "BenchSupport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -162,4 +162,9 @@ BENCHMARK(BM_SceneAgainstPlainSDL)
     ->Arg(480)
     ->Arg(720)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(200);
+    ->Apply([](benchmark::internal::Benchmark* b) { bench::timed(b, 1.0); });
+
+namespace {
+[[maybe_unused]] const bool kRatios = bench::ratioCounter(
+    "2,000 sprites at 1:1 (engine / plain SDL), p50", "BM_SceneAgainstPlainSDL/480", "ratio", 1.0);
+}  // namespace

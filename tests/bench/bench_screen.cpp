@@ -10,8 +10,8 @@
 // 480 x 800 software frame, interleaved; the counters give their medians and the ratio, and
 // the engine time should not grow with the floors off screen.
 #include <SDL.h>
-#include <benchmark/benchmark.h>
 #include <unistd.h>
+#include "BenchSupport.h"
 
 #include <algorithm>
 #include <chrono>
@@ -267,4 +267,4 @@ BENCHMARK(BM_MainScreenAgainstPlainSDL)
     ->Arg(100)
     ->Arg(300)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2);
+    ->Apply([](benchmark::internal::Benchmark* b) { bench::timed(b, 2.0); });
