@@ -65,7 +65,8 @@ void fill(engine::Node* card, unsigned materialId, int need, float pictureScale)
         return;
     }
     setText(child(get, "text"), Configures::getInfo(InfoKeys::GetLabel));
-    setText(child(get, "lbDiamond"), "x" + std::to_string(price(materialId, need - held)));
+    setText(child(get, "lbDiamond"),
+            std::string("x").append(std::to_string(price(materialId, need - held))));
     get->addClickEventListener([materialId](engine::Ref*) {
         playViewEffect(kEffectClick);
         if (Controllers::user != nullptr) {

@@ -132,7 +132,7 @@ void StoreHouseBoxView::storeHouseInit() {
         }
         auto goods = Configures::goods->find(id);
         item->loadTexture("material/material_" + std::to_string(id) + ".png");
-        setText(count, "x" + std::to_string(held));
+        setText(count, std::string("x").append(std::to_string(held)));
         setText(child(item, "lbName"), goods != Configures::goods->end() ? goods->second.name : "");
         engine::ui::Widget* card = item->clone();
         card->setName("goods" + std::to_string(id));
