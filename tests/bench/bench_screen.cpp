@@ -31,6 +31,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/platform/View.h"
 #include "engine/renderer/Texture.h"
@@ -186,8 +187,9 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void BM_MainScreenAgainstPlainSDL(benchmark::State& state) {
-    const int floors = static_cast<int>(state.range(0));
+// The building scene of a tower of `floors` floors on a fresh headless 480 x 800 stage, the top
+// bar rolled in and one frame drawn. Null when it cannot be built.
+BuildingSceneView* buildTower(int floors) {
     engine::setLogSink([](const std::string&) {});
     Stage* stage = Stage::getInstance();
     stage->reset();
@@ -198,7 +200,6 @@ void BM_MainScreenAgainstPlainSDL(benchmark::State& state) {
     auto view = View::createHeadless(480, 800);
     view->setDesignResolutionSize(480, 800, ResolutionPolicy::FixedWidth);
     stage->setView(std::move(view));
-    SDL_Renderer* sdl = stage->getView()->getRenderer();
 
     Configures::setPayChannel("dev");
     Configures::init([](const std::string& path) {
@@ -219,12 +220,50 @@ void BM_MainScreenAgainstPlainSDL(benchmark::State& state) {
     Models::initWithDocument(document);
     BuildingSceneView* scene = BuildingSceneView::create();
     if (scene == nullptr) {
-        state.SkipWithError("the building scene cannot be built");
-        return;
+        return nullptr;
     }
     stage->runWithScene(scene);
     Director::getInstance()->advance(3);  // the top bar has rolled in
     stage->drawFrame();
+    return scene;
+}
+
+void tearDown() {
+    Models::clear();
+    Stage::getInstance()->reset();
+    engine::setLogSink({});
+}
+
+// One drag of the tower: a finger down in the middle of the screen, 30 moves of 4 points up and
+// down again, and up, dispatched as the window delivers them (no frames in between). The time
+// per drag should not depend on the floors the tower has above and below the screen.
+void BM_DragOverTower(benchmark::State& state) {
+    if (buildTower(static_cast<int>(state.range(0))) == nullptr) {
+        return state.SkipWithError("the building scene cannot be built");
+    }
+    EventDispatcher* touches = Stage::getInstance()->getEventDispatcher();
+    for (auto _ : state) {
+        Vec2 at{240, 420};
+        touches->dispatchTouch(TouchPhase::Began, 0, at);
+        for (int i = 0; i < 30; ++i) {
+            at.y += i < 15 ? 4.0f : -4.0f;
+            touches->dispatchTouch(TouchPhase::Moved, 0, at);
+        }
+        touches->dispatchTouch(TouchPhase::Ended, 0, at);
+    }
+    state.counters["listeners"] = static_cast<double>(touches->getListenerCount());
+    tearDown();
+}
+
+void BM_MainScreenAgainstPlainSDL(benchmark::State& state) {
+    const int floors = static_cast<int>(state.range(0));
+    BuildingSceneView* scene = buildTower(floors);
+    if (scene == nullptr) {
+        state.SkipWithError("the building scene cannot be built");
+        return;
+    }
+    Stage* stage = Stage::getInstance();
+    SDL_Renderer* sdl = stage->getView()->getRenderer();
     Texture* stand = TextureCache::getInstance()->addImage("resident/head/1.png");
 
     using Clock = std::chrono::steady_clock;
@@ -255,12 +294,12 @@ void BM_MainScreenAgainstPlainSDL(benchmark::State& state) {
     state.counters["plain_ms"] = p;
     state.counters["ratio"] = p > 0 ? e / p : 0;
     state.counters["pictures"] = static_cast<double>(drawn);
-    Models::clear();
-    stage->reset();
-    engine::setLogSink({});
+    tearDown();
 }
 
 }  // namespace
+
+BENCHMARK(BM_DragOverTower)->Arg(30)->Arg(300)->Unit(benchmark::kMicrosecond)->Apply(bench::quick);
 
 BENCHMARK(BM_MainScreenAgainstPlainSDL)
     ->Arg(30)
@@ -268,3 +307,15 @@ BENCHMARK(BM_MainScreenAgainstPlainSDL)
     ->Arg(300)
     ->Unit(benchmark::kMillisecond)
     ->Apply([](benchmark::internal::Benchmark* b) { bench::timed(b, 2.0); });
+
+namespace {
+[[maybe_unused]] const bool kRatios =
+    bench::compare("drag over 300 floors / over 30 floors (touch dispatch)", "BM_DragOverTower/300",
+                   "BM_DragOverTower/30", 1.1) &&
+    bench::ratioCounter("frame at 30 floors (engine / plain SDL), p50",
+                        "BM_MainScreenAgainstPlainSDL/30", "ratio", 1.0) &&
+    bench::ratioCounter("frame at 100 floors (engine / plain SDL), p50",
+                        "BM_MainScreenAgainstPlainSDL/100", "ratio", 1.0) &&
+    bench::ratioCounter("frame at 300 floors (engine / plain SDL), p50",
+                        "BM_MainScreenAgainstPlainSDL/300", "ratio", 1.0);
+}  // namespace

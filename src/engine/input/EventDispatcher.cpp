@@ -43,9 +43,23 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
     return listener;
 }
 
+bool EventListenerTouchOneByOne::claims(int id) const {
+    return std::find(claimed_.begin(), claimed_.end(), id) != claimed_.end();
+}
+
+void EventListenerTouchOneByOne::letGo(int id) {
+    auto it = std::find(claimed_.begin(), claimed_.end(), id);
+    if (it != claimed_.end()) {
+        claimed_.erase(it);
+    }
+}
+
 EventDispatcher::~EventDispatcher() {
     removeAllEventListeners();
-    for (auto& [id, touch] : touches_) {
+    for (Touch* touch : touches_) {
+        touch->release();
+    }
+    for (Touch* touch : spareTouches_) {
         touch->release();
     }
 }
@@ -59,6 +73,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->node_ = node;
     listener->order_ = nextOrder_++;
     listeners_.push_back(listener);
+    orderValid_ = false;
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
@@ -71,6 +86,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     listener->fixedPriority_ = priority;
     listener->order_ = nextOrder_++;
     listeners_.push_back(listener);
+    orderValid_ = false;
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
@@ -79,20 +95,28 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
         return;
     }
     listeners_.erase(it);
+    orderValid_ = false;
+    // Dropped from the kept order at once: the order holds no reference of its own.
+    auto kept = std::find(order_.begin(), order_.end(), listener);
+    if (kept != order_.end()) {
+        order_.erase(kept);
+    }
+    for (auto& [id, takers] : takers_) {
+        auto taker = std::find(takers.begin(), takers.end(), listener);
+        if (taker != takers.end()) {
+            takers.erase(taker);
+        }
+    }
     listener->registered_ = false;
     listener->node_ = nullptr;
     listener->release();
 }
 
 void EventDispatcher::removeEventListenersForTarget(const Node* node) {
-    std::vector<EventListener*> gone;
-    for (EventListener* l : listeners_) {
-        if (l->node_ == node) {
-            gone.push_back(l);
+    for (std::size_t i = listeners_.size(); i-- > 0;) {
+        if (i < listeners_.size() && listeners_[i]->node_ == node) {
+            removeEventListener(listeners_[i]);
         }
-    }
-    for (EventListener* l : gone) {
-        removeEventListener(l);
     }
 }
 
@@ -106,14 +130,25 @@ std::size_t EventDispatcher::getListenerCount() const {
     return listeners_.size();
 }
 
-std::vector<EventListener*> EventDispatcher::ordered() const {
-    std::vector<EventListener*> low;
+const std::vector<EventListener*>& EventDispatcher::ordered() {
+    Scene* scene = Stage::getInstance()->getRunningScene();
+    if (!orderValid_ || orderRevision_ != Node::getGraphRevision() || orderScene_ != scene) {
+        rebuildOrder();
+        orderValid_ = true;
+        orderRevision_ = Node::getGraphRevision();
+        orderScene_ = scene;
+    }
+    return order_;
+}
+
+void EventDispatcher::rebuildOrder() {
+    order_.clear();
     std::vector<EventListener*> graph;
     std::vector<EventListener*> high;
     for (EventListener* l : listeners_) {
         if (l->node_ == nullptr) {
-            (l->fixedPriority_ < 0 ? low : high).push_back(l);
-        } else if (l->node_->isRunning()) {
+            (l->fixedPriority_ < 0 ? order_ : high).push_back(l);
+        } else {
             graph.push_back(l);
         }
     }
@@ -123,14 +158,26 @@ std::vector<EventListener*> EventDispatcher::ordered() const {
         }
         return a->order_ < b->order_;
     };
-    std::stable_sort(low.begin(), low.end(), byPriority);
+    std::stable_sort(order_.begin(), order_.end(), byPriority);
     std::stable_sort(high.begin(), high.end(), byPriority);
-    if (!graph.empty()) {
+    Scene* scene = Stage::getInstance()->getRunningScene();
+    if (!graph.empty() && scene != nullptr) {
+        // Only nodes shown on the running scene get an index; the others hear nothing.
         std::unordered_map<const Node*, unsigned> drawIndex;
-        if (Scene* scene = Stage::getInstance()->getRunningScene()) {
-            unsigned index = 0;
-            scene->walkInDrawOrder([&](Node* n) { drawIndex[n] = index++; });
+        for (const EventListener* l : graph) {
+            drawIndex.emplace(l->node_, 0);
         }
+        unsigned index = 0;
+        scene->walkInDrawOrder(
+            [&](Node* n) {
+                ++index;
+                auto it = drawIndex.find(n);
+                if (it != drawIndex.end()) {
+                    it->second = index;
+                }
+            },
+            true);
+        std::erase_if(graph, [&](const EventListener* l) { return drawIndex[l->node_] == 0; });
         std::stable_sort(graph.begin(), graph.end(),
                          [&](const EventListener* a, const EventListener* b) {
                              const unsigned ia = drawIndex[a->node_];
@@ -140,30 +187,64 @@ std::vector<EventListener*> EventDispatcher::ordered() const {
                              }
                              return a->order_ < b->order_;
                          });
+        order_.insert(order_.end(), graph.begin(), graph.end());
     }
-    std::vector<EventListener*> all = std::move(low);
-    all.insert(all.end(), graph.begin(), graph.end());
-    all.insert(all.end(), high.begin(), high.end());
-    return all;
+    order_.insert(order_.end(), high.begin(), high.end());
+}
+
+std::vector<EventListener*>& EventDispatcher::holdForDelivery(
+    const std::vector<EventListener*>& from) {
+    if (delivery_.size() <= depth_) {
+        delivery_.emplace_back();
+    }
+    std::vector<EventListener*>& held = delivery_[depth_++];
+    held.assign(from.begin(), from.end());
+    for (EventListener* l : held) {
+        l->retain();
+    }
+    return held;
+}
+
+void EventDispatcher::endDelivery() {
+    std::vector<EventListener*>& held = delivery_[--depth_];
+    for (EventListener* l : held) {
+        l->release();
+    }
+    held.clear();
+}
+
+bool EventDispatcher::hears(const EventListener* l) const {
+    return l->registered_ && l->enabled_ && (l->node_ == nullptr || l->node_->isRunning());
+}
+
+std::vector<Touch*>::iterator EventDispatcher::findTouch(int id) {
+    return std::find_if(touches_.begin(), touches_.end(),
+                        [id](const Touch* t) { return t->getId() == id; });
 }
 
 Touch* EventDispatcher::touchFor(TouchPhase phase, int id, Vec2 point) {
-    auto it = touches_.find(id);
+    auto it = findTouch(id);
     if (phase == TouchPhase::Began) {
         if (it != touches_.end()) {
-            it->second->release();
+            (*it)->release();
             touches_.erase(it);
         }
-        Touch* touch = Touch::create(id, point);
-        touch->retain();  // held until the touch ends or is cancelled
-        touches_[id] = touch;
+        Touch* touch = nullptr;
+        if (!spareTouches_.empty()) {
+            touch = spareTouches_.back();
+            spareTouches_.pop_back();
+        } else {
+            touch = new Touch();  // held by the dispatcher until the touch ends
+        }
+        touch->restart(id, point);
+        touches_.push_back(touch);
         return touch;
     }
     if (it == touches_.end()) {
         return nullptr;
     }
-    it->second->moveTo(point);
-    return it->second;
+    (*it)->moveTo(point);
+    return *it;
 }
 
 void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 designPoint) {
@@ -172,57 +253,68 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 designPoint) 
         return;
     }
     touch->retain();
-    if (enabled_) {
-        std::vector<EventListener*> list = ordered();
+    if (enabled_ && phase == TouchPhase::Began) {
+        takers_[id].clear();
+        std::vector<EventListener*>& list = holdForDelivery(ordered());
         for (EventListener* l : list) {
-            l->retain();
-        }
-        for (EventListener* l : list) {
-            auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l);
-            if (t == nullptr || !t->registered_ || !t->enabled_) {
+            if (l->kind_ != EventListener::Kind::Touch || !hears(l)) {
                 continue;
             }
-            if (t->node_ != nullptr && !t->node_->isRunning()) {
-                continue;
-            }
-            Node* node = t->node_;
-            bool swallow = false;
-            if (phase == TouchPhase::Began) {
-                t->claimed_.erase(id);
-                if (t->onTouchBegan && t->onTouchBegan(touch, node)) {
-                    t->claimed_.insert(id);
-                    swallow = t->swallow_;
+            auto* t = static_cast<EventListenerTouchOneByOne*>(l);
+            t->letGo(id);
+            if (t->onTouchBegan && t->onTouchBegan(touch, t->node_)) {
+                t->claimed_.push_back(id);
+                takers_[id].push_back(t);
+                if (t->swallow_) {
+                    break;
                 }
-            } else if (t->claimed_.count(id) != 0) {
+            }
+        }
+        endDelivery();
+    } else if (enabled_) {
+        auto found = takers_.find(id);
+        if (found != takers_.end() && !found->second.empty()) {
+            std::vector<EventListener*>& list = holdForDelivery(found->second);
+            for (EventListener* l : list) {
+                auto* t = static_cast<EventListenerTouchOneByOne*>(l);
+                if (!hears(t) || !t->claims(id)) {
+                    continue;
+                }
                 if (phase == TouchPhase::Moved) {
                     if (t->onTouchMoved) {
-                        t->onTouchMoved(touch, node);
+                        t->onTouchMoved(touch, t->node_);
                     }
                 } else {
-                    t->claimed_.erase(id);
+                    t->letGo(id);
                     auto& fn = phase == TouchPhase::Ended ? t->onTouchEnded : t->onTouchCancelled;
                     if (fn) {
-                        fn(touch, node);
+                        fn(touch, t->node_);
                     }
                 }
-                swallow = t->swallow_;
+                if (t->swallow_) {
+                    break;
+                }
             }
-            if (swallow) {
-                break;
-            }
-        }
-        for (EventListener* l : list) {
-            l->release();
+            endDelivery();
         }
     }
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
-        auto it = touches_.find(id);
-        if (it != touches_.end() && it->second == touch) {
+        auto found = takers_.find(id);
+        if (found != takers_.end()) {
+            found->second.clear();  // kept, with its room, for the next touch of this finger
+        }
+        auto it = findTouch(id);
+        if (it != touches_.end() && *it == touch) {
             touches_.erase(it);
             touch->release();
         }
     }
-    touch->release();
+    if (touch->getReferenceCount() == 1 &&
+        std::find(touches_.begin(), touches_.end(), touch) == touches_.end()) {
+        spareTouches_.push_back(touch);  // nobody else holds it: reused by the next touch
+    } else {
+        touch->release();
+    }
 }
 
 void EventDispatcher::injectTouch(TouchPhase phase, int id, Vec2 framePoint) {
@@ -232,13 +324,13 @@ void EventDispatcher::injectTouch(TouchPhase phase, int id, Vec2 framePoint) {
 
 void EventDispatcher::cancelAllTouches() {
     std::vector<int> ids;
-    for (auto& [id, touch] : touches_) {
-        ids.push_back(id);
+    for (const Touch* touch : touches_) {
+        ids.push_back(touch->getId());
     }
     for (int id : ids) {
-        auto it = touches_.find(id);
+        auto it = findTouch(id);
         if (it != touches_.end()) {
-            dispatchTouch(TouchPhase::Cancelled, id, it->second->getLocation());
+            dispatchTouch(TouchPhase::Cancelled, id, (*it)->getLocation());
         }
     }
 }
@@ -247,23 +339,18 @@ void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
     if (!enabled_) {
         return;
     }
-    std::vector<EventListener*> list = ordered();
+    std::vector<EventListener*>& list = holdForDelivery(ordered());
     for (EventListener* l : list) {
-        l->retain();
-    }
-    for (EventListener* l : list) {
-        auto* k = dynamic_cast<EventListenerKeyboard*>(l);
-        if (k == nullptr || !k->registered_ || !k->enabled_) {
+        if (l->kind_ != EventListener::Kind::Keyboard || !l->registered_ || !l->enabled_) {
             continue;
         }
+        auto* k = static_cast<EventListenerKeyboard*>(l);
         auto& fn = pressed ? k->onKeyPressed : k->onKeyReleased;
         if (fn) {
             fn(key, k->node_);
         }
     }
-    for (EventListener* l : list) {
-        l->release();
-    }
+    endDelivery();
 }
 
 }  // namespace engine

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
-#include <set>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -12,6 +12,7 @@
 namespace engine {
 
 class Node;
+class Scene;
 
 // One finger (or the mouse) in design space.
 class Touch : public Ref {
@@ -31,7 +32,12 @@ class Touch : public Ref {
     }
 
   private:
+    friend class EventDispatcher;
     Touch() = default;
+    void restart(int id, Vec2 location) {
+        id_ = id;
+        location_ = previous_ = start_ = location;
+    }
     int id_ = 0;
     Vec2 location_;
     Vec2 previous_;
@@ -40,6 +46,8 @@ class Touch : public Ref {
 
 class EventListener : public Ref {
   public:
+    enum class Kind { Touch, Keyboard };
+    Kind getKind() const { return kind_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
     Node* getNode() const { return node_; }
@@ -47,7 +55,8 @@ class EventListener : public Ref {
 
   protected:
     friend class EventDispatcher;
-    EventListener() = default;
+    explicit EventListener(Kind kind) : kind_(kind) {}
+    Kind kind_;
     bool enabled_ = true;
     bool registered_ = false;
     Node* node_ = nullptr;   // scene-graph priority when set
@@ -72,9 +81,11 @@ class EventListenerTouchOneByOne : public EventListener {
 
   private:
     friend class EventDispatcher;
-    EventListenerTouchOneByOne() = default;
+    EventListenerTouchOneByOne() : EventListener(Kind::Touch) {}
+    bool claims(int id) const;
+    void letGo(int id);
     bool swallow_ = false;
-    std::set<int> claimed_;
+    std::vector<int> claimed_;  // touches in progress this listener took (a finger or two)
 };
 
 class EventListenerKeyboard : public EventListener {
@@ -84,13 +95,20 @@ class EventListenerKeyboard : public EventListener {
     std::function<void(KeyCode, Node*)> onKeyReleased;
 
   private:
-    EventListenerKeyboard() = default;
+    EventListenerKeyboard() : EventListener(Kind::Keyboard) {}
 };
 
 // Delivers touches and keys to listeners in priority order: fixed priorities below zero
 // (lowest first), then listeners bound to nodes (the node drawn on top first; several
 // listeners of one node in registration order), then fixed priorities of zero and above.
-// Node-bound listeners hear nothing while their node is off the running scene.
+// Node-bound listeners hear nothing while their node is off the running scene or it or one of
+// its ancestors is hidden.
+//
+// The order is worked out once and kept until the scene graph changes (a child added, removed or
+// reordered, a node shown or hidden, a scene replaced) or a listener comes or goes, so that an
+// event costs the same however many nodes the scene has. The moves and the end of a touch go to
+// the listeners that took it, without walking the others. Dispatching allocates nothing once the
+// buffers have grown to the scene's size.
 class EventDispatcher {
   public:
     EventDispatcher() = default;
@@ -119,13 +137,31 @@ class EventDispatcher {
     void cancelAllTouches();
 
   private:
-    std::vector<EventListener*> ordered() const;
+    // The listeners in delivery order, worked out again only when something changed.
+    const std::vector<EventListener*>& ordered();
+    void rebuildOrder();
     Touch* touchFor(TouchPhase phase, int id, Vec2 point);
+    // A retained copy of `from` for one delivery: callbacks may add or remove listeners and
+    // dispatch further events, so each nesting level has a buffer of its own.
+    std::vector<EventListener*>& holdForDelivery(const std::vector<EventListener*>& from);
+    void endDelivery();
+    bool hears(const EventListener* l) const;
 
     std::vector<EventListener*> listeners_;
-    std::map<int, Touch*> touches_;
+    std::vector<Touch*>::iterator findTouch(int id);
+    std::vector<Touch*> touches_;  // in progress, each held once
+    // Per touch in progress, the listeners that took it, in delivery order.
+    std::map<int, std::vector<EventListener*>> takers_;
     unsigned nextOrder_ = 0;
     bool enabled_ = true;
+
+    std::vector<EventListener*> order_;
+    bool orderValid_ = false;
+    unsigned long long orderRevision_ = 0;
+    Scene* orderScene_ = nullptr;
+    std::deque<std::vector<EventListener*>> delivery_;
+    std::size_t depth_ = 0;
+    std::vector<Touch*> spareTouches_;  // ended touches nobody else holds, for the next ones
 };
 
 }  // namespace engine

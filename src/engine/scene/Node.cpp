@@ -111,6 +111,7 @@ void Node::insertChild(Node* child, int localZOrder) {
     child->orderOfArrival_ = nextArrival();
     children_.push_back(child);
     childrenDirty_ = true;
+    graphChanged();
     if (running_) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
@@ -177,6 +178,7 @@ void Node::detachChild(Node* child, std::size_t index, bool cleanupToo) {
         index = static_cast<std::size_t>(it - children_.begin());
     }
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+    graphChanged();
     child->parent_ = nullptr;
     child->release();
 }
@@ -208,6 +210,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
     child->localZOrder_ = localZOrder;
     child->orderOfArrival_ = nextArrival();
     childrenDirty_ = true;
+    graphChanged();
 }
 
 void Node::setLocalZOrder(int z) {
@@ -389,6 +392,13 @@ Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
 
 // ---- looks
 
+void Node::setVisible(bool visible) {
+    if (visible != visible_) {
+        visible_ = visible;
+        graphChanged();
+    }
+}
+
 std::uint8_t Node::getDisplayedOpacity() const {
     unsigned value = opacity_;
     for (const Node* p = parent_; p != nullptr && p->cascadeOpacity_; p = p->parent_) {
@@ -541,18 +551,20 @@ void Node::visit(Renderer& renderer, const DrawState& parent) {
     visitChildren(renderer, self, false);
 }
 
-void Node::walkInDrawOrder(const std::function<void(Node*)>& fn) {
+void Node::walkInDrawOrder(const std::function<void(Node*)>& fn, bool shownOnly) {
+    if (shownOnly && !visible_) {
+        return;
+    }
     sortAllChildren();
-    const std::vector<Node*> children = children_;
-    for (Node* child : children) {
+    for (Node* child : children_) {
         if (child->localZOrder_ < 0) {
-            child->walkInDrawOrder(fn);
+            child->walkInDrawOrder(fn, shownOnly);
         }
     }
     fn(this);
-    for (Node* child : children) {
+    for (Node* child : children_) {
         if (child->localZOrder_ >= 0) {
-            child->walkInDrawOrder(fn);
+            child->walkInDrawOrder(fn, shownOnly);
         }
     }
 }

@@ -114,7 +114,7 @@ class Node : public Ref {
     Vec2 convertTouchToNodeSpace(const Touch* touch) const;
 
     // --- looks
-    virtual void setVisible(bool visible) { visible_ = visible; }
+    virtual void setVisible(bool visible);
     bool isVisible() const { return visible_; }
     virtual void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
     std::uint8_t getOpacity() const { return opacity_; }
@@ -183,10 +183,18 @@ class Node : public Ref {
     Rect getContentRect() const { return {0, 0, contentSize_.width, contentSize_.height}; }
 
     // Walks the subtree in drawing order (used by the touch dispatcher's scene-graph priority).
-    void walkInDrawOrder(const std::function<void(Node*)>& fn);
+    // `fn` must leave the graph as it is. With `shownOnly`, hidden subtrees are skipped.
+    void walkInDrawOrder(const std::function<void(Node*)>& fn, bool shownOnly = false);
+
+    // Counts changes of the graph's shape anywhere: children added, removed or reordered, nodes
+    // shown or hidden. Whoever keeps work derived from the graph (the touch dispatcher's order)
+    // redoes it when the count has moved.
+    static unsigned long long getGraphRevision() { return graphRevision_; }
 
   protected:
     Node();
+    static void graphChanged() { ++graphRevision_; }
+    static inline unsigned long long graphRevision_ = 0;
     DrawState childState(const DrawState& parent) const;
     void visitChildren(Renderer& renderer, const DrawState& self, bool before);
     void insertChild(Node* child, int localZOrder);

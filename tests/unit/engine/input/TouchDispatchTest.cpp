@@ -183,3 +183,64 @@ TEST_F(TouchDispatch, ReDispatchFromInsideAListener) {
     tap({5, 5});  // and again: nothing was left claimed
     EXPECT_EQ(r.log.size(), 6u);
 }
+
+// The delivery order is kept between touches; every change of the graph in between shows in the
+// next touch: a reorder, a hidden node (it and its subtree hear nothing), a node shown again, a
+// new node on top.
+TEST_F(TouchDispatch, KeptOrderFollowsTheGraphBetweenTouches) {
+    Recorder r;
+    Node* a = child(1);
+    Node* b = child(2);
+    Node* under = Node::create();
+    a->addChild(under);
+    dispatcher()->addEventListenerWithSceneGraphPriority(listen(r, "a", false, false), a);
+    dispatcher()->addEventListenerWithSceneGraphPriority(listen(r, "b", false, false), b);
+    dispatcher()->addEventListenerWithSceneGraphPriority(listen(r, "under", false, false), under);
+    Node* late = nullptr;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"as built", [] {}, {"b:began", "under:began", "a:began"}},
+        {"a raised", [&] { a->setLocalZOrder(3); }, {"under:began", "a:began", "b:began"}},
+        {"a hidden", [&] { a->setVisible(false); }, {"b:began"}},
+        {"a shown", [&] { a->setVisible(true); }, {"under:began", "a:began", "b:began"}},
+        {"a node on top",
+         [&] {
+             late = child(9);
+             dispatcher()->addEventListenerWithSceneGraphPriority(listen(r, "late", false, false),
+                                                                  late);
+         },
+         {"late:began", "under:began", "a:began", "b:began"}},
+        {"under removed", [&] { under->removeFromParent(); }, {"late:began", "a:began", "b:began"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        r.log.clear();
+        dispatcher()->dispatchTouch(TouchPhase::Began, 0, {1, 1});
+        dispatcher()->dispatchTouch(TouchPhase::Ended, 0, {1, 1});
+        EXPECT_EQ(r.log, c.heard);
+    }
+}
+
+// Moves and the end go to the listeners that took the touch, even when the graph changes under
+// a finger that is down, and a listener removed meanwhile hears nothing more.
+TEST_F(TouchDispatch, MovesGoToTheTakersOnly) {
+    Recorder r;
+    Node* a = child(1);
+    Node* b = child(2);
+    auto* la = listen(r, "a", true, false);
+    dispatcher()->addEventListenerWithSceneGraphPriority(la, a);
+    dispatcher()->addEventListenerWithSceneGraphPriority(listen(r, "b", false, false), b);
+    dispatcher()->addEventListenerWithSceneGraphPriority(listen(r, "c", true, false), child(0));
+    dispatcher()->dispatchTouch(TouchPhase::Began, 0, {1, 1});
+    child(5);  // the graph changes while the finger is down
+    dispatcher()->dispatchTouch(TouchPhase::Moved, 0, {2, 2});
+    dispatcher()->removeEventListener(la);
+    dispatcher()->dispatchTouch(TouchPhase::Moved, 0, {3, 3});
+    dispatcher()->dispatchTouch(TouchPhase::Ended, 0, {3, 3});
+    EXPECT_EQ(r.log, (std::vector<std::string>{"b:began", "a:began", "c:began", "a:moved",
+                                               "c:moved", "c:moved", "c:ended"}));
+}
