@@ -31,17 +31,23 @@ bool TipsView::init() {
     icon->setName("icon");
     icon->setAnchorPoint({0, 0.5f});
     icon->setPosition({0, kBannerHeight / 2});
+    float iconWidth = 0;
     if (icon->getContentSize().height > 0) {
         icon->setScale(kBannerHeight / icon->getContentSize().height);
+        iconWidth = icon->getContentSize().width * icon->getScaleX();
     }
     banner_->addChild(icon);
 
-    label_ = engine::Label::createWithSystemFont("~~~", "Arial", 23, {kBannerWidth, kBannerHeight},
+    // Dark words on the light banner, in the room right of the face.
+    const float left = iconWidth + kTextMargin;
+    const engine::Size area{kBannerWidth - left - kTextMargin, kBannerHeight - 2 * kTextMargin};
+    label_ = engine::Label::createWithSystemFont("~~~", "Arial", kFontSize, area,
                                                  engine::TextHAlignment::Center,
                                                  engine::TextVAlignment::Center);
     label_->setName("text");
+    label_->setTextColor(kTextColor);
     label_->setAnchorPoint({0.5f, 0.5f});
-    label_->setPosition({kBannerWidth / 2, kBannerHeight / 2});
+    label_->setPosition({left + area.width / 2, kBannerHeight / 2});
     banner_->addChild(label_);
     return true;
 }

@@ -17,6 +17,10 @@ class TipsView : public engine::Layer {
     static constexpr float kBannerHeight = 83;
     static constexpr float kSlideSeconds = 0.1f;
     static constexpr float kStaySeconds = 2.0f;
+    static constexpr float kFontSize = 21;
+    // The words keep this far from the face and from the banner's edges.
+    static constexpr float kTextMargin = 8;
+    static constexpr engine::Color4B kTextColor{74, 47, 29, 255};
 
     static TipsView* create();
     bool init() override;

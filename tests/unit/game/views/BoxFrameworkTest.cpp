@@ -6,6 +6,7 @@
 #include "ViewFixture.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/Sprite.h"
+#include "engine/text/Label.h"
 #include "engine/ui/Button.h"
 #include "views/ConfirmBoxView.h"
 #include "views/LoadingView.h"
@@ -203,6 +204,21 @@ TEST_F(BoxFramework, SecondToastRestartsFromTheTop) {
     advance(0.15f);
     EXPECT_FALSE(tips->isShowing());
     EXPECT_FLOAT_EQ(tips->getBanner()->getPositionY(), top);
+}
+
+// The toast's words are dark on its light banner and keep clear of the face on its left.
+TEST_F(BoxFramework, ToastWordsAreDarkAndClearOfTheFace) {
+    engine::Node* banner = scene->getTips()->getBanner();
+    auto* icon = banner->getChildByName("icon");
+    auto* text = dynamic_cast<engine::Label*>(banner->getChildByName("text"));
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(text, nullptr);
+    const engine::Rect face = icon->getBoundingBox();
+    const engine::Rect words = text->getBoundingBox();
+    EXPECT_GE(words.getMinX(), face.getMaxX());
+    EXPECT_LE(words.getMaxX(), TipsView::kBannerWidth);
+    const engine::Color4B c = text->getTextColor();
+    EXPECT_LT(0.299 * c.r + 0.587 * c.g + 0.114 * c.b, 100);
 }
 
 TEST_F(BoxFramework, ConfirmHoldsOkForOneAndAHalfTimesTheWait) {
