@@ -143,7 +143,7 @@ bool DropCoinView::init() {
         top->setPosition(0, screen::visibleHeight());
     }
     auto* goods = widgets::findWidget(top, "goods");
-    setBar(goods, warehouseAmount(), warehouseCapacity(), true, true);
+    setBar(goods, warehouseAmount(), warehouseCapacity(), true);
     if (goods != nullptr) {
         goods->addClickEventListener([](engine::Ref*) { openBox<GoodsBoxView>(); });
     }
@@ -170,13 +170,12 @@ bool DropCoinView::init() {
         bag->setVisible(true);
         bag->addClickEventListener([](engine::Ref*) { openBox<StoreHouseBoxView>(); });
     }
-    setBar(bag, bagCount(), bagCapacity(), false, true);
+    setBar(bag, bagCount(), bagCapacity(), false);
     updateGift();
     return true;
 }
 
-void DropCoinView::setBar(engine::Node* gauge, int amount, int capacity, bool warehouse,
-                          bool atStart) {
+void DropCoinView::setBar(engine::Node* gauge, int amount, int capacity, bool warehouse) {
     if (gauge == nullptr) {
         return;
     }
@@ -184,13 +183,8 @@ void DropCoinView::setBar(engine::Node* gauge, int amount, int capacity, bool wa
     if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(gauge->getChildByName("bar"))) {
         bar->setPercent(
             capacity > 0 ? static_cast<float>(amount) * 100.0f / static_cast<float>(capacity) : 0);
-        if (full) {
-            // A warehouse that fills up later turns white; at start it is orange like the bag.
-            bar->setColor(warehouse && !atStart ? engine::Color3B{255, 255, 255}
-                                                : engine::Color3B{255, 155, 0});
-        } else {
-            bar->setColor({0, 255, 255});
-        }
+        // A full gauge is orange, at start and after any change: white would read as empty.
+        bar->setColor(full ? kFullTint : kTint);
     }
     if (!warehouse) {
         if (auto* text = dynamic_cast<engine::ui::TextBMFont*>(gauge->getChildByName("lbStore"))) {
@@ -244,7 +238,7 @@ void DropCoinView::updateWarehouse(UserStatus const&, void*, void* data) {
         text->stopAllActions();
         text->setString(Utils::currencySplit(amount));
     }
-    setBar(goods, amount, warehouseCapacity(), true, false);
+    setBar(goods, amount, warehouseCapacity(), true);
     if (mark1_ != nullptr) {
         mark1_->setVisible(Models::user->isWarehouoseAbleToUpgrade());
     }
@@ -255,7 +249,7 @@ void DropCoinView::updateBag(UserStatus const&, void*, void*) {
     if (bag != nullptr) {
         bag->setVisible(true);
     }
-    setBar(bag, bagCount(), bagCapacity(), false, false);
+    setBar(bag, bagCount(), bagCapacity(), false);
     if (mark2_ != nullptr) {
         mark2_->setVisible(Models::user->isBagAbleToUpgrade());
     }

@@ -15,6 +15,9 @@ class DropCoinView : public engine::Layer {
     static constexpr int kGiftPulseTag = 7401;
     static constexpr int kMarkBobTag = 7402;
     static constexpr int kDeltaLabelTag = 7403;
+    // The gauges' bar: cyan while there is room, orange when full.
+    static constexpr engine::Color3B kTint{0, 255, 255};
+    static constexpr engine::Color3B kFullTint{255, 155, 0};
 
     static DropCoinView* create();
     ~DropCoinView() override;
@@ -39,7 +42,7 @@ class DropCoinView : public engine::Layer {
 
   private:
     void floatLabel(engine::Node* parent, const std::string& text, engine::Vec2 at, float rise);
-    void setBar(engine::Node* gauge, int amount, int capacity, bool warehouse, bool atStart);
+    void setBar(engine::Node* gauge, int amount, int capacity, bool warehouse);
 
     engine::Node* root_ = nullptr;
     engine::Node* mark1_ = nullptr;

@@ -82,7 +82,7 @@ TEST_F(ScreenTest, GaugesAreTintedByHowFullTheyAre) {
     EXPECT_EQ(tint("show"), (engine::Color3B{255, 155, 0})) << "a full bag";
     main->getDropCoinView()->updateWarehouse(UserStatus::BasicGoodsChanged, nullptr,
                                              toNotificationWord(0LL));
-    EXPECT_EQ(tint("goods"), (engine::Color3B{255, 255, 255})) << "full after a change";
+    EXPECT_EQ(tint("goods"), (engine::Color3B{255, 155, 0})) << "full after a change";
     EXPECT_EQ(dynamic_cast<engine::ui::TextBMFont*>(named("lbStore"))->getString(), "40/40");
 
     ASSERT_NE(start(controllers_test::playerState(1000, 100, "{}", "{}", true,
