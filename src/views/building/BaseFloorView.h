@@ -27,7 +27,9 @@ class BaseFloorView : public engine::Layer {
     static constexpr int kResidentTagBase = 6200;
     static constexpr int kMaxShownResidents = 5;
     static constexpr float kResidentY = 250;
-    static constexpr float kStateIconX = 360;
+    // The state ring sits right of a decorating floor's quick-build button (x 144-336), clear
+    // of it.
+    static constexpr float kStateIconX = 380;
     static constexpr float kStateIconY = 260;
     static constexpr int kStateIconZ = 6;
 

@@ -97,6 +97,10 @@ TEST_F(ScreenTest, TheQuickBuildButtonSitsOnTheDecoratingFloorAndGoesWithTheNext
     const engine::Rect at = worldRect(button);
     EXPECT_TRUE(covers(at, {145, 415, 185, 40}))
         << at.origin.x << "," << at.origin.y << " " << at.size.width << "x" << at.size.height;
+    // It leaves the floor's state ring (the hammer) in sight.
+    engine::Node* ring = tower()->getFloorView(2)->getStateIcon();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_FALSE(at.intersectsRect(worldRect(ring)));
 
     // Keep the button alive past its removal to see that it left the floor.
     button->retain();
