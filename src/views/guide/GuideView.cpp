@@ -22,11 +22,14 @@ constexpr int kHoldTag = 0x6d1;
 constexpr int kPulseTag = 0x6d2;
 
 // What each step shows. A null picture hides the text picture; a hand at NaN stays where it was.
+// A hand from below is turned over to point up at its target, where pointing down would hide
+// the words or the countdown the step explains.
 struct StepLook {
     engine::Rect rect;
     const char* picture;
     engine::Vec2 picturePosition;
     engine::Vec2 hand;
+    bool fromBelow = false;
 };
 
 constexpr float kStay = NAN;
@@ -38,25 +41,26 @@ const StepLook kSteps[GuideView::kStepCount] = {
     {{30, 360, 400, 150}, nullptr, {}, {240, 483}},
     {{145, 415, 185, 40}, "guide/guide0003.png", {229, 590}, {240, 483}},
     {{20, 360, 420, 150}, "guide/guide0004.png", {240, 590}, {240, 483}},
-    {{215, 195, 50, 50}, nullptr, {}, {240, 290}},
-    {{215, 195, 50, 50}, nullptr, {}, {kStay, kStay}},
+    {{215, 195, 50, 50}, nullptr, {}, {240, 172}, true},  // under OK, clear of the box's words
+    {{215, 195, 50, 50}, nullptr, {}, {kStay, kStay}, true},
     {{20, 360, 420, 150}, "guide/guide0005.png", {240, 590}, {229, 483}},
     {{140, 430, 200, 50}, "guide/guide0018.png", {240, 350}, {229, 520}},
     {{140, 430, 200, 50}, "guide/guide0018.png", {240, 350}, {229, 520}},
     {{140, 430, 200, 50}, "guide/guide0018.png", {240, 350}, {229, 520}},
     {{140, 430, 200, 50}, "guide/guide0018.png", {240, 350}, {229, 520}},
-    {{60, 537, 50, 21}, "guide/guide0006.png", {240, 740}, {75, 630}},
+    // Under the finish-now button, clear of the job's countdown; the card over the locked goods.
+    {{60, 537, 50, 21}, "guide/guide0006.png", {240, 345}, {64, 514}, true},
     {{222, 17, 41, 41}, nullptr, {}, {240, 120}},
     {{20, 360, 420, 150}, "guide/guide0007.png", {240, 590}, {240, 483}},
-    {{350, 110, 100, 90}, "guide/guide0008.png", {240, 630}, {400, 250}},
+    {{350, 110, 100, 90}, "guide/guide0008.png", {240, 630}, {400, 88}, true},  // the truck
     {{238, 166, 150, 65}, nullptr, {}, {330, 280}},
-    {{350, 110, 100, 90}, "guide/guide0019.png", {240, 590}, {400, 250}},
+    {{350, 110, 100, 90}, "guide/guide0019.png", {240, 590}, {400, 88}, true},
     {{245, 171, 140, 55}, "guide/guide0011.png", {240, 430}, {330, 280}},
     {{222, 17, 41, 41}, nullptr, {}, {240, 120}},
     {{100, 185, 160, 140}, "guide/guide0012.png", {240, 463}, {150, 313}},
-    {{65, 573, 360, 55}, nullptr, {}, {240, 670}},
+    {{65, 573, 360, 55}, nullptr, {}, {375, 650}},  // the bed's row, right of its words
     {{75, 455, 320, 60}, nullptr, {}, {240, 582}},
-    {{65, 568, 360, 55}, nullptr, {}, {240, 670}},
+    {{65, 568, 360, 55}, nullptr, {}, {375, 645}},
     {{263, 112, 140, 41}, "guide/guide0013.png", {240, 370}, {320, 220}},
     {{222, 17, 41, 41}, nullptr, {}, {240, 120}},
     {{20, 360, 420, 150}, "guide/guide0014.png", {240, 670}, {240, 530}},
@@ -218,7 +222,7 @@ void GuideView::enterStep() {
         hideText();
     }
     if (!std::isnan(look.hand.x)) {
-        placeHand(look.hand, step_ >= kStepFirstQueue && step_ <= kStepLastQueue);
+        placeHand(look.hand, look.fromBelow, step_ >= kStepFirstQueue && step_ <= kStepLastQueue);
     }
 
     switch (step_) {
@@ -298,11 +302,12 @@ void GuideView::hideText() {
     }
 }
 
-void GuideView::placeHand(engine::Vec2 position, bool pause) {
+void GuideView::placeHand(engine::Vec2 position, bool fromBelow, bool pause) {
     if (hand_ == nullptr) {
         return;
     }
     hand_->setPosition(position);
+    hand_->setRotation(fromBelow ? 180 : 0);
     hand_->stopActionByTag(kPulseTag);
     hand_->setScale(1);
     engine::ActionInterval* pulse =
@@ -357,4 +362,12 @@ void GuideView::stopSkipTimer() {
         TimerManager::getInstance()->stop(skipTimer_);
         skipTimer_ = 0;
     }
+}
+
+engine::Vec2 GuideView::getFingertip() const {
+    if (hand_ == nullptr) {
+        return {};
+    }
+    const float reach = hand_->getRotation() == 180 ? kFingertipReach : -kFingertipReach;
+    return hand_->getPosition() + engine::Vec2{0, reach};
 }

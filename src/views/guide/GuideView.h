@@ -43,6 +43,8 @@ class GuideView : public engine::Layer {
     static constexpr int kPictureZ = 3;
     static constexpr int kHandZ = 4;
     static constexpr const char* kHandPicture = "guide/gesture0017.png";
+    // The hand's fingertip lies this far below its position (above it when turned over).
+    static constexpr float kFingertipReach = 25;
 
     static GuideView* create();
     ~GuideView() override;
@@ -66,6 +68,8 @@ class GuideView : public engine::Layer {
     engine::Sprite* getTextPicture() const { return textPicture_; }
     engine::Sprite* getSecondPicture() const { return secondPicture_; }
     engine::Sprite* getHand() const { return hand_; }
+    // Where the hand points, in design points.
+    engine::Vec2 getFingertip() const;
     // The picture file the text sprite shows, empty before the first one.
     const std::string& getTextPictureFile() const { return textFile_; }
     unsigned getSkipTimer() const { return skipTimer_; }
@@ -79,7 +83,7 @@ class GuideView : public engine::Layer {
     void finish();
     void showText(const char* file, engine::Vec2 position);
     void hideText();
-    void placeHand(engine::Vec2 position, bool pause);
+    void placeHand(engine::Vec2 position, bool fromBelow, bool pause);
     // Disables every touch for `seconds`, then runs `then` and enables them again.
     void holdTouches(float seconds, std::function<void()> then);
     void startSkipTimer();

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,13 @@ TEST_F(GuideViewTest, EachStepTakesOneTapInsideItsRectangleAndPassesItOn) {
             EXPECT_EQ(guide->getTextPictureFile(), s.picture);
         }
         EXPECT_EQ(s.step == 0, guide->getSecondPicture() != nullptr);
+        // Where the hand would hide the words or the countdown of the step, it points up from
+        // below or beside them, its fingertip on the target itself.
+        static const std::set<int> kPointsInto = {5, 6, 12, 15, 17, 21, 23};
+        if (kPointsInto.count(s.step) != 0) {
+            EXPECT_TRUE(s.rect.containsPoint(guide->getFingertip()))
+                << guide->getFingertip().x << "," << guide->getFingertip().y;
+        }
 
         // One point outside: swallowed, nothing moves on.
         const std::size_t before = probe->ended.size();
