@@ -85,6 +85,7 @@ enum class InfoKeys : unsigned {
     WarehouseIncome = 10116,  // %u: basic goods per hour
     GetLabel = 10120,         // buys a material's shortage for diamonds
     TopLevel = 10121,         // the bag or warehouse cannot grow further
+    CollectionBonus = 10122,  // %d: the percentage a full set adds to coin orders
     // The shop and information boxes.
     LackOfferText = 10201,
     PriceLabel = 10202,
@@ -187,6 +188,7 @@ inline constexpr std::array kInfoKeysUsed = {
     InfoKeyUse{InfoKeys::WarehouseIncome, "u"},
     InfoKeyUse{InfoKeys::GetLabel, ""},
     InfoKeyUse{InfoKeys::TopLevel, ""},
+    InfoKeyUse{InfoKeys::CollectionBonus, "d"},
     InfoKeyUse{InfoKeys::LackOfferText, ""},
     InfoKeyUse{InfoKeys::PriceLabel, ""},
     InfoKeyUse{InfoKeys::LackDiamondTip, ""},

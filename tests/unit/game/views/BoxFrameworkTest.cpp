@@ -15,7 +15,6 @@
 #include "views/boxes/GoodsConfromBoxView.h"
 #include "views/boxes/OrderBoxView.h"
 #include "views/boxes/UnLockBuildingBoxView.h"
-#include "views/boxes/WorkerBoxView.h"
 
 namespace views_test {
 namespace {
@@ -47,6 +46,17 @@ std::vector<int> maskOpacity(BoxView<T>* layer) {
     return opacity;
 }
 
+// A plain box of the normal layer: it grows open and then gets the close button.
+class SampleBox : public BaseNormalBoxView {
+  public:
+    BZ_BOX_CREATE_FUNC(SampleBox)
+    void showBox() { scaleOut(); }
+    void onOpenAnimationFinished() override { addButtonClose(); }
+
+  protected:
+    SampleBox() = default;
+};
+
 engine::ui::Button* button(engine::Node* root, const char* name) {
     return dynamic_cast<engine::ui::Button*>(root->findChildByName(name));
 }
@@ -64,7 +74,7 @@ TEST_F(BoxFramework, StackedBoxesGetTheirOwnMasksAndOnlyTheNewestDarkens) {
     auto* layer = scene->normalBoxes;
     std::vector<BaseNormalBoxView*> boxes;
     for (int i = 0; i < 3; ++i) {
-        auto* box = layer->createBox<WorkerBoxView>();
+        auto* box = layer->createBox<SampleBox>();
         ASSERT_NE(box, nullptr);
         box->showBox();
         boxes.push_back(box);
@@ -114,13 +124,12 @@ TEST_F(BoxFramework, TopBoxOverNormalBoxKeepsBothMasks) {
     EXPECT_FALSE(reached);
 }
 
-TEST_F(BoxFramework, CloseButtonClosesThePlaceholderBox) {
-    auto* box = scene->normalBoxes->createBox<WorkerBoxView>();
+TEST_F(BoxFramework, CloseButtonClosesTheBox) {
+    auto* box = scene->normalBoxes->createBox<SampleBox>();
     ASSERT_NE(box, nullptr);
     box->showBox();
     advance(0.5f);  // the opening animation ends
     EXPECT_FLOAT_EQ(box->getScale(), 1.0f);
-    ASSERT_NE(box->findChildByName("lbClass"), nullptr);
     tap(box->getChildByName("btnClose"));
     EXPECT_EQ(scene->normalBoxes->size(), 0u);
     advance(0.1f);  // the closed box is released at the end of the frame
@@ -271,7 +280,7 @@ TEST_F(BoxFramework, BackKeySendsBackClickAndLeavesBoxesOpen) {
     // A scene made but not on the stage stays silent.
     BaseSceneView* offStage = BaseSceneView::create();
     offStage->retain();
-    scene->normalBoxes->createBox<WorkerBoxView>()->showBox();
+    scene->normalBoxes->createBox<SampleBox>()->showBox();
 
     auto* dispatcher = engine::Stage::getInstance()->getEventDispatcher();
     dispatcher->dispatchKey(engine::KeyCode::Back, true);
