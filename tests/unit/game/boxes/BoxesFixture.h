@@ -94,6 +94,10 @@ inline void picture(const std::string& name) {
     }
 }
 
+inline bool sameColour(engine::Color3B a, engine::Color3B b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
 inline bool covers(const engine::Rect& outer, const engine::Rect& inner) {
     return inner.getMinX() >= outer.getMinX() && inner.getMinY() >= outer.getMinY() &&
            inner.getMaxX() <= outer.getMaxX() && inner.getMaxY() <= outer.getMaxY();

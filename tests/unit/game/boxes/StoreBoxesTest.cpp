@@ -17,15 +17,12 @@ namespace {
 using boxes_test::at;
 using boxes_test::click;
 using boxes_test::picture;
+using boxes_test::sameColour;
 using boxes_test::shown;
 using boxes_test::textOf;
 
 const engine::Color3B kRed{255, 0, 0};
 const engine::Color3B kBrown{156, 93, 0};
-
-bool sameColour(engine::Color3B a, engine::Color3B b) {
-    return a.r == b.r && a.g == b.g && a.b == b.b;
-}
 
 class StoreBoxesTest : public boxes_test::BoxesTest {
   protected:

@@ -14,12 +14,9 @@ namespace {
 using boxes_test::at;
 using boxes_test::click;
 using boxes_test::picture;
+using boxes_test::sameColour;
 using boxes_test::shown;
 using boxes_test::textOf;
-
-bool sameColour(engine::Color3B a, engine::Color3B b) {
-    return a.r == b.r && a.g == b.g && a.b == b.b;
-}
 
 class StoreRoomBoxTest : public boxes_test::BoxesTest {
   protected:
