@@ -748,6 +748,11 @@ GoodsConfigure* Configures::getBasicGoods() {
     return &goods->begin()->second;
 }
 
+const SystemConfigure& Configures::settings() {
+    static const SystemConfigure defaults;
+    return system != nullptr ? *system : defaults;
+}
+
 const std::string& Configures::getInfo(InfoKeys key) {
     static const std::string empty;
     if (info == nullptr) {

@@ -297,6 +297,9 @@ class Configures {
     // The goods with the smallest key, stocked by the warehouse; null when there are no goods.
     static GoodsConfigure* getBasicGoods();
 
+    // The tuning values: the loaded system table, or its defaults while none is loaded.
+    static const SystemConfigure& settings();
+
     // The text of an information key, empty when the table lacks it.
     static const std::string& getInfo(InfoKeys key);
 

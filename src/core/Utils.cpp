@@ -1,5 +1,6 @@
 #include "core/Utils.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/GameRandom.h"
@@ -143,4 +144,12 @@ std::string Utils::subUTF8String(const std::string& text, unsigned const& count)
 
 unsigned Utils::getRandomNumber(unsigned min, unsigned max) {
     return gameRandom(min, max);
+}
+
+int Utils::drawBetween(int lo, int hi) {
+    lo = std::max(lo, 0);
+    if (hi < lo) {
+        return lo;
+    }
+    return static_cast<int>(getRandomNumber(static_cast<unsigned>(lo), static_cast<unsigned>(hi)));
 }

@@ -58,6 +58,9 @@ class Utils {
 
     // Uniform in [min, max], both included; drawn from the game's random source.
     static unsigned getRandomNumber(unsigned min, unsigned max);
+    // The same over a range a table gives: lo below 0 counts as 0, and a range a broken table
+    // left empty (hi < lo) gives lo without drawing.
+    static int drawBetween(int lo, int hi);
     // Up to `count` distinct elements of `values` in random order (a partial Fisher-Yates
     // shuffle from the back); count >= size gives every element.
     template <class T>

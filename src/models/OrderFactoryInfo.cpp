@@ -20,21 +20,6 @@ NotificationManager* hub() {
     return NotificationManager::getInstance();
 }
 
-const SystemConfigure& settings() {
-    static const SystemConfigure defaults;
-    return Configures::system != nullptr ? *Configures::system : defaults;
-}
-
-// A draw in [lo, hi]; a range a broken table left empty gives lo without drawing.
-int drawBetween(int lo, int hi) {
-    lo = std::max(lo, 0);
-    if (hi < lo) {
-        return lo;
-    }
-    return static_cast<int>(
-        Utils::getRandomNumber(static_cast<unsigned>(lo), static_cast<unsigned>(hi)));
-}
-
 }  // namespace
 
 OrderFactoryInfo::~OrderFactoryInfo() {
@@ -128,7 +113,7 @@ bool OrderFactoryInfo::generateStockOrder(OrderInfo* order) {
     if (Models::user == nullptr) {
         return false;
     }
-    const SystemConfigure& system = settings();
+    const SystemConfigure& system = Configures::settings();
     const BagConfigure* bag = Models::user->getBag();
     const float capacity = static_cast<float>(bag != nullptr ? bag->storage : 0);
     const float threshold =
@@ -138,7 +123,7 @@ bool OrderFactoryInfo::generateStockOrder(OrderInfo* order) {
             continue;
         }
         const int percent =
-            drawBetween(system.stockOrderGoodsMinimum, system.stockOrderGoodsMaximum);
+            Utils::drawBetween(system.stockOrderGoodsMinimum, system.stockOrderGoodsMaximum);
         const int asked = static_cast<int>(
             std::ceil(static_cast<float>(percent) / 100.0f * static_cast<float>(count)));
         order->initWithStockType({{key, asked}});
@@ -151,7 +136,7 @@ void OrderFactoryInfo::generateOrder(OrderInfo* order) {
     if (order == nullptr) {
         return;
     }
-    const SystemConfigure& system = settings();
+    const SystemConfigure& system = Configures::settings();
     if (Models::user == nullptr || !Models::user->isGuideFinish()) {
         order->initWithCoinType({{static_cast<unsigned>(system.defaultOrderCostGoodsKey),
                                   system.defaultOrderCostGoodsCount}});
@@ -176,7 +161,7 @@ void OrderFactoryInfo::generateOrder(OrderInfo* order) {
                 }
             }
             const std::vector<GoodsConfigure*> all = candidates;
-            const int k = drawBetween(1, level->orderGoodsTypeMax);
+            const int k = Utils::drawBetween(1, level->orderGoodsTypeMax);
             // Goods already asked by orders of the same size are not offered again.
             for (const auto& slot : orders) {
                 if (slot->state != OrderStateGenerated ||
@@ -203,14 +188,14 @@ void OrderFactoryInfo::generateOrder(OrderInfo* order) {
             }
             for (GoodsConfigure* goods : chosen) {
                 const int count =
-                    std::min(drawBetween(goods->min, goods->max), level->orderGoodsMax);
+                    std::min(Utils::drawBetween(goods->min, goods->max), level->orderGoodsMax);
                 demanded.emplace(goods->id, count);
             }
             int p[4] = {0, 0, 0, 0};
             for (std::size_t i = 0; i < 4 && i < level->orderTypeP.size(); ++i) {
                 p[i] = level->orderTypeP[i];
             }
-            int r = drawBetween(1, 100) - p[0];
+            int r = Utils::drawBetween(1, 100) - p[0];
             if (r < 1) {
                 kind = OrderTypeCoin;
             } else if ((r -= p[1]) < 1) {
@@ -269,7 +254,7 @@ void OrderFactoryInfo::sendOrder(unsigned index) {
         return;
     }
     OrderInfo* order = orders[index].get();
-    order->sendLeftTime = settings().sendingOrderMaxTime;
+    order->sendLeftTime = Configures::settings().sendingOrderMaxTime;
     order->state = OrderStateSending;
     hub()->post(OrderStatus::OrderSent, this, order);
 }

@@ -15,21 +15,6 @@
 
 namespace {
 
-const SystemConfigure& settings() {
-    static const SystemConfigure defaults;
-    return Configures::system != nullptr ? *Configures::system : defaults;
-}
-
-// A draw in [lo, hi]; a range a broken setting left empty gives lo without drawing.
-int drawBetween(int lo, int hi) {
-    lo = std::max(lo, 0);
-    if (hi < lo) {
-        return lo;
-    }
-    return static_cast<int>(
-        Utils::getRandomNumber(static_cast<unsigned>(lo), static_cast<unsigned>(hi)));
-}
-
 CollectionRoomInfo* collectionRoom() {
     return Models::building != nullptr ? Models::building->getCollectionRoom() : nullptr;
 }
@@ -53,7 +38,8 @@ long clampToInt(long value) {
 
 }  // namespace
 
-OrderInfo::OrderInfo(unsigned position) : leftTime(settings().orderGenerateSec), index(position) {}
+OrderInfo::OrderInfo(unsigned position)
+    : leftTime(Configures::settings().orderGenerateSec), index(position) {}
 
 void OrderInfo::initWithWaitingType() {
     state = OrderStateWaiting;
@@ -94,20 +80,20 @@ void OrderInfo::initWithStockType(const std::map<unsigned, int>& demanded) {
 void OrderInfo::initWithDiamondType(const std::map<unsigned, int>& demanded) {
     becomeGenerated(demanded, OrderTypeDiamond);
     reward = std::make_unique<OrderRewardNode>(BazaariumItemDiamond);
-    reward->count = drawBetween(1, settings().diamondOrderRewardDiamondMaximum);
+    reward->count = Utils::drawBetween(1, Configures::settings().diamondOrderRewardDiamondMaximum);
 }
 
 void OrderInfo::initWithLetterType(const std::map<unsigned, int>& demanded) {
     becomeGenerated(demanded, OrderTypeLetter);
     reward = std::make_unique<OrderRewardNode>(BazaariumItemLetter);
-    reward->count = drawBetween(1, settings().letterOrderRewardLetterMaximum);
+    reward->count = Utils::drawBetween(1, Configures::settings().letterOrderRewardLetterMaximum);
 }
 
 void OrderInfo::initWithCollectType(const std::map<unsigned, int>& demanded) {
     becomeGenerated(demanded, OrderTypeCollection);
     reward.reset();
-    const SystemConfigure& system = settings();
-    if (drawBetween(1, 50) <= system.collectionOrderRewardCollectionPer) {
+    const SystemConfigure& system = Configures::settings();
+    if (Utils::drawBetween(1, 50) <= system.collectionOrderRewardCollectionPer) {
         CollectionRoomInfo* room = collectionRoom();
         if (room != nullptr) {
             auto drawn = room->getRandomUncollectedCollections(static_cast<unsigned>(
@@ -126,9 +112,9 @@ void OrderInfo::initWithCollectType(const std::map<unsigned, int>& demanded) {
     if (Configures::stuff == nullptr || Configures::stuff->empty()) {
         return;
     }
-    const int kinds = drawBetween(1, system.collectionOrderRewardStuffTypeCount);
+    const int kinds = Utils::drawBetween(1, system.collectionOrderRewardStuffTypeCount);
     for (int n = 0; n < kinds; ++n) {
-        const int count = drawBetween(1, system.collectionOrderRewardStuffCount);
+        const int count = Utils::drawBetween(1, system.collectionOrderRewardStuffCount);
         const unsigned pick =
             Utils::getRandomNumber(0, static_cast<unsigned>(Configures::stuff->size() - 1));
         const unsigned key = std::next(Configures::stuff->begin(), pick)->first;

@@ -61,25 +61,15 @@ void QNJniHelper::cb(const std::string& result) {
 }
 
 JNIEnv* QNJniHelper::getEnv() {
-    JavaVM* vm = engine::JniHelper::getJavaVM();
-    if (vm == nullptr) {
+    using Failure = engine::JniHelper::EnvFailure;
+    Failure failure = Failure::None;
+    JNIEnv* env = engine::JniHelper::findEnv(failure);
+    if (failure == Failure::NoVm || failure == Failure::GetEnv) {
         engine::log("Failed to get the environment using GetEnv()");
-        return nullptr;
-    }
-    void* env = nullptr;
-    jint result = vm->GetEnv(&env, JNI_VERSION_1_4);
-    if (result == JNI_OK) {
-        return static_cast<JNIEnv*>(env);
-    }
-    if (result != JNI_EDETACHED) {
-        engine::log("Failed to get the environment using GetEnv()");
-        return nullptr;
-    }
-    JNIEnv* attached = engine::JniHelper::getEnv();
-    if (attached == nullptr) {
+    } else if (failure == Failure::Attach) {
         engine::log("Failed to get the environment using AttachCurrentThread()");
     }
-    return attached;
+    return env;
 }
 
 JavaVM* QNJniHelper::getJavaVM() {

@@ -34,28 +34,48 @@ JavaVM* JniHelper::getJavaVM() {
     return g_vm.load();
 }
 
-JNIEnv* JniHelper::getEnv() {
+JNIEnv* JniHelper::findEnv(EnvFailure& failure) {
+    failure = EnvFailure::None;
     JavaVM* vm = g_vm.load();
     if (vm == nullptr) {
-        log("jni: no Java VM has been set");
+        failure = EnvFailure::NoVm;
         return nullptr;
     }
     void* env = nullptr;
-    jint result = vm->GetEnv(&env, JNI_VERSION_1_4);
+    const jint result = vm->GetEnv(&env, JNI_VERSION_1_4);
     if (result == JNI_OK) {
         return static_cast<JNIEnv*>(env);
     }
     if (result != JNI_EDETACHED) {
-        log("jni: GetEnv failed (%d)", static_cast<int>(result));
+        failure = EnvFailure::GetEnv;
         return nullptr;
     }
     JavaVMAttachArgs args{JNI_VERSION_1_4, const_cast<char*>("bazaarium-native"), nullptr};
     if (vm->AttachCurrentThreadAsDaemon(&env, &args) != JNI_OK) {
-        log("jni: AttachCurrentThread failed");
+        failure = EnvFailure::Attach;
         return nullptr;
     }
     t_attachment.vm = vm;
     return static_cast<JNIEnv*>(env);
+}
+
+JNIEnv* JniHelper::getEnv() {
+    EnvFailure failure = EnvFailure::None;
+    JNIEnv* env = findEnv(failure);
+    switch (failure) {
+        case EnvFailure::NoVm:
+            log("jni: no Java VM has been set");
+            break;
+        case EnvFailure::GetEnv:
+            log("jni: GetEnv failed");
+            break;
+        case EnvFailure::Attach:
+            log("jni: AttachCurrentThread failed");
+            break;
+        case EnvFailure::None:
+            break;
+    }
+    return env;
 }
 
 bool JniHelper::clearException(JNIEnv* env, const char* where) {

@@ -26,6 +26,11 @@ class JniHelper {
     // the VM refuses.
     static JNIEnv* getEnv();
 
+    // The step at which finding the calling thread's environment failed.
+    enum class EnvFailure { None, NoVm, GetEnv, Attach };
+    // What getEnv() does, without its log lines: `failure` says which step refused.
+    static JNIEnv* findEnv(EnvFailure& failure);
+
     // Looks a class up by its slashed name ("java/util/HashMap"), then a static or an instance
     // method of it. On failure the pending Java exception is cleared, a line is logged and false
     // is returned; `info` then holds no class reference.

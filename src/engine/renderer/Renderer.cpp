@@ -233,17 +233,7 @@ void Renderer::fillQuad(const PixelQuad& q, Color4B color) {
 
 void Renderer::pushClip(const Rect& nodeRect, const Affine& nodeToWorld) {
     const PixelQuad q = project(nodeRect, nodeToWorld);
-    Clip c{std::floor(q.minX + 0.5f), std::floor(q.minY + 0.5f), std::floor(q.maxX + 0.5f),
-           std::floor(q.maxY + 0.5f)};
-    if (!clips_.empty()) {
-        const Clip& outer = clips_.back();
-        c.x0 = std::max(c.x0, outer.x0);
-        c.y0 = std::max(c.y0, outer.y0);
-        c.x1 = std::min(c.x1, outer.x1);
-        c.y1 = std::min(c.y1, outer.y1);
-    }
-    clips_.push_back(c);
-    applyClip();
+    pushPixelClip(q.minX, q.minY, q.maxX, q.maxY);
 }
 
 void Renderer::pushPixelClip(float x0, float y0, float x1, float y1) {
