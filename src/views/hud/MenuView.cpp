@@ -226,12 +226,12 @@ void MenuView::showElevatorBox(ElevatorInfo* elevator) {
     auto* board = engine::Scale9Sprite::create("items/elevator_notice_board.png", 20, 20, 20, 20);
     board->setContentSize({kBoardWidth, kBoardHeight});
     board->setAnchorPoint({0.5f, 0.5f});
-    board->setPosition(260, 690);
+    board->setPosition(kBoardX, screen::visibleHeight() - kBoardBelowTop);
     addChild(board, 2);
     board_ = board;
 
     auto* cancel = engine::ui::Button::create("items/elevator_notice_btn.png");
-    cancel->setPosition(355, 115);
+    cancel->setPosition(kBoardWidth - 5, kBoardHeight - 5);
     cancel->addClickEventListener([](engine::Ref* sender) {
         if (Controllers::building != nullptr) {
             Controllers::building->cancelElevatorTask(static_cast<engine::Node*>(sender));
@@ -247,7 +247,7 @@ void MenuView::showElevatorBox(ElevatorInfo* elevator) {
     }
     const std::string text = formatInfo(255, Configures::getInfo(InfoKeys::ElevatorRequest).c_str(),
                                         name.c_str(), floor);
-    auto* label = engine::Label::createWithSystemFont(text, "Arial", 25);
+    auto* label = engine::Label::createWithSystemFont(text, "Arial", kBoardFontSize);
     label->setTextColor({0, 0, 0, 255});
     label->setDimensions(kBoardWidth - 30, kBoardHeight);
     label->setAlignment(engine::TextHAlignment::Center, engine::TextVAlignment::Center);

@@ -17,8 +17,14 @@ class ElevatorInfo;
 // mark, and the elevator's message button and notice board.
 class MenuView : public engine::Layer {
   public:
-    static constexpr float kBoardWidth = 360;
-    static constexpr float kBoardHeight = 120;
+    // The elevator's notice board lies between the order and gift buttons on the left and the
+    // screen's right edge, its top (with the cancel button poking out of its corner and the
+    // pop's 10 percent overshoot) below the top bar's gauges.
+    static constexpr float kBoardWidth = 340;
+    static constexpr float kBoardHeight = 110;
+    static constexpr float kBoardX = 270;
+    static constexpr float kBoardBelowTop = 140;  // its centre, from the visible top
+    static constexpr float kBoardFontSize = 24;
 
     static MenuView* create();
     ~MenuView() override;

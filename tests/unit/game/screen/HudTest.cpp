@@ -188,6 +188,21 @@ TEST_F(ScreenTest, AnElevatorTaskShowsItsRiderAndMessage) {
     controllers_test::clickWidget(named("btnMessage"));
     ASSERT_NE(main->getMenuView()->getElevatorBoard(), nullptr);
     EXPECT_FALSE(named("btnMessage")->isVisible());
+    // At the height of its pop the board and its cancel button leave the top bar's buttons and
+    // gauges in sight.
+    advance(0.3f);
+    engine::Node* board = main->getMenuView()->getElevatorBoard();
+    engine::Rect covered = worldRect(board);
+    for (engine::Node* child : board->getChildren()) {
+        const engine::Rect r = worldRect(child);
+        const float x0 = std::min(covered.getMinX(), r.getMinX());
+        const float y0 = std::min(covered.getMinY(), r.getMinY());
+        covered = {x0, y0, std::max(covered.getMaxX(), r.getMaxX()) - x0,
+                   std::max(covered.getMaxY(), r.getMaxY()) - y0};
+    }
+    for (const char* name : {"btnOrder", "btnGift", "goods", "show"}) {
+        EXPECT_FALSE(covered.intersectsRect(worldRect(named(name)))) << name;
+    }
     const int coins = account().getCoin();
     const int diamonds = account().getDiamond();
     building().clickFloor(
