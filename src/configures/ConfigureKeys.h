@@ -83,6 +83,7 @@ enum class InfoKeys : unsigned {
     StoreNextLevel = 10114,
     FastLabel = 10115,
     WarehouseIncome = 10116,  // %u: basic goods per hour
+    ResidentSpeedUp = 10117,  // %d: how much shorter the resident's jobs are, in percent
     GetLabel = 10120,         // buys a material's shortage for diamonds
     TopLevel = 10121,         // the bag or warehouse cannot grow further
     CollectionBonus = 10122,  // %d: the percentage a full set adds to coin orders
@@ -180,6 +181,7 @@ inline constexpr std::array kInfoKeysUsed = {
     InfoKeyUse{InfoKeys::OrderHint, ""},
     InfoKeyUse{InfoKeys::ResidentNoJob, ""},
     InfoKeyUse{InfoKeys::ResidentSaves, ""},
+    InfoKeyUse{InfoKeys::ResidentSpeedUp, "d"},
     InfoKeyUse{InfoKeys::StoreCapacity, ""},
     InfoKeyUse{InfoKeys::StoreProduction, ""},
     InfoKeyUse{InfoKeys::StoreMaterials, ""},

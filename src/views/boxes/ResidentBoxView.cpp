@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "configures/Configures.h"
+#include "controllers/BaseController.h"
 #include "controllers/BuildingController.h"
 #include "controllers/Controllers.h"
 #include "engine/base/Log.h"
@@ -92,12 +93,12 @@ void ResidentBoxView::residentInit() {
         bar->setPercent(static_cast<float>(resident_->getLevel()) * 100.0f /
                         static_cast<float>(maxLevel));
     }
-    char increase[32];
-    std::snprintf(increase, sizeof(increase), "%d%%",
-                  static_cast<int>(std::trunc(
-                      static_cast<double>(Configures::system->residentStockReduceTimePer) *
-                      resident_->getLevel())));
-    setText(child(panel_, "lbIncrease"), increase);
+    // How much shorter the resident's jobs are, said in words under the level.
+    const int increase = static_cast<int>(
+        std::trunc(static_cast<double>(Configures::system->residentStockReduceTimePer) *
+                   resident_->getLevel()));
+    setText(child(panel_, "lbIncrease"),
+            formatInfo(64, Configures::getInfo(InfoKeys::ResidentSpeedUp).c_str(), increase));
 
     GoodsConfigure* working = resident_->hasJob() ? resident_->getWorkingGoods() : nullptr;
     engine::Node* current = child(panel_, "icoCurrent");

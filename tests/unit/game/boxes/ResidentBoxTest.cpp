@@ -1,6 +1,7 @@
 #include <string>
 
 #include "BoxesFixture.h"
+#include "configures/Configures.h"
 #include "engine/ui/Button.h"
 #include "models/BuildingInfo.h"
 #include "models/FactoryInfo.h"
@@ -55,6 +56,19 @@ TEST_F(ResidentBoxTest, FireIsOfferedOnlyWithAJobAndNoRunningProduction) {
         EXPECT_EQ(box->getPanel()->getChildByName("Text_25")->isVisible(), !c.seated);
         closeAllBoxes();
     }
+}
+
+// The share her level takes off a job's time is said in words under the level, not as a bare
+// number.
+TEST_F(ResidentBoxTest, TheLevelsSpeedUpIsLabelled) {
+    auto* box = scene->normalBoxes->createBox<ResidentBoxView>();
+    ASSERT_NE(box, nullptr);
+    box->showBox(ada());
+    const std::string expected =
+        "Works " +
+        std::to_string(Configures::system->residentStockReduceTimePer * ada()->getLevel()) +
+        "% faster";
+    EXPECT_EQ(boxes_test::textOf(box->getPanel()->getChildByName("lbIncrease")), expected);
 }
 
 }  // namespace
