@@ -3,11 +3,14 @@
 // component library; nothing here keeps state of its own beyond the loop's flags.
 
 #include <jni.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,6 +42,31 @@ std::atomic<int> g_pendingForeground{0};
 constexpr const char* kLauncherUsage =
     "  --host-settings FILE   the host's settings (market channel, sandbox store, adverts)\n"
     "  --library FILE         the native library to load\n";
+
+// A path relative to the directory the game was started in, made absolute.
+std::string absoluteFromStart(const std::string& path) {
+    if (path.empty() || path.front() == '/') {
+        return path;
+    }
+    char here[PATH_MAX];
+    if (getcwd(here, sizeof here) == nullptr) {
+        return path;
+    }
+    return std::string(here) + "/" + path;
+}
+
+bool isReadableFile(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), R_OK) == 0;
+}
+
+// A command line the game does not understand: one line naming the flag, and exit status 2.
+[[noreturn]] void refuseToStart(const std::string& error) {
+    std::fprintf(stderr, "bazaarium: %s\n", error.c_str());
+    std::fflush(stderr);
+    std::_Exit(2);
+}
 
 std::string toString(JNIEnv* env, jstring text) {
     return engine::JniHelper::jstringToString(env, text);
@@ -162,8 +190,14 @@ JNIEXPORT void JNICALL Java_com_nimbusforge_towerfair_TowerFair_nativeInit(JNIEn
     QN::LaunchOptions::addUsage(kLauncherUsage);
     std::vector<std::string> errors;
     QN::LaunchOptions options = QN::LaunchOptions::parse(arguments, &errors);
-    for (const auto& error : errors) {
-        engine::log("main: %s", error.c_str());
+    // Paths are the player's, relative to where the game was started, not to the resources.
+    options.writablePath = absoluteFromStart(options.writablePath);
+    options.scriptPath = absoluteFromStart(options.scriptPath);
+    if (!options.scriptPath.empty() && !isReadableFile(options.scriptPath)) {
+        errors.push_back("--script " + options.scriptPath + " is not a readable file");
+    }
+    if (!errors.empty() && !options.help) {
+        refuseToStart(errors.front());
     }
     if (!options.writablePath.empty()) {
         engine::FileUtils::getInstance()->setWritablePath(options.writablePath);

@@ -125,13 +125,12 @@ bool GameApplication::applicationDidFinishLaunching() {
         std::fputs(GameOptions::usage().c_str(), stdout);
         exitNow(0);
     }
-    for (const auto& error : errors) {
-        engine::log("main: %s", error.c_str());
-    }
-    const bool scripted = !options.scriptPath.empty();
-    if (scripted && !errors.empty()) {
+    if (!errors.empty()) {
+        // One line naming the flag, and the status of a command line not understood.
+        std::fprintf(stderr, "bazaarium: %s\n", errors.front().c_str());
         exitNow(2);
     }
+    const bool scripted = !options.scriptPath.empty();
     if (engine::View* view = engine::Stage::getInstance()->getView(); view != nullptr) {
         const engine::Size frame = view->getFrameSize();
         if (static_cast<int>(frame.width) != options.frameWidth ||

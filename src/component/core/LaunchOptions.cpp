@@ -39,6 +39,20 @@ std::string& addedUsage() {
     return lines;
 }
 
+// A flag the added usage lines name: "  --flag ..." at the start of a line.
+bool addedFlagKnown(const std::string& flag) {
+    const std::string& lines = addedUsage();
+    for (const std::string& key : {"  " + flag + " ", "  " + flag + "\n"}) {
+        for (std::size_t at = lines.find(key); at != std::string::npos;
+             at = lines.find(key, at + 1)) {
+            if (at == 0 || lines[at - 1] == '\n') {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // A flag of the added usage lines that takes a value: "  --flag VALUE  ...".
 bool addedFlagTakesValue(const std::string& flag) {
     const std::string& lines = addedUsage();
@@ -75,7 +89,8 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& flags,
         } else if (flag == "--frame-size" || flag == "--size" || flag == "--writable-dir" ||
                    flag == "--writable" || flag == "--resources" || flag == "--script" ||
                    flag == "--frames") {
-            if (!hasValue) {
+            // A flag in the value's place means the value was left out.
+            if (!hasValue || flags[i + 1].rfind("--", 0) == 0) {
                 fail(flag + " needs a value");
                 continue;
             }
@@ -103,6 +118,10 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& flags,
                 }
             }
         } else {
+            // Flags another reader added to the help text are kept for it, with their value.
+            if (!addedFlagKnown(flag)) {
+                fail("unknown flag " + flag + " (--help lists them)");
+            }
             options.unknown.push_back(flag);
             if (hasValue && addedFlagTakesValue(flag)) {
                 options.unknown.push_back(flags[++i]);

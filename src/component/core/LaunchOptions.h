@@ -27,7 +27,9 @@ struct LaunchOptions {
     bool help = false;
     std::vector<std::string> unknown;
 
-    // Parses the flags; a malformed value keeps the default and adds a line to `errors`.
+    // Parses the flags; a malformed or missing value keeps the default and adds a line naming
+    // the flag to `errors`, and so does a flag neither the host nor the help text's added
+    // lines know (it is still kept in `unknown`).
     static LaunchOptions parse(const std::vector<std::string>& flags,
                                std::vector<std::string>* errors);
 

@@ -141,6 +141,20 @@ void ScriptDriver::loadString(const std::string& text) {
     result_ = 0;
 }
 
+int ScriptDriver::check() {
+    acting_ = false;
+    int result = 0;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (!execute(lines_[i], i + 1)) {
+            result = result_;
+            break;
+        }
+    }
+    acting_ = true;
+    result_ = 0;
+    return result;
+}
+
 int ScriptDriver::run() {
     while (runLine()) {
     }
@@ -188,6 +202,12 @@ bool ScriptDriver::execute(const std::string& raw, std::size_t number) {
         if (!(in >> seconds) || !finite(seconds) || seconds < 0 || !rest()) {
             return bad("expected: wait SECONDS");
         }
+        if (seconds > kMaxSeconds) {
+            return bad("a wait of more than an hour (use background)");
+        }
+        if (!acting_) {
+            return true;
+        }
         director->advance(static_cast<float>(seconds));
         return true;
     }
@@ -196,6 +216,9 @@ bool ScriptDriver::execute(const std::string& raw, std::size_t number) {
         float y = 0;
         if (!(in >> x >> y) || !rest()) {
             return bad("expected: tap X Y");
+        }
+        if (!acting_) {
+            return true;
         }
         events->dispatchTouch(TouchPhase::Began, kScriptTouch, {x, y});
         frames(1);
@@ -209,6 +232,12 @@ bool ScriptDriver::execute(const std::string& raw, std::size_t number) {
         if (!(in >> x1 >> y1 >> x2 >> y2 >> seconds) || !finite(seconds) || seconds < 0 ||
             !rest()) {
             return bad("expected: drag X1 Y1 X2 Y2 SECONDS");
+        }
+        if (seconds > kMaxSeconds) {
+            return bad("a drag of more than an hour");
+        }
+        if (!acting_) {
+            return true;
         }
         const auto steps = std::max<long>(1, std::lround(seconds / interval));
         events->dispatchTouch(TouchPhase::Began, kScriptTouch, {x1, y1});
@@ -227,6 +256,9 @@ bool ScriptDriver::execute(const std::string& raw, std::size_t number) {
         if (!(in >> key) || key != "back" || !rest()) {
             return bad("expected: key back");
         }
+        if (!acting_) {
+            return true;
+        }
         events->dispatchKey(KeyCode::Back, true);
         events->dispatchKey(KeyCode::Back, false);
         frames(1);
@@ -236,6 +268,9 @@ bool ScriptDriver::execute(const std::string& raw, std::size_t number) {
         double seconds = 0;
         if (!(in >> seconds) || !finite(seconds) || seconds < 0 || !rest()) {
             return bad("expected: background SECONDS");
+        }
+        if (!acting_) {
+            return true;
         }
         Stage* stage = Stage::getInstance();
         events->cancelAllTouches();
@@ -256,6 +291,9 @@ bool ScriptDriver::execute(const std::string& raw, std::size_t number) {
         if (!(in >> file) || !rest()) {
             return bad("expected: screenshot FILE");
         }
+        if (!acting_) {
+            return true;
+        }
         if (!Stage::getInstance()->captureFrame(file)) {
             log("Script: line %zu: cannot capture \"%s\"", number, file.c_str());
             result_ = 2;
@@ -267,6 +305,9 @@ bool ScriptDriver::execute(const std::string& raw, std::size_t number) {
         std::string file;
         if (!(in >> file) || !rest()) {
             return bad("expected: dump FILE");
+        }
+        if (!acting_) {
+            return true;
         }
         std::ofstream out(file);
         if (const Node* scene = Stage::getInstance()->getRunningScene()) {
@@ -282,6 +323,9 @@ bool ScriptDriver::execute(const std::string& raw, std::size_t number) {
     if (command == "quit") {
         if (!rest()) {
             return bad("expected: quit");
+        }
+        if (!acting_) {
+            return true;
         }
         quit_ = true;
         finished_ = true;

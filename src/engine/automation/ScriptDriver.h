@@ -33,6 +33,8 @@ class ScriptDriver {
     // ran to its end or to `quit`, 1 for a bad line (logged with its number), 2 for a failed
     // screenshot or dump.
     int run();
+    // Checks every line without running any: 0, or 1 for the first bad line (logged).
+    int check();
     // Runs the next line; false when there is none left or the script ended.
     bool runLine();
     bool isFinished() const { return finished_ || next_ >= lines_.size(); }
@@ -40,6 +42,9 @@ class ScriptDriver {
     int result() const { return result_; }
 
   private:
+    // A longer wait or drag in one line would stall the run; `background` skips long times.
+    static constexpr double kMaxSeconds = 3600;
+
     bool execute(const std::string& line, std::size_t number);
 
     std::vector<std::string> lines_;
@@ -47,6 +52,7 @@ class ScriptDriver {
     bool finished_ = false;
     bool quit_ = false;
     int result_ = 0;
+    bool acting_ = true;
 };
 
 }  // namespace engine

@@ -50,18 +50,7 @@ std::string trim(const std::string& text) {
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const std::size_t bytes = size * count;
-    const std::string line(data, bytes);
-    if (line.rfind("HTTP/", 0) == 0) {
-        // A new status line: the headers of an earlier answer (a redirect, a 100 Continue)
-        // are not the final answer's.
-        transfer->response->headers.clear();
-        return bytes;
-    }
-    const auto colon = line.find(':');
-    if (colon != std::string::npos) {
-        transfer->response->headers.emplace_back(trim(line.substr(0, colon)),
-                                                 trim(line.substr(colon + 1)));
-    }
+    transfer->response->readHeaderLine(std::string(data, bytes));
     return bytes;
 }
 
@@ -72,6 +61,17 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 }  // namespace
+
+void HttpResponse::readHeaderLine(const std::string& line) {
+    if (line.rfind("HTTP/", 0) == 0) {
+        headers.clear();
+        return;
+    }
+    const auto colon = line.find(':');
+    if (colon != std::string::npos) {
+        headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    }
+}
 
 std::string HttpResponse::header(const std::string& name) const {
     for (const auto& [key, value] : headers) {

@@ -33,6 +33,10 @@ struct HttpResponse {
     bool succeeded() const { return errorText.empty() && statusCode >= 200 && statusCode < 300; }
     // The first header of that name (case-insensitive); empty when there is none.
     std::string header(const std::string& name) const;
+    // Takes one header line of the answer as the transfer delivers it ("Name: value\r\n"); a
+    // status line starts over, since the headers of a redirect or a 100 Continue are not the
+    // final answer's.
+    void readHeaderLine(const std::string& line);
 };
 
 // HTTP on one worker thread. Requests run one after the other in the order they were sent;

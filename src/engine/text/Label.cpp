@@ -334,12 +334,21 @@ BitmapFont* BitmapFont::load(const std::string& file) {
         name = name.substr(0, name.size() - 4) + ".font.json";
     }
     const std::string text = FileUtils::getInstance()->getStringFromFile(name);
-    rapidjson::Document doc;
     BitmapFont* font = nullptr;
     if (text.empty()) {
         log("BitmapFont: cannot read \"%s\"", name.c_str());
-    } else if (!json::parse(doc, text) || !doc.IsObject() || !doc.HasMember("image") ||
-               !doc["image"].IsString() || !doc.HasMember("glyphs") || !doc["glyphs"].IsObject()) {
+    } else {
+        font = fromText(text, name);
+    }
+    cache[file] = font;  // failures are remembered too: one log line per file
+    return font;
+}
+
+BitmapFont* BitmapFont::fromText(const std::string& text, const std::string& name) {
+    rapidjson::Document doc;
+    BitmapFont* font = nullptr;
+    if (!json::parse(doc, text) || !doc.IsObject() || !doc.HasMember("image") ||
+        !doc["image"].IsString() || !doc.HasMember("glyphs") || !doc["glyphs"].IsObject()) {
         log("BitmapFont: \"%s\" is not a bitmap font file", name.c_str());
     } else {
         font = new BitmapFont();
@@ -376,7 +385,6 @@ BitmapFont* BitmapFont::load(const std::string& file) {
             }
         }
     }
-    cache[file] = font;  // failures are remembered too: one log line per file
     return font;
 }
 

@@ -98,6 +98,9 @@ class BitmapFont : public Ref {
     };
     // "dir/name.fnt" reads "dir/name.font.json"; cached. Null (and a log line) on failure.
     static BitmapFont* load(const std::string& file);
+    // A new font (one reference for the caller, not cached) from the text of a font file named
+    // `name`, whose folder holds its picture. Null (and a log line) when it is no font file.
+    static BitmapFont* fromText(const std::string& text, const std::string& name);
     ~BitmapFont() override;
 
     Texture* getTexture() const { return texture_; }

@@ -70,3 +70,19 @@ TEST(LaunchOptionsTest, WritableDirectoryUnderBothSpellingsAndFlagsLeftToOthers)
     QN::LaunchOptions::addUsage("  --test-only-dir DIR    a flag of another reader\n");
     EXPECT_EQ(QN::LaunchOptions::usage(), usage) << "lines added twice are listed once";
 }
+
+TEST(LaunchOptionsTest, UnknownFlagsAndMissingValuesAreErrorsNamingTheFlag) {
+    QN::LaunchOptions::addUsage("  --test-known N         a flag of another reader\n");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--bogus"}, "unknown flag --bogus (--help lists them)"},
+        {{"--headless", "-x"}, "unknown flag -x (--help lists them)"},
+        {{"--script", "--headless"}, "--script needs a value"},
+        {{"--frames", "-5"}, "--frames wants a count, not -5"},
+        {{"--test-known", "3"}, ""},
+    };
+    for (const auto& [flags, error] : cases) {
+        std::vector<std::string> errors;
+        QN::LaunchOptions::parse(flags, &errors);
+        EXPECT_EQ(errors.empty() ? "" : errors.front(), error) << flags.front();
+    }
+}

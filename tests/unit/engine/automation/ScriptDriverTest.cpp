@@ -141,3 +141,25 @@ TEST_F(Script, DumpsTheSceneTree) {
     EXPECT_TRUE(has(R"("missing":true)"));
     EXPECT_EQ(lines.front().rfind(R"({"depth":0,)", 0), 0u);
 }
+
+TEST(ScriptCheck, FindsTheFirstBadLineWithoutRunningAny) {
+    const struct {
+        const char* script;
+        int result;
+    } cases[] = {
+        {"wait 1\ntap 10 20\n# note\n\nscreenshot /nonexistent/dir/x.png\nquit\n", 0},
+        {"wait 3601\n", 1},
+        {"drag 0 0 1 1 4000\n", 1},
+        {"wait 1\nfly away\nquit\n", 1},
+    };
+    for (const auto& c : cases) {
+        engine::setLogSink([](const std::string&) {});
+        engine::ScriptDriver driver;
+        driver.loadString(c.script);
+        EXPECT_EQ(driver.check(), c.result) << c.script;
+        engine::setLogSink(nullptr);
+        // Nothing ran: every line is still ahead.
+        EXPECT_FALSE(driver.isFinished()) << c.script;
+        EXPECT_FALSE(driver.quitRequested()) << c.script;
+    }
+}

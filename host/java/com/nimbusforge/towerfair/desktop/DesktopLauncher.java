@@ -121,6 +121,32 @@ public final class DesktopLauncher {
         return sized;
     }
 
+    /**
+     * Loads the native library; one line naming what is wrong, and exit status 2, when it is
+     * missing or cannot be loaded.
+     */
+    static void loadLibrary(String library) {
+        try {
+            if (library != null) {
+                File file = new File(library);
+                if (!file.isFile()) {
+                    refuse("--library " + library + ": no such file");
+                }
+                System.load(file.getAbsolutePath());
+            } else {
+                System.loadLibrary("bazaarium");
+            }
+        } catch (UnsatisfiedLinkError e) {
+            refuse("the native library cannot be loaded: " + e.getMessage());
+        }
+    }
+
+    private static void refuse(String line) {
+        System.err.println("bazaarium: " + line);
+        System.err.flush();
+        System.exit(2);
+    }
+
     public static Game start(String[] args, HostSettings settings) {
         if (!has(args, "--help", "-h")) {
             HostLog.open(writableDirectory(args) + "host.log");
@@ -128,12 +154,7 @@ public final class DesktopLauncher {
         if (settings == null) {
             settings = HostSettings.load(flag(args, "--host-settings"));
         }
-        String library = flag(args, "--library");
-        if (library != null) {
-            System.load(new File(library).getAbsolutePath());
-        } else {
-            System.loadLibrary("bazaarium");
-        }
+        loadLibrary(flag(args, "--library"));
 
         DesktopServices services = new DesktopServices(settings);
         services.install();
