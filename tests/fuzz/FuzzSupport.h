@@ -42,6 +42,20 @@ inline std::string writeScratch(const std::string& name, const uint8_t* data, si
     return path;
 }
 
+// The whole content of a file; empty when it cannot be read.
+inline std::string readText(const std::string& path) {
+    std::string text;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+            text.append(buffer, n);
+        }
+        std::fclose(file);
+    }
+    return text;
+}
+
 inline void quiet() {
     static const bool done = [] {
         engine::setLogSink([](const std::string&) {});

@@ -8,9 +8,11 @@
 
 #include <rapidjson/document.h>
 
+#include "FuzzSupport.h"
 #include "configures/Configures.h"
 #include "core/GameClock.h"
 #include "core/TimerManager.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "models/BuildingInfo.h"
 #include "models/Models.h"
@@ -19,33 +21,20 @@
 
 namespace {
 
-std::string readText(const std::string& path) {
-    std::string text;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-            text.append(buffer, n);
-        }
-        std::fclose(file);
-    }
-    return text;
-}
-
 bool setUp() {
     std::string here = __FILE__;
     const std::string tables = here.substr(0, here.rfind('/')) + "/../../content/configures/";
     engine::setLogSink([](const std::string&) {});
     setGameClock([] { return 1700000000LL; });
     return Configures::init([&tables](const std::string& path) {
-               return readText(tables + path.substr(path.rfind('/') + 1));
+               return fuzzsupport::readText(tables + path.substr(path.rfind('/') + 1));
            }) == 0;
 }
 
 void loadOne(const std::string& text) {
+    // The load's own parse: iterative, with the depth limit.
     rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
-    if (document.HasParseError()) {
+    if (!engine::json::parse(document, text)) {
         return;
     }
     Models::initWithDocument(document);

@@ -21,26 +21,13 @@ const char* const kTables[] = {
     "config_expand.json",     "config_system.json",
 };
 
-std::string readText(const std::string& path) {
-    std::string text;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-            text.append(buffer, n);
-        }
-        std::fclose(file);
-    }
-    return text;
-}
-
 const std::map<std::string, std::string>& shipped() {
     static const std::map<std::string, std::string> tables = [] {
         std::string here = __FILE__;
         const std::string dir = here.substr(0, here.rfind('/')) + "/../../content/configures/";
         std::map<std::string, std::string> all;
         for (const char* name : kTables) {
-            all[name] = readText(dir + name);
+            all[name] = fuzzsupport::readText(dir + name);
         }
         return all;
     }();

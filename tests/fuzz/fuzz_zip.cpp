@@ -6,33 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "utils/FileUtilsExt.h"
 #include "utils/ZipFileUtils.h"
 
-namespace {
-
-const std::string& scratch() {
-    static const std::string root = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/fuzz-zip-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        return pattern + "/";
-    }();
-    static const bool cleanup = [] {
-        std::atexit([] { rmdir(root.c_str()); });
-        return true;
-    }();
-    (void)cleanup;
-    return root;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string archive = scratch() + "input.zip";
-    const std::string destination = scratch() + "out/";
+    const std::string archive = fuzzsupport::scratch() + "input.zip";
+    const std::string destination = fuzzsupport::scratch() + "out/";
     FILE* file = std::fopen(archive.c_str(), "wb");
     if (file == nullptr) {
         return 0;
@@ -45,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ZipFileUtils::uncompressZipFile(archive, destination);
 
     // Anything written outside the destination would show up next to the archive.
-    for (const FileInfo& info : fs->getFileList(scratch())) {
+    for (const FileInfo& info : fs->getFileList(fuzzsupport::scratch())) {
         if (info.fullPath != archive &&
             info.fullPath.compare(0, destination.size(), destination) != 0) {
             std::fprintf(stderr, "escaped the destination: %s\n", info.fullPath.c_str());
