@@ -177,6 +177,22 @@ void OrderBoxView::showBox(OrderFactoryInfo* orders) {
     scaleOut();
 }
 
+void OrderBoxView::showTruckBox(OrderFactoryInfo* orders) {
+    showBox(orders);
+    if (orders == nullptr) {
+        return;
+    }
+    for (const OrderStates wanted : {OrderStateSent, OrderStateSending}) {
+        for (unsigned i = 0; i < orders->getOrderCount(); ++i) {
+            const OrderInfo* order = orders->getOrder(i);
+            if (order != nullptr && order->hasState(wanted)) {
+                orderMaterialInit(slotWidget(i + 1));
+                return;
+            }
+        }
+    }
+}
+
 void OrderBoxView::onOpenAnimationFinished() {
     addButtonClose();
 }

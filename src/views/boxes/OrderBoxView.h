@@ -36,6 +36,9 @@ class OrderBoxView : public BaseNormalBoxView {
     void onExit() override;
 
     void showBox(OrderFactoryInfo* orders);
+    // As showBox, opened on the order the truck deals with: the first delivered order, else the
+    // first on its way, else the first slot.
+    void showTruckBox(OrderFactoryInfo* orders);
     void onOpenAnimationFinished() override;
 
     // Redraws the six slots.

@@ -583,7 +583,7 @@ void BuildingView::truckState() {
     const bool built = truck_.build(track_, [] {
         if (auto* boxes = runningBoxes<BaseNormalBoxView>()) {
             if (auto* box = boxes->createBox<OrderBoxView>()) {
-                box->showBox(Models::order);
+                box->showTruckBox(Models::order);
             }
         }
     });

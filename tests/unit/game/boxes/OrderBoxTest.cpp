@@ -124,6 +124,28 @@ TEST_F(OrderBoxTest, GoodsTilesCompareTheStockWithTheOrder) {
     EXPECT_FALSE(visible("priceItem"));
 }
 
+// The truck opens the box on the order it deals with: the delivered one, else the one on its way.
+TEST_F(OrderBoxTest, TheTruckOpensOnItsOrder) {
+    const struct {
+        std::vector<int> states;
+        unsigned selected;
+    } cases[] = {{{1, 3}, 1}, {{1, 1, 2}, 2}, {{2, 1, 3}, 2}, {{1, 1}, 0}, {{0, 1}, 0}};
+    for (const auto& c : cases) {
+        std::vector<std::string> slots;
+        for (const int state : c.states) {
+            slots.push_back(slotJson(state, R"({"102": 1})"));
+        }
+        load(board(slots));
+        auto* view = scene->normalBoxes->createBox<OrderBoxView>();
+        ASSERT_NE(view, nullptr);
+        view->showTruckBox(Models::order);
+        EXPECT_EQ(view->getSelected(), c.selected) << ::testing::PrintToString(c.states);
+        EXPECT_TRUE(shown(at(view->getPanel(), "order" + std::to_string(c.selected + 1) + "/mark"),
+                          view->getPanel()));
+        closeAllBoxes();
+    }
+}
+
 TEST_F(OrderBoxTest, TradeAndDeleteAreDimmedWhileTheTruckIsOut) {
     load(board({slotJson(1, R"({"102": 1})"), slotJson(2, R"({"102": 1})"),
                 slotJson(1, R"({"101": 1})")}),
