@@ -136,6 +136,13 @@ void OrderFactoryInfo::generateOrder(OrderInfo* order) {
     if (order == nullptr) {
         return;
     }
+    // Two customers of one name on the board at once would read as one customer.
+    order->avoidedNames.clear();
+    for (const auto& other : orders) {
+        if (other.get() != order && !other->hasState(OrderStateWaiting) && other->name != nullptr) {
+            order->avoidedNames.insert(other->name->name);
+        }
+    }
     const SystemConfigure& system = Configures::settings();
     if (Models::user == nullptr || !Models::user->isGuideFinish()) {
         order->initWithCoinType({{static_cast<unsigned>(system.defaultOrderCostGoodsKey),

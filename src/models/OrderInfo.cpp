@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "configures/Configures.h"
 #include "core/Utils.h"
@@ -133,9 +134,19 @@ void OrderInfo::updateName() {
     if (names == Configures::orderNames->end() || names->second.empty()) {
         return;
     }
-    const unsigned pick =
-        Utils::getRandomNumber(0, static_cast<unsigned>(names->second.size() - 1));
-    name = &std::next(names->second.begin(), pick)->second;
+    std::vector<OrderNameConfigure*> free;
+    for (auto& [id, record] : names->second) {
+        if (avoidedNames.count(record.name) == 0) {
+            free.push_back(&record);
+        }
+    }
+    if (free.empty()) {
+        for (auto& [id, record] : names->second) {
+            free.push_back(&record);
+        }
+    }
+    const unsigned pick = Utils::getRandomNumber(0, static_cast<unsigned>(free.size() - 1));
+    name = free[pick];
 }
 
 bool OrderInfo::checkIsReady() {

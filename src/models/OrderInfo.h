@@ -2,6 +2,8 @@
 
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "models/BaseInfo.h"
 #include "models/OrderRewardNode.h"
@@ -43,8 +45,11 @@ class OrderInfo : public BaseInfo {
     void initWithLetterType(const std::map<unsigned, int>& goods);
     void initWithCollectType(const std::map<unsigned, int>& goods);
 
-    // Picks a customer name of the order's group (stock orders use the coin group).
+    // Picks a customer name of the order's group (stock orders use the coin group), skipping
+    // the names in `avoidedNames` while the group has others.
     void updateName();
+    // The customers already on the board; the next name drawn is none of them when it can be.
+    std::set<std::string> avoidedNames;
     // Whether the player's stock covers every demanded goods; stored as the readiness.
     bool checkIsReady();
     // How many units of a demanded goods the player still lacks.

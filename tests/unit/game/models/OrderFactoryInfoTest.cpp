@@ -114,7 +114,7 @@ TEST_F(OrderTest, BulkStockIsBoughtBackOnce) {
 
 TEST_F(OrderTest, DuringTheGuideEveryOrderIsTheDefaultCoinOrder) {
     loadUser(0, false, R"({"202": 150})");
-    testsupport::ScriptedRandom draws{0, 1, 0};  // names only
+    testsupport::ScriptedRandom draws{0, 0, 0};  // names only, of those not on the board yet
     board->updateOrderCapacity(3);
     for (unsigned i = 0; i < 3; ++i) {
         EXPECT_EQ(board->getOrder(i)->getType(), OrderTypeCoin);
@@ -122,6 +122,10 @@ TEST_F(OrderTest, DuringTheGuideEveryOrderIsTheDefaultCoinOrder) {
         EXPECT_EQ(board->getOrder(i)->getReward()->count, 20);
         EXPECT_EQ(board->getOrder(i)->getIndex(), i);
     }
+    // The same draw names another customer while one is free; with both on the board, any.
+    EXPECT_EQ(board->getOrder(0)->getName()->name, "Coin 1");
+    EXPECT_EQ(board->getOrder(1)->getName()->name, "Coin 2");
+    EXPECT_EQ(board->getOrder(2)->getName()->name, "Coin 1");
 }
 
 TEST_F(OrderTest, CoinRewardGrowsWithTheCompleteCollections) {
@@ -199,7 +203,7 @@ TEST_F(OrderTest, CatchUpBringsCountdownsToTheirLastTick) {
 
 TEST_F(OrderTest, SlotsCycleThroughSendingFinishingAndCancelling) {
     loadUser(0, false);
-    testsupport::ScriptedRandom draws{0, 1, 0, 1, 0, 1, 0};
+    testsupport::ScriptedRandom draws{0, 0, 0, 1, 0, 1, 0};
     Posts<OrderStatus> generated(OrderStatus::OrderGenerated);
     board->updateOrderCapacity(3);
     board->updateOrderCapacity(5);  // slots 3 and 4, generated at once
@@ -262,7 +266,7 @@ TEST_F(OrderTest, SaveObjectKeepsItsKeyOrderAndComesBack) {
     auto* room = addFloor<CollectionRoomInfo>(12001);
     loadUser(0, false);
     {
-        testsupport::ScriptedRandom draws{0, 1, 0, 1};
+        testsupport::ScriptedRandom draws{0, 0, 0, 1};
         board->updateOrderCapacity(4);
     }
     board->cancelOrder(0);
