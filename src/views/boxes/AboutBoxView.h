@@ -1,15 +1,21 @@
 #pragma once
 
-#include "views/boxes/PlaceholderBox.h"
+#include "views/BaseBoxView.h"
 
-// The about page, opened from the settings box. A box of the normal layer; until its own screen is
-// drawn it opens as a plain panel naming it, with a close button.
-class AboutBoxView : public PlaceholderBox<BaseNormalBoxView> {
+// The about page ("about.csb"), opened from the settings: the game, its version and the credits
+// of the artwork and fonts it is made from. A box of the normal layer.
+class AboutBoxView : public BaseNormalBoxView {
   public:
     BZ_BOX_CREATE_FUNC(AboutBoxView)
+    bool init() override;
 
     void showBox();
 
+    engine::Node* getPanel() const { return panel_; }
+
   protected:
     AboutBoxView() = default;
+
+  private:
+    engine::Node* panel_ = nullptr;
 };

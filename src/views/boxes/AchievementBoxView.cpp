@@ -102,6 +102,8 @@ bool AchievementBoxView::init() {
     }
     addChild(panel_);
     setText(widgets::childAt(panel_, "bg/title"), Configures::getInfo(InfoKeys::AchievementTitle));
+    setText(widgets::childAt(panel_, "lstItem/lbFull"),
+            Configures::getInfo(InfoKeys::AchievementDone));
     auto* hub = NotificationManager::getInstance();
     for (AchievementStatus status : {AchievementStatus::Received, AchievementStatus::Finished}) {
         hub->addObserver<AchievementStatus>(

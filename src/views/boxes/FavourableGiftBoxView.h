@@ -1,16 +1,13 @@
 #pragma once
 
-#include "views/boxes/PlaceholderBox.h"
+#include "views/boxes/GiftPackBox.h"
 
-// The favourable gift pack offer. A box of the normal layer; until its own screen is drawn it opens
-// as a plain panel naming it, with a close button.
-class FavourableGiftBoxView : public PlaceholderBox<BaseNormalBoxView> {
+// The bargain gift pack, offered by the gift button once a gift pack was bought.
+class FavourableGiftBoxView : public GiftPackBox {
   public:
     BZ_BOX_CREATE_FUNC(FavourableGiftBoxView)
 
-    void showBox();
-    void giftInit();
-
   protected:
     FavourableGiftBoxView() = default;
+    bool isNovice() const override { return false; }
 };

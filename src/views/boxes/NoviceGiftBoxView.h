@@ -1,16 +1,13 @@
 #pragma once
 
-#include "views/boxes/PlaceholderBox.h"
+#include "views/boxes/GiftPackBox.h"
 
-// The novice gift pack offer. A box of the normal layer; until its own screen is drawn it opens as
-// a plain panel naming it, with a close button.
-class NoviceGiftBoxView : public PlaceholderBox<BaseNormalBoxView> {
+// The beginner's gift pack, offered by the gift button until a gift pack was bought.
+class NoviceGiftBoxView : public GiftPackBox {
   public:
     BZ_BOX_CREATE_FUNC(NoviceGiftBoxView)
 
-    void showBox();
-    void giftInit();
-
   protected:
     NoviceGiftBoxView() = default;
+    bool isNovice() const override { return true; }
 };

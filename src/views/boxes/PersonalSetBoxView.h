@@ -1,15 +1,23 @@
 #pragma once
 
-#include "views/boxes/PlaceholderBox.h"
+#include "views/BaseBoxView.h"
 
-// The settings. A box of the normal layer; until its own screen is drawn it opens as a
-// plain panel naming it, with a close button.
-class PersonalSetBoxView : public PlaceholderBox<BaseNormalBoxView> {
+// The settings ("setPanel.csb"): the music and sound-effect switches, which follow and change
+// the saved settings, and on the "dianxin" channel more games and the about page. A box of the
+// normal layer.
+class PersonalSetBoxView : public BaseNormalBoxView {
   public:
     BZ_BOX_CREATE_FUNC(PersonalSetBoxView)
+    bool init() override;
 
     void showBox();
+    void onOpenAnimationFinished() override;
+
+    engine::Node* getPanel() const { return panel_; }
 
   protected:
     PersonalSetBoxView() = default;
+
+  private:
+    engine::Node* panel_ = nullptr;
 };

@@ -3,19 +3,29 @@
 #include <vector>
 
 #include "BoxesFixture.h"
+#include "component/market/MarketChannelConfMgr.h"
+#include "controllers/SystemController.h"
 #include "engine/renderer/Texture.h"
+#include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LoadingBar.h"
 #include "models/AchievementInfo.h"
+#include "models/AppInfo.h"
+#include "views/boxes/AboutBoxView.h"
 #include "views/boxes/AchievementBoxView.h"
 #include "views/boxes/ChargeBoxView.h"
+#include "views/boxes/FavourableGiftBoxView.h"
 #include "views/boxes/GoodsConfromBoxView.h"
 #include "views/boxes/LackDiamondBoxView.h"
+#include "views/boxes/NoviceGiftBoxView.h"
+#include "views/boxes/PersonalSetBoxView.h"
+#include "views/boxes/ShopPictures.h"
 
 // The shop and information boxes on a 480 x 800 frame: what a confirmation says is lacking and
 // what it costs, what its buttons and those of the lack-of-diamonds box run, the diamond shop's
-// packs, and the achievements in each of their states.
+// packs, the achievements in each of their states, the gift packs, the settings' switches and
+// the about page.
 
 namespace {
 
@@ -280,6 +290,9 @@ TEST_F(AchievementBoxTest, EachStateShowsItsButtonOrTheCompletedMark) {
             EXPECT_EQ(get->isTouchEnabled(), c.bright);
         }
         EXPECT_EQ(item->getChildByName("lbFull")->isVisible(), c.full);
+        if (c.full) {
+            EXPECT_EQ(textOf(item->getChildByName("lbFull")), info(InfoKeys::AchievementDone));
+        }
         EXPECT_EQ(textOf(item->getChildByName("lb")), c.count);
         EXPECT_EQ(pictureOf(item->getChildByName("img")), c.badge);
         EXPECT_NEAR(bar(item), c.percent, 0.01f);
@@ -306,6 +319,136 @@ TEST_F(AchievementBoxTest, ClaimingPaysOnceAndRedrawsInPlace) {
     // Reaching a target while the box is open offers its reward at once.
     Models::user->updateAchievement(AchievementType::Orders, 7);
     EXPECT_TRUE(dynamic_cast<engine::ui::Widget*>(at(card(2), "btnGet"))->isEnabled());
+}
+
+TEST_F(ShopBoxesTest, GiftPacksShowTheirOwnNameTagAndPriceAndBuyOnce) {
+    Configures::pay->noviceGift->cost = 6.5f;
+    struct Case {
+        const char* name;
+        bool novice;
+        const PayPoint* pack;
+        InfoKeys title;
+        const char* price;
+    };
+    const Case cases[] = {
+        {"novice", true, &*Configures::pay->noviceGift, InfoKeys::NoviceGiftTitle, "6.5"},
+        {"bargain", false, &*Configures::pay->favourableGift, InfoKeys::FavourableGiftTitle,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GiftPackBox* box = nullptr;
+        if (c.novice) {
+            box = scene->normalBoxes->createBox<NoviceGiftBoxView>();
+        } else {
+            box = scene->normalBoxes->createBox<FavourableGiftBoxView>();
+        }
+        ASSERT_NE(box, nullptr);
+        box->showBox();
+        advance(0.5f);
+        engine::Node* panel = box->getPanel();
+        EXPECT_EQ(at(panel, "bgGift/labelGift_0")->isVisible(), c.novice);
+        EXPECT_EQ(at(panel, "bgGift/labelGift_1")->isVisible(), !c.novice);
+        EXPECT_EQ(textOf(at(panel, "bgGift/lbName2")), info(c.title));
+        EXPECT_EQ(textOf(at(panel, "bgGift/lbName1")), info(c.title));
+        EXPECT_EQ(textOf(at(panel, "bgGift/lbPay")),
+                  c.price != nullptr ? c.price : shop::priceText(c.pack->cost));
+        EXPECT_EQ(textOf(at(panel, "item/lbCount")), std::to_string(c.pack->reward));
+        EXPECT_EQ(box->getChildByName("btnClose"), nullptr);  // no framework close button
+
+        host->async.clear();
+        clickWidget(at(panel, "btnBuy"));
+        clickWidget(at(panel, "btnBuy"));
+        EXPECT_EQ(scene->normalBoxes->size(), 0u);
+        ASSERT_EQ(host->async.size(), 1u);
+        EXPECT_EQ(parse(host->async[0])["data"]["productId"].GetString(), c.pack->code);
+        scene->getLoading()->hide();
+        advance(0.1f);
+    }
+    auto* later = scene->normalBoxes->createBox<NoviceGiftBoxView>();
+    later->showBox();
+    host->async.clear();
+    clickWidget(at(later->getPanel(), "btnCancel"));
+    EXPECT_EQ(scene->normalBoxes->size(), 0u);
+    EXPECT_TRUE(host->async.empty());
+}
+
+class SettingsBoxTest : public ShopBoxesTest {
+  protected:
+    void SetUp() override {
+        ShopBoxesTest::SetUp();
+        Controllers::system = new SystemController();
+    }
+    PersonalSetBoxView* open() {
+        auto* box = scene->normalBoxes->createBox<PersonalSetBoxView>();
+        EXPECT_NE(box, nullptr);
+        box->showBox();
+        advance(0.5f);
+        return box;
+    }
+    static engine::ui::CheckBox* switchOf(PersonalSetBoxView* box, const char* name) {
+        return dynamic_cast<engine::ui::CheckBox*>(at(box->getPanel(), name));
+    }
+};
+
+TEST_F(SettingsBoxTest, SwitchesFollowAndChangeTheSavedSettings) {
+    for (bool music : {true, false}) {
+        SCOPED_TRACE(music);
+        Models::app->bgAudio = music;
+        Models::app->effectAudio = !music;
+        PersonalSetBoxView* box = open();
+        EXPECT_EQ(switchOf(box, "cbMusic")->isSelected(), music);
+        EXPECT_EQ(switchOf(box, "cbEffect")->isSelected(), !music);
+
+        clickWidget(switchOf(box, "cbMusic"));
+        EXPECT_EQ(Models::app->bgAudio, !music);
+        EXPECT_EQ(switchOf(box, "cbMusic")->isSelected(), !music);
+        clickWidget(switchOf(box, "cbEffect"));
+        EXPECT_EQ(Models::app->effectAudio, music);
+        EXPECT_TRUE(Models::app->dirty);
+        clickWidget(at(box->getPanel(), "btnClose"));
+        EXPECT_EQ(scene->normalBoxes->size(), 0u);
+        advance(0.1f);
+    }
+}
+
+TEST_F(SettingsBoxTest, OnlyTheDianxinChannelOffersMoreGamesAndTheAboutPage) {
+    // The channel is pushed once by the host; the first value stays.
+    for (const char* channel : {"dev", "dianxin"}) {
+        SCOPED_TRACE(channel);
+        const bool offered = std::string(channel) == "dianxin";
+        if (offered) {
+            QN::MarketChannelConfMgr::getInstance()->setConfig("market.channel.name", channel);
+        }
+        ASSERT_EQ(QN::MarketChannelConfMgr::getInstance()->getMarketChannelName(), channel);
+        PersonalSetBoxView* box = open();
+        for (const char* name : {"Button_2", "Button_3", "lb3", "lb5"}) {
+            EXPECT_EQ(at(box->getPanel(), name)->isVisible(), offered) << name;
+        }
+        for (const char* name : {"lbUserid", "gift_name", "lbQQ", "Button_1", "bg_/lb4"}) {
+            EXPECT_FALSE(at(box->getPanel(), name)->isVisible()) << name;
+        }
+        if (offered) {
+            host->async.clear();
+            clickWidget(at(box->getPanel(), "Button_2"));
+            ASSERT_EQ(host->async.size(), 1u);
+            EXPECT_STREQ(parse(host->async[0])["eventName"].GetString(), "moreGames");
+            clickWidget(at(box->getPanel(), "Button_3"));
+            auto* about = dynamic_cast<AboutBoxView*>(scene->normalBoxes->getBoxes().back().first);
+            ASSERT_NE(about, nullptr);
+            advance(0.5f);
+            // The credits the artwork's licences ask for.
+            const std::string credits = textOf(at(about->getPanel(), "lbCredits"));
+            EXPECT_NE(credits.find("Twemoji"), std::string::npos) << credits;
+            EXPECT_NE(credits.find("game-icons.net"), std::string::npos) << credits;
+            EXPECT_NE(credits.find("CC-BY 4.0"), std::string::npos) << credits;
+            EXPECT_EQ(textOf(at(about->getPanel(), "bg_/title")), info(InfoKeys::AboutTitle));
+            clickWidget(at(about->getPanel(), "btnClose"));
+        }
+        clickWidget(at(box->getPanel(), "btnClose"));
+        EXPECT_EQ(scene->normalBoxes->size(), 0u);
+        advance(0.1f);
+    }
 }
 
 }  // namespace
