@@ -364,25 +364,6 @@ void SystemConfigure::initWithJsonValue(const Value& value) {
     }
 }
 
-std::map<unsigned, GoodsConfigure>* Configures::goods = nullptr;
-std::map<unsigned, FloorConfigure>* Configures::floors = nullptr;
-std::map<unsigned, ResidentConfigure>* Configures::residents = nullptr;
-std::map<unsigned, std::map<unsigned, ResidentConfigure*>>* Configures::sortedResidents = nullptr;
-AppConfigure* Configures::app = nullptr;
-PayConfigure* Configures::pay = nullptr;
-std::map<InfoKeys, std::string>* Configures::info = nullptr;
-std::map<unsigned, StuffConfigure>* Configures::stuff = nullptr;
-std::map<unsigned, std::vector<AchievementConfigure>>* Configures::achievement = nullptr;
-std::map<unsigned, BagConfigure>* Configures::bag = nullptr;
-std::map<unsigned, WarehouseConfigure>* Configures::warehouse = nullptr;
-std::map<unsigned, RecruitConfigure>* Configures::recruit = nullptr;
-std::map<unsigned, BuildingConfigure>* Configures::building = nullptr;
-std::map<unsigned, CollectionFieldConfigure>* Configures::collection = nullptr;
-std::map<unsigned, std::map<unsigned, OrderNameConfigure>>* Configures::orderNames = nullptr;
-std::map<AudioEffects, std::string>* Configures::audios = nullptr;
-std::map<unsigned, BuildingExpandConfigure>* Configures::expand = nullptr;
-SystemConfigure* Configures::system = nullptr;
-
 namespace {
 
 std::string& payChannelSetting() {
@@ -445,247 +426,216 @@ void replace(T*& slot, T* fresh) {
     slot = fresh;
 }
 
-struct Loader {
-    const Configures::Reader& reader;
+// A new, empty table in `slot`, dropping what the last load left there.
+template <class T>
+T& fresh(T*& slot) {
+    replace(slot, new T());
+    return *slot;
+}
 
-    void load(const char* file, rapidjson::Document& doc) const {
-        parseInto(doc, reader(std::string("configures/") + file), file);
-    }
-
-    bool material() const {
-        rapidjson::Document doc;
-        load("config_material.json", doc);
-        replace(Configures::goods, new std::map<unsigned, GoodsConfigure>());
-        readKeyed(doc, *Configures::goods);
-        return true;
-    }
-
-    bool factory() const {
-        rapidjson::Document doc;
-        load("config_factory.json", doc);
-        replace(Configures::floors, new std::map<unsigned, FloorConfigure>());
-        readKeyed(doc, *Configures::floors);
-        for (auto& [key, floor] : *Configures::floors) {
-            for (unsigned id : floor.orderIds) {
-                auto it = Configures::goods->find(id);
-                if (it == Configures::goods->end()) {
-                    return missing("config_factory.json", key, "order", "goods", id);
-                }
-                floor.order.push_back(&it->second);
-            }
+// The records a list of keys names, in the list's order; false (with the line naming the
+// missing record) when one is missing.
+template <class T>
+bool resolve(const std::vector<unsigned>& keys, std::map<unsigned, T>& table,
+             std::vector<T*>& records, const char* file, unsigned record, const char* member,
+             const char* kind) {
+    for (unsigned key : keys) {
+        auto it = table.find(key);
+        if (it == table.end()) {
+            return missing(file, record, member, kind, key);
         }
+        records.push_back(&it->second);
+    }
+    return true;
+}
+
+template <class T>
+bool resolve(const std::optional<unsigned>& key, std::map<unsigned, T>& table, T*& record,
+             const char* file, unsigned owner, const char* member, const char* kind) {
+    if (!key) {
         return true;
     }
+    auto it = table.find(*key);
+    if (it == table.end()) {
+        return missing(file, owner, member, kind, *key);
+    }
+    record = &it->second;
+    return true;
+}
 
-    bool resident() const {
-        rapidjson::Document doc;
-        load("config_resident.json", doc);
-        replace(Configures::residents, new std::map<unsigned, ResidentConfigure>());
-        replace(Configures::sortedResidents,
-                new std::map<unsigned, std::map<unsigned, ResidentConfigure*>>());
-        readKeyed(doc, *Configures::residents);
-        for (auto& [key, r] : *Configures::residents) {
-            if (r.expertGoodsId) {
-                auto it = Configures::goods->find(*r.expertGoodsId);
-                if (it == Configures::goods->end()) {
-                    return missing("config_resident.json", key, "expertGoods", "goods",
-                                   *r.expertGoodsId);
-                }
-                r.expertGoods = &it->second;
-            }
-            if (r.reduceGoodsId) {
-                auto it = Configures::goods->find(*r.reduceGoodsId);
-                if (it == Configures::goods->end()) {
-                    return missing("config_resident.json", key, "reduceGoods", "goods",
-                                   *r.reduceGoodsId);
-                }
-                r.reduceGoods = &it->second;
-            }
-            (*Configures::sortedResidents)[r.level][key] = &r;
+// The common shapes of a table file: records under their keys (optionally each linked to the
+// next in file order), or one record for the whole file.
+template <auto* Slot>
+void readKeyedTable(const rapidjson::Document& doc) {
+    readKeyed(doc, fresh(*Slot));
+}
+
+template <auto* Slot>
+void readChainedTable(const rapidjson::Document& doc) {
+    chain(readKeyed(doc, fresh(*Slot)));
+}
+
+template <auto* Slot>
+void readWholeFile(const rapidjson::Document& doc) {
+    fresh(*Slot).initWithJsonValue(doc);
+}
+
+// Text records: a string under each key; other members are skipped.
+template <class Key>
+void readTexts(const rapidjson::Document& doc, std::map<Key, std::string>& table) {
+    for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
+        if (it->value.IsString()) {
+            table.emplace(static_cast<Key>(memberKey(it->name)),
+                          std::string(it->value.GetString(), it->value.GetStringLength()));
         }
-        return true;
     }
+}
 
-    bool appTable() const {
-        rapidjson::Document doc;
-        load("config_app.json", doc);
-        replace(Configures::app, new AppConfigure());
-        Configures::app->initWithJsonValue(doc);
-        return true;
-    }
+// ---- the tables that need more than a common shape
 
-    bool payTable() const {
-        rapidjson::Document doc;
-        load("config_pay.json", doc);
-        replace(Configures::pay, new PayConfigure());
-        const std::string& channel = Configures::getPayChannel();
-        auto it = doc.FindMember(channel.c_str());
-        if (channel.empty() || it == doc.MemberEnd()) {
-            return true;
+void readResidents(const rapidjson::Document& doc) {
+    fresh(Configures::sortedResidents);
+    readKeyed(doc, fresh(Configures::residents));
+}
+
+bool linkFactoryFloors() {
+    for (auto& [key, floor] : *Configures::floors) {
+        if (!resolve(floor.orderIds, *Configures::goods, floor.order, "config_factory.json", key,
+                     "order", "goods")) {
+            return false;
         }
-        PayConfigure& pay = *Configures::pay;
+    }
+    return true;
+}
+
+bool linkResidents() {
+    for (auto& [key, r] : *Configures::residents) {
+        if (!resolve(r.expertGoodsId, *Configures::goods, r.expertGoods, "config_resident.json",
+                     key, "expertGoods", "goods") ||
+            !resolve(r.reduceGoodsId, *Configures::goods, r.reduceGoods, "config_resident.json",
+                     key, "reduceGoods", "goods")) {
+            return false;
+        }
+        (*Configures::sortedResidents)[r.level][key] = &r;
+    }
+    return true;
+}
+
+// Only the member of the payment channel in use.
+void readPay(const rapidjson::Document& doc) {
+    PayConfigure& pay = fresh(Configures::pay);
+    const std::string& channel = Configures::getPayChannel();
+    auto it = doc.FindMember(channel.c_str());
+    if (!channel.empty() && it != doc.MemberEnd()) {
         pay.initWithJsonValue(it->value);
-        if (pay.defaultDiamondPurchaseKey) {
-            auto point = pay.diamond.find(*pay.defaultDiamondPurchaseKey);
-            if (point == pay.diamond.end()) {
-                engine::log(
-                    "Configures: config_pay.json record %s \"defaultDiamondPurchaseKey\" "
-                    "names diamond pack %u, which does not exist",
-                    channel.c_str(), *pay.defaultDiamondPurchaseKey);
-                return false;
-            }
-            pay.defaultDiamond = &point->second;
+    }
+}
+
+bool linkPay() {
+    PayConfigure& pay = *Configures::pay;
+    if (!pay.defaultDiamondPurchaseKey) {
+        return true;
+    }
+    auto point = pay.diamond.find(*pay.defaultDiamondPurchaseKey);
+    if (point == pay.diamond.end()) {
+        engine::log(
+            "Configures: config_pay.json record %s \"defaultDiamondPurchaseKey\" "
+            "names diamond pack %u, which does not exist",
+            Configures::getPayChannel().c_str(), *pay.defaultDiamondPurchaseKey);
+        return false;
+    }
+    pay.defaultDiamond = &point->second;
+    return true;
+}
+
+void readInfo(const rapidjson::Document& doc) {
+    readTexts(doc, fresh(Configures::info));
+}
+
+void readAudio(const rapidjson::Document& doc) {
+    readTexts(doc, fresh(Configures::audios));
+}
+
+// Tiers grouped by achievement type, each linked to the one before (the first member of a key
+// stays).
+void readAchievements(const rapidjson::Document& doc) {
+    auto& table = fresh(Configures::achievement);
+    std::set<unsigned> seen;
+    for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
+        if (!seen.insert(memberKey(it->name)).second) {
+            continue;
         }
-        return true;
+        AchievementConfigure stage;
+        stage.initWithJsonValue(it->value);
+        table[stage.type].push_back(stage);
     }
-
-    bool infoTable() const {
-        rapidjson::Document doc;
-        load("config_info.json", doc);
-        replace(Configures::info, new std::map<InfoKeys, std::string>());
-        for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
-            if (it->value.IsString()) {
-                Configures::info->emplace(
-                    static_cast<InfoKeys>(memberKey(it->name)),
-                    std::string(it->value.GetString(), it->value.GetStringLength()));
-            }
+    // Linked only now: the lists no longer move.
+    for (auto& [type, stages] : table) {
+        for (std::size_t i = 1; i < stages.size(); ++i) {
+            stages[i].previous = &stages[i - 1];
         }
-        return true;
     }
+}
 
-    bool stuffTable() const {
-        rapidjson::Document doc;
-        load("config_stuff.json", doc);
-        replace(Configures::stuff, new std::map<unsigned, StuffConfigure>());
-        readKeyed(doc, *Configures::stuff);
-        return true;
-    }
-
-    bool achievementTable() const {
-        rapidjson::Document doc;
-        load("config_achievement.json", doc);
-        replace(Configures::achievement,
-                new std::map<unsigned, std::vector<AchievementConfigure>>());
-        std::set<unsigned> seen;
-        for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
-            if (!seen.insert(memberKey(it->name)).second) {
-                continue;
-            }
-            AchievementConfigure stage;
-            stage.initWithJsonValue(it->value);
-            (*Configures::achievement)[stage.type].push_back(stage);
+bool linkBuildingLevels() {
+    for (auto& [key, level] : *Configures::building) {
+        if (!resolve(level.unlockMaterialIds, *Configures::goods, level.unlockMaterial,
+                     "config_floor.json", key, "unlock_material", "goods") ||
+            !resolve(level.unlockFactoryIds, *Configures::floors, level.unlockFactory,
+                     "config_floor.json", key, "unlock_factory", "floor")) {
+            return false;
         }
-        // Linked only now: the lists no longer move.
-        for (auto& [type, stages] : *Configures::achievement) {
-            for (std::size_t i = 1; i < stages.size(); ++i) {
-                stages[i].previous = &stages[i - 1];
-            }
+    }
+    return true;
+}
+
+// Customer names grouped by order kind (the first member of a key stays).
+void readOrderNames(const rapidjson::Document& doc) {
+    auto& table = fresh(Configures::orderNames);
+    std::set<unsigned> seen;
+    for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
+        const unsigned key = memberKey(it->name);
+        if (!seen.insert(key).second) {
+            continue;
         }
-        return true;
+        OrderNameConfigure name;
+        name.initWithJsonValue(it->value);
+        table[name.type].emplace(key, name);
     }
+}
 
-    bool package() const {
-        rapidjson::Document doc;
-        load("config_package.json", doc);
-        replace(Configures::bag, new std::map<unsigned, BagConfigure>());
-        chain(readKeyed(doc, *Configures::bag));
-        return true;
-    }
+// Every table, in loading order: a table links only to tables above it. A new table is a record
+// type, its pointer in Configures and one line here.
+struct Table {
+    Configures::TableInfo info;
+    void (*read)(const rapidjson::Document& doc);  // fills the table afresh
+    bool (*link)();  // resolves its keys into other tables; false on a missing record
+};
 
-    bool warehouseTable() const {
-        rapidjson::Document doc;
-        load("config_warehouse.json", doc);
-        replace(Configures::warehouse, new std::map<unsigned, WarehouseConfigure>());
-        chain(readKeyed(doc, *Configures::warehouse));
-        return true;
-    }
-
-    bool recruitTable() const {
-        rapidjson::Document doc;
-        load("config_recruit.json", doc);
-        replace(Configures::recruit, new std::map<unsigned, RecruitConfigure>());
-        readKeyed(doc, *Configures::recruit);
-        return true;
-    }
-
-    bool floor() const {
-        rapidjson::Document doc;
-        load("config_floor.json", doc);
-        replace(Configures::building, new std::map<unsigned, BuildingConfigure>());
-        chain(readKeyed(doc, *Configures::building));
-        for (auto& [key, level] : *Configures::building) {
-            for (unsigned id : level.unlockMaterialIds) {
-                auto it = Configures::goods->find(id);
-                if (it == Configures::goods->end()) {
-                    return missing("config_floor.json", key, "unlock_material", "goods", id);
-                }
-                level.unlockMaterial.push_back(&it->second);
-            }
-            for (unsigned id : level.unlockFactoryIds) {
-                auto it = Configures::floors->find(id);
-                if (it == Configures::floors->end()) {
-                    return missing("config_floor.json", key, "unlock_factory", "floor", id);
-                }
-                level.unlockFactory.push_back(&it->second);
-            }
-        }
-        return true;
-    }
-
-    bool collectionTable() const {
-        rapidjson::Document doc;
-        load("config_collection.json", doc);
-        replace(Configures::collection, new std::map<unsigned, CollectionFieldConfigure>());
-        readKeyed(doc, *Configures::collection);
-        return true;
-    }
-
-    bool order() const {
-        rapidjson::Document doc;
-        load("config_order.json", doc);
-        replace(Configures::orderNames,
-                new std::map<unsigned, std::map<unsigned, OrderNameConfigure>>());
-        std::set<unsigned> seen;
-        for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
-            const unsigned key = memberKey(it->name);
-            if (!seen.insert(key).second) {
-                continue;
-            }
-            OrderNameConfigure name;
-            name.initWithJsonValue(it->value);
-            (*Configures::orderNames)[name.type].emplace(key, name);
-        }
-        return true;
-    }
-
-    bool audio() const {
-        rapidjson::Document doc;
-        load("config_audio.json", doc);
-        replace(Configures::audios, new std::map<AudioEffects, std::string>());
-        for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
-            if (it->value.IsString()) {
-                Configures::audios->emplace(static_cast<AudioEffects>(memberKey(it->name)),
-                                            it->value.GetString());
-            }
-        }
-        return true;
-    }
-
-    bool expandTable() const {
-        rapidjson::Document doc;
-        load("config_expand.json", doc);
-        replace(Configures::expand, new std::map<unsigned, BuildingExpandConfigure>());
-        chain(readKeyed(doc, *Configures::expand));
-        return true;
-    }
-
-    bool systemTable() const {
-        rapidjson::Document doc;
-        load("config_system.json", doc);
-        replace(Configures::system, new SystemConfigure());
-        Configures::system->initWithJsonValue(doc);
-        return true;
-    }
+const Table kTables[] = {
+    {{"goods", "config_material.json", ""}, readKeyedTable<&Configures::goods>, nullptr},
+    {{"floors", "config_factory.json", "goods"},
+     readKeyedTable<&Configures::floors>,
+     linkFactoryFloors},
+    {{"residents", "config_resident.json", "goods"}, readResidents, linkResidents},
+    {{"app", "config_app.json", ""}, readWholeFile<&Configures::app>, nullptr},
+    {{"pay", "config_pay.json", ""}, readPay, linkPay},
+    {{"info", "config_info.json", ""}, readInfo, nullptr},
+    {{"stuff", "config_stuff.json", ""}, readKeyedTable<&Configures::stuff>, nullptr},
+    {{"achievement", "config_achievement.json", ""}, readAchievements, nullptr},
+    {{"bag", "config_package.json", ""}, readChainedTable<&Configures::bag>, nullptr},
+    {{"warehouse", "config_warehouse.json", ""}, readChainedTable<&Configures::warehouse>, nullptr},
+    {{"recruit", "config_recruit.json", ""}, readKeyedTable<&Configures::recruit>, nullptr},
+    {{"building", "config_floor.json", "goods, floors"},
+     readChainedTable<&Configures::building>,
+     linkBuildingLevels},
+    {{"collection", "config_collection.json", ""},
+     readKeyedTable<&Configures::collection>,
+     nullptr},
+    {{"orderNames", "config_order.json", ""}, readOrderNames, nullptr},
+    {{"audios", "config_audio.json", ""}, readAudio, nullptr},
+    {{"expand", "config_expand.json", ""}, readChainedTable<&Configures::expand>, nullptr},
+    {{"system", "config_system.json", ""}, readWholeFile<&Configures::system>, nullptr},
 };
 
 }  // namespace
@@ -698,23 +648,21 @@ const std::vector<std::string>& Configures::brokenTables() {
     return brokenTableList();
 }
 
+std::vector<Configures::TableInfo> Configures::tables() {
+    std::vector<TableInfo> infos;
+    for (const Table& table : kTables) {
+        infos.push_back(table.info);
+    }
+    return infos;
+}
+
 int Configures::init(const Reader& reader) {
     brokenTableList().clear();
-    const Loader loader{reader};
-    // Later tables look up earlier ones, hence this order.
-    bool (Loader::*const steps[])() const = {
-        &Loader::material,        &Loader::factory,
-        &Loader::resident,        &Loader::appTable,
-        &Loader::payTable,        &Loader::infoTable,
-        &Loader::stuffTable,      &Loader::achievementTable,
-        &Loader::package,         &Loader::warehouseTable,
-        &Loader::recruitTable,    &Loader::floor,
-        &Loader::collectionTable, &Loader::order,
-        &Loader::audio,           &Loader::expandTable,
-        &Loader::systemTable,
-    };
-    for (auto step : steps) {
-        if (!(loader.*step)()) {
+    for (const Table& table : kTables) {
+        rapidjson::Document doc;
+        parseInto(doc, reader(std::string("configures/") + table.info.file), table.info.file);
+        table.read(doc);
+        if (table.link != nullptr && !table.link()) {
             return 1;
         }
     }

@@ -280,6 +280,14 @@ class Configures {
     // case loading stops there.
     static int init();
     static int init(const Reader& reader);
+    // One table of the loader: its name, its file under "configures/" and the tables its keys
+    // point into. tables() lists them in loading order.
+    struct TableInfo {
+        const char* name;
+        const char* file;
+        const char* linksTo;
+    };
+    static std::vector<TableInfo> tables();
     // The table files the last init() could not read or parse (each then counts as empty).
     static const std::vector<std::string>& brokenTables();
     // Does nothing: the tables live until the process ends.
@@ -303,24 +311,26 @@ class Configures {
     // The text of an information key, empty when the table lacks it.
     static const std::string& getInfo(InfoKeys key);
 
-    static std::map<unsigned, GoodsConfigure>* goods;
-    static std::map<unsigned, FloorConfigure>* floors;
-    static std::map<unsigned, ResidentConfigure>* residents;
-    static std::map<unsigned, std::map<unsigned, ResidentConfigure*>>* sortedResidents;
-    static AppConfigure* app;
-    static PayConfigure* pay;
-    static std::map<InfoKeys, std::string>* info;
-    static std::map<unsigned, StuffConfigure>* stuff;
-    static std::map<unsigned, std::vector<AchievementConfigure>>* achievement;
-    static std::map<unsigned, BagConfigure>* bag;
-    static std::map<unsigned, WarehouseConfigure>* warehouse;
-    static std::map<unsigned, RecruitConfigure>* recruit;
-    static std::map<unsigned, BuildingConfigure>* building;
-    static std::map<unsigned, CollectionFieldConfigure>* collection;
-    static std::map<unsigned, std::map<unsigned, OrderNameConfigure>>* orderNames;
-    static std::map<AudioEffects, std::string>* audios;
-    static std::map<unsigned, BuildingExpandConfigure>* expand;
-    static SystemConfigure* system;
+    // The tables, each filled by its line in the loader's list of tables (Configures.cpp).
+    inline static std::map<unsigned, GoodsConfigure>* goods = nullptr;
+    inline static std::map<unsigned, FloorConfigure>* floors = nullptr;
+    inline static std::map<unsigned, ResidentConfigure>* residents = nullptr;
+    inline static std::map<unsigned, std::map<unsigned, ResidentConfigure*>>* sortedResidents =
+        nullptr;
+    inline static AppConfigure* app = nullptr;
+    inline static PayConfigure* pay = nullptr;
+    inline static std::map<InfoKeys, std::string>* info = nullptr;
+    inline static std::map<unsigned, StuffConfigure>* stuff = nullptr;
+    inline static std::map<unsigned, std::vector<AchievementConfigure>>* achievement = nullptr;
+    inline static std::map<unsigned, BagConfigure>* bag = nullptr;
+    inline static std::map<unsigned, WarehouseConfigure>* warehouse = nullptr;
+    inline static std::map<unsigned, RecruitConfigure>* recruit = nullptr;
+    inline static std::map<unsigned, BuildingConfigure>* building = nullptr;
+    inline static std::map<unsigned, CollectionFieldConfigure>* collection = nullptr;
+    inline static std::map<unsigned, std::map<unsigned, OrderNameConfigure>>* orderNames = nullptr;
+    inline static std::map<AudioEffects, std::string>* audios = nullptr;
+    inline static std::map<unsigned, BuildingExpandConfigure>* expand = nullptr;
+    inline static SystemConfigure* system = nullptr;
 };
 
 // Shared conversions of the tables, exposed for the content tool and the tests.

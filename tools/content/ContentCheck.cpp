@@ -122,9 +122,23 @@ class Checker {
                 loaded = false;
                 break;
             }
+            if (channel.empty()) {
+                checkEveryTableRead();
+            }
         }
         Configures::setPayChannel("");
         return loaded;
+    }
+
+    // Every table the loader lists must be a readable JSON object.
+    void checkEveryTableRead() {
+        const std::vector<std::string>& broken = Configures::brokenTables();
+        for (const Configures::TableInfo& table : Configures::tables()) {
+            if (std::find(broken.begin(), broken.end(), table.file) != broken.end()) {
+                fault(formatted("%s: the %s table cannot be read as a JSON object", table.file,
+                                table.name));
+            }
+        }
     }
 
     void checkFixedFloors() {

@@ -85,6 +85,8 @@ TEST(ContentTool, CheckNamesTheFaultOfABrokenCopy) {
          "config_default.json: loading into the models: Building: resident 99999 skipped"},
         {"config_default.json", R"("basicallyGoodsCount": 20)", R"("basicallyGoodsCount": 90000)",
          "config_default.json: \"basicallyGoodsCount\" 90000 loads as"},
+        {"config_recruit.json", "{", "{,",
+         "config_recruit.json: the recruit table cannot be read as a JSON object"},
     };
     for (const Case& c : cases) {
         BrokenCopy copy(c.file, c.from, c.to);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -317,6 +319,23 @@ TEST_F(ConfiguresTest, ShippedContentMatchesTheDesignDocument) {
     }
     EXPECT_EQ(stated, actual);
     Configures::setPayChannel("dev");
+}
+
+// A table file that ships but that no line of the loader names would never be read.
+TEST_F(ConfiguresTest, EveryShippedTableFileIsOneTheLoaderReads) {
+    std::vector<std::string> listed;
+    for (const Configures::TableInfo& table : Configures::tables()) {
+        listed.emplace_back(table.file);
+    }
+    const std::filesystem::path dir = testsupport::sourceDir() + "content/configures";
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "config_default.json") {
+            continue;  // the new player's state, read by the models
+        }
+        EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name;
+    }
+    EXPECT_EQ(listed.size(), std::set<std::string>(listed.begin(), listed.end()).size());
 }
 
 }  // namespace
