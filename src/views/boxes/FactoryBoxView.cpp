@@ -8,7 +8,6 @@
 #include "controllers/BuildingController.h"
 #include "controllers/Controllers.h"
 #include "core/NotificationManager.h"
-#include "core/TimerManager.h"
 #include "core/Utils.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutLoader.h"
@@ -98,18 +97,6 @@ bool FactoryBoxView::init() {
     }
     addChild(panel_);
     return true;
-}
-
-FactoryBoxView::~FactoryBoxView() {
-    NotificationManager::getInstance()->removeObserver(this);
-    stopCountdown();
-}
-
-void FactoryBoxView::onExit() {
-    NotificationManager::getInstance()->removeObserver(this);
-    observing_ = false;
-    stopCountdown();
-    BaseNormalBoxView::onExit();
 }
 
 void FactoryBoxView::showBox(FactoryInfo* factory) {
@@ -260,13 +247,6 @@ void FactoryBoxView::clickMaterialQueue(engine::Ref* sender) {
 
 // ---- the goods in production -----------------------------------------------------------------
 
-void FactoryBoxView::stopCountdown() {
-    if (countdownTimer_ != 0) {
-        TimerManager::getInstance()->stop(countdownTimer_);
-        countdownTimer_ = 0;
-    }
-}
-
 void FactoryBoxView::showCountdown() {
     const StockingGoodsInfo* job = factory_->getStockingGoods();
     countdownSeconds_ = job != nullptr ? job->getLeftTime() : 0;
@@ -292,11 +272,7 @@ void FactoryBoxView::makeMaterialChange() {
         showJobCount(child(item0, "lbCount"), factory_->getLevel(), job->getCount());
         countdownLabel_->setVisible(true);
         showCountdown();
-        if (countdownTimer_ == 0) {
-            countdownTimer_ =
-                TimerManager::getInstance()->alloc([this](void* data) { makeTimeCountDown(data); },
-                                                   1, 0, TimerManager::kRepeatForever);
-        }
+        startCountdown([this] { makeTimeCountDown(nullptr); }, false);
         fast->setVisible(true);
         fast->addTouchEventListener([this](engine::Ref* sender, Widget::TouchEventType type) {
             clickFastProcessing(sender, static_cast<int>(type));

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "views/BaseBoxView.h"
+#include "views/boxes/CountdownBoxView.h"
 
 namespace engine {
 class Ref;
@@ -20,13 +20,11 @@ class ResidentView;
 // its locked places and the button that buys the next one; and the products the factory makes,
 // each with its making time, its inputs against the player's stock, a worker seat and the heart
 // that tells whether the seated worker likes the product.
-class FactoryBoxView : public BaseNormalBoxView {
+class FactoryBoxView : public CountdownBoxView {
   public:
     BZ_BOX_CREATE_FUNC(FactoryBoxView)
     bool init() override;
-    ~FactoryBoxView() override;
     // A closed box stops listening and counting at once, even before it is freed.
-    void onExit() override;
 
     void showBox(FactoryInfo* factory);
     void onOpenAnimationFinished() override;
@@ -52,7 +50,6 @@ class FactoryBoxView : public BaseNormalBoxView {
 
     engine::Node* getPanel() const { return panel_; }
     FactoryInfo* getFactory() const { return factory_; }
-    unsigned getCountdownTimer() const { return countdownTimer_; }
     const std::vector<ResidentView*>& getWorkerFigures() const { return workerFigures_; }
 
   protected:
@@ -60,7 +57,6 @@ class FactoryBoxView : public BaseNormalBoxView {
 
   private:
     void observe();
-    void stopCountdown();
     void showCountdown();
     void annotationClicked();
     void placeAddButton(unsigned slot);
@@ -70,7 +66,5 @@ class FactoryBoxView : public BaseNormalBoxView {
     engine::ui::TextBMFont* countdownLabel_ = nullptr;
     engine::ui::TextBMFont* fastPriceLabel_ = nullptr;
     int countdownSeconds_ = 0;
-    unsigned countdownTimer_ = 0;
     std::vector<ResidentView*> workerFigures_;
-    bool observing_ = false;
 };

@@ -8,7 +8,6 @@
 #include "controllers/Controllers.h"
 #include "controllers/OrderController.h"
 #include "core/NotificationManager.h"
-#include "core/TimerManager.h"
 #include "core/Utils.h"
 #include "engine/actions/Action.h"
 #include "engine/animation/Armature.h"
@@ -146,18 +145,6 @@ bool OrderBoxView::init() {
     return true;
 }
 
-OrderBoxView::~OrderBoxView() {
-    NotificationManager::getInstance()->removeObserver(this);
-    stopCountdown();
-}
-
-void OrderBoxView::onExit() {
-    NotificationManager::getInstance()->removeObserver(this);
-    observing_ = false;
-    stopCountdown();
-    BaseNormalBoxView::onExit();
-}
-
 engine::ui::Widget* OrderBoxView::slotWidget(unsigned slot) const {
     return dynamic_cast<engine::ui::Widget*>(
         child(panel_, ("order" + std::to_string(slot)).c_str()));
@@ -278,13 +265,6 @@ void OrderBoxView::orderQueueInit() {
         show(child(slot, "f_finish"), state == OrderStateSent);
         // A slot whose customer is still on the way shows its hourglass instead of a card.
         show(child(slot, "wait"), !rewardShown);
-    }
-}
-
-void OrderBoxView::stopCountdown() {
-    if (countdownTimer_ != 0) {
-        TimerManager::getInstance()->stop(countdownTimer_);
-        countdownTimer_ = 0;
     }
 }
 
@@ -420,9 +400,7 @@ void OrderBoxView::footShowState(unsigned index) {
             countdownSeconds_ = order->getLeftTime();
             setText(child(waitPanel, "lbTime"),
                     Utils::timeSplit(countdownSeconds_, Configures::getInfo(InfoKeys::TimeUnits)));
-            stopCountdown();
-            countdownTimer_ = TimerManager::getInstance()->alloc(
-                [this](void* data) { countDown(data); }, 1, 0, TimerManager::kRepeatForever);
+            startCountdown([this] { countDown(nullptr); }, true);
             break;
         }
         case OrderStateGenerated:

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "views/BaseBoxView.h"
+#include "views/boxes/CountdownBoxView.h"
 
 namespace engine {
 class Armature;
@@ -22,7 +22,7 @@ class OrderInfo;
 // customer, or the reward of an order on its way or delivered — with the delete, send, collect
 // and call-now buttons. It plays the reward flights and opens the mystery box of a collection
 // order, whose reward is booked only once the box has opened.
-class OrderBoxView : public BaseNormalBoxView {
+class OrderBoxView : public CountdownBoxView {
   public:
     // Flies a copy of a reward picture to the currency bar: type 0 coins, 1 diamonds. The
     // building scene's currency bar installs it; without one the box flies the picture itself.
@@ -31,9 +31,7 @@ class OrderBoxView : public BaseNormalBoxView {
 
     BZ_BOX_CREATE_FUNC(OrderBoxView)
     bool init() override;
-    ~OrderBoxView() override;
     // A closed box stops listening and counting at once, even before it is freed.
-    void onExit() override;
 
     void showBox(OrderFactoryInfo* orders);
     // As showBox, opened on the order the truck deals with: the first delivered order, else the
@@ -63,7 +61,6 @@ class OrderBoxView : public BaseNormalBoxView {
 
     engine::Node* getPanel() const { return panel_; }
     unsigned getSelected() const { return selected_; }
-    unsigned getCountdownTimer() const { return countdownTimer_; }
     int getCountdownSeconds() const { return countdownSeconds_; }
     engine::Armature* getBoxAnimation() const { return boxAnimation_; }
     const std::vector<engine::ui::Widget*>& getGoodsTiles() const { return goodsTiles_; }
@@ -76,7 +73,6 @@ class OrderBoxView : public BaseNormalBoxView {
   private:
     void observe();
     void redraw();
-    void stopCountdown();
     void clearTiles();
     void showReward(engine::Node* ico, engine::Node* label, const OrderInfo& order) const;
     void placePriceItem(const OrderInfo& order);
@@ -87,9 +83,7 @@ class OrderBoxView : public BaseNormalBoxView {
     unsigned selected_ = 0;
     engine::Node* panel_ = nullptr;
     int countdownSeconds_ = 0;
-    unsigned countdownTimer_ = 0;
     std::shared_ptr<OrderInfo> keptOrder_;
     std::vector<engine::ui::Widget*> goodsTiles_;
     engine::Armature* boxAnimation_ = nullptr;
-    bool observing_ = false;
 };
