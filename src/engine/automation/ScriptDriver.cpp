@@ -94,11 +94,15 @@ const Texture* pictureOf(const Node& node) {
 }
 
 // One JSON object a line for `node` and everything under it, parents first: its depth, class,
-// name, whether it is drawn (it and every parent visible), its words and its picture.
+// name, whether it is drawn (it and every parent visible), its opacity when not full, its words
+// and its picture.
 void dumpTree(std::ostream& out, const Node& node, int depth, bool shown) {
     shown = shown && node.isVisible();
     out << "{\"depth\":" << depth << ",\"type\":" << quoted(typeName(node))
         << ",\"name\":" << quoted(node.getName()) << ",\"shown\":" << (shown ? "true" : "false");
+    if (node.getOpacity() != 255) {
+        out << ",\"opacity\":" << static_cast<int>(node.getOpacity());
+    }
     if (const std::string* text = textOf(node)) {
         out << ",\"text\":" << quoted(*text);
     }

@@ -192,8 +192,42 @@ void FactoryView::addStuff(unsigned key, StuffConfigure* stuff) {
     if (stuff == nullptr || stuff_.count(key) != 0) {
         return;
     }
-    stuff_[key] = lay(screen::pictureName("stuff/stuff_%d.png", static_cast<int>(stuff->id)), key,
-                      0.8f, 0.75f);
+    engine::Sprite* sprite = lay(
+        screen::pictureName("stuff/stuff_%d.png", static_cast<int>(stuff->id)), key, 0.8f, 0.75f);
+    stuff_[key] = sprite;
+    invitePickUp(sprite);
+}
+
+void FactoryView::invitePickUp(engine::Sprite* sprite) {
+    // Now and then it hops, landing with a little bounce, as a thing dropped on the floor does.
+    sprite->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        engine::DelayTime::create(kHopPause), engine::MoveBy::create(kHopSeconds, {0, kHopHeight}),
+        engine::MoveBy::create(kHopSeconds, {0, -kHopHeight}),
+        engine::MoveBy::create(kHopSeconds / 2, {0, kHopHeight / 3}),
+        engine::MoveBy::create(kHopSeconds / 2, {0, -kHopHeight / 3}))));
+    // Two twinkles at its corners, out of step with each other.
+    const engine::Size size = sprite->getContentSize();
+    const engine::Vec2 corners[] = {{size.width * 0.95f, size.height},
+                                    {size.width * 0.05f, size.height * 0.4f}};
+    float delay = 0;
+    for (const engine::Vec2& at : corners) {
+        auto* sparkle = engine::Sprite::create(kSparklePicture);
+        sparkle->setName("sparkle");
+        sparkle->setPosition(at);
+        sparkle->setScale(0.3f);
+        sparkle->setOpacity(0);
+        sprite->addChild(sparkle, 1);
+        sparkle->runAction(engine::RepeatForever::create(engine::Sequence::create(
+            engine::DelayTime::create(delay),
+            engine::Spawn::create(engine::FadeIn::create(kTwinkleSeconds),
+                                  engine::ScaleTo::create(kTwinkleSeconds, kTwinkleScale),
+                                  engine::RotateBy::create(kTwinkleSeconds, 45)),
+            engine::Spawn::create(engine::FadeOut::create(kTwinkleSeconds),
+                                  engine::ScaleTo::create(kTwinkleSeconds, 0.3f),
+                                  engine::RotateBy::create(kTwinkleSeconds, 45)),
+            engine::DelayTime::create(kTwinkleRest - delay))));
+        delay += kTwinkleRest / 2;
+    }
 }
 
 engine::Sprite* FactoryView::getFrontGoods() const {

@@ -16,6 +16,14 @@ class StuffConfigure;
 class FactoryView : public BaseFloorView {
   public:
     static constexpr int kLyingZ = 3;
+    // Materials lying on the floor hop and twinkle so that they read as things to pick up.
+    static constexpr float kHopHeight = 12;
+    static constexpr float kHopSeconds = 0.18f;
+    static constexpr float kHopPause = 1.4f;
+    static constexpr float kTwinkleSeconds = 0.35f;
+    static constexpr float kTwinkleRest = 1.2f;
+    static constexpr float kTwinkleScale = 1.4f;
+    static constexpr const char* kSparklePicture = "items/sparkle.png";
 
     static FactoryView* create(BaseFloorInfo* floor);
     ~FactoryView() override;
@@ -45,6 +53,7 @@ class FactoryView : public BaseFloorView {
     void stopStockingTimer();
     void showStocking();
     engine::Sprite* lay(const std::string& picture, unsigned key, float scale, float pulse);
+    void invitePickUp(engine::Sprite* sprite);
 
     std::map<unsigned, engine::Sprite*> goods_;
     std::map<unsigned, engine::Sprite*> stuff_;

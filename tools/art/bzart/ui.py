@@ -228,6 +228,13 @@ def outputs(cat, icons):
           poly([(60, 114), (80, 114), (66, 120)], fill=P.BLUE[1]))
     add("items/elevator_notice_board.png", d)
 
+    # the twinkle over materials lying on a floor, to be picked up
+    d = Doc(28, 28)
+    d.add(circle(14, 14, 9, fill="#ffe680", opacity=0.5),
+          poly(star(14, 14, 13, 3.4, n=4), fill="#fffbe0", stroke="#e89a00", sw=1.8,
+               stroke_linejoin="round"))
+    add("items/sparkle.png", d, "state")
+
     # state ring pair and state icons
     d = Doc(72, 72)
     d.add(circle(36, 38, 34, fill="#000", opacity=0.25), circle(36, 36, 34, fill=P.INK),

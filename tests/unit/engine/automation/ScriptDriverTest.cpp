@@ -114,6 +114,7 @@ TEST_F(Script, DumpsTheSceneTree) {
     scene->addChild(panel);
     auto* label = Label::createWithSystemFont("say \"hi\"\n", "Arial", 20);
     label->setName("lbSay");
+    label->setOpacity(128);
     panel->addChild(label);
     auto* missing = Sprite::create("no/such/picture.png");
     scene->addChild(missing);
@@ -136,8 +137,8 @@ TEST_F(Script, DumpsTheSceneTree) {
         return false;
     };
     EXPECT_TRUE(has(R"({"depth":1,"type":"engine::Node","name":"panel","shown":false})"));
-    EXPECT_TRUE(
-        has(R"("type":"engine::Label","name":"lbSay","shown":false,"text":"say \"hi\"\u000a")"));
+    EXPECT_TRUE(has(
+        R"("type":"engine::Label","name":"lbSay","shown":false,"opacity":128,"text":"say \"hi\"\u000a")"));
     EXPECT_TRUE(has(R"("missing":true)"));
     EXPECT_EQ(lines.front().rfind(R"({"depth":0,)", 0), 0u);
 }

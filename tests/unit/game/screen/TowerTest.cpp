@@ -194,6 +194,25 @@ TEST_F(ScreenTest, StuffOnTheFloorIsCollectedWithoutAClick) {
     ASSERT_NE(factory, nullptr);
     ASSERT_EQ(factory->getStuffSprites().size(), 1u);
     engine::Sprite* stuff = factory->getStuffSprites().begin()->second;
+    // It invites a tap: two twinkles, and a hop now and then that lands where it lay.
+    int sparkles = 0;
+    for (engine::Node* child : stuff->getChildren()) {
+        sparkles += child->getName() == "sparkle" ? 1 : 0;
+    }
+    EXPECT_EQ(sparkles, 2);
+    const float rest = stuff->getPositionY();
+    advance(FactoryView::kHopPause + FactoryView::kHopSeconds);
+    EXPECT_GT(stuff->getPositionY(), rest + FactoryView::kHopHeight / 2);
+    advance(2 * FactoryView::kHopSeconds + 0.05f);
+    EXPECT_NEAR(stuff->getPositionY(), rest, 0.01f);
+    int brightest = 0;
+    for (int step = 0; step < 20; ++step) {
+        advance(0.1f);
+        for (engine::Node* child : stuff->getChildren()) {
+            brightest = std::max(brightest, static_cast<int>(child->getOpacity()));
+        }
+    }
+    EXPECT_GT(brightest, 200) << "the twinkles light up";
     const engine::Rect r = worldRect(stuff);
     logLines.clear();
     tap({r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
