@@ -137,40 +137,63 @@ void BaseController::updateGoodsCount(Callback callback, unsigned goodsKey, int 
     updateGoodsCount(std::move(callback), CountMap{{goodsKey, count}}, sign);
 }
 
+namespace {
+
+// A change of counts split into what the player's stock covers and what it lacks: `changes` is
+// what to apply to the stock (never below 0), `lack` what has to be bought, `price` its diamonds.
+struct LackPricing {
+    BaseController::CountMap changes;
+    BaseController::CountMap lack;
+    int price = 0;
+};
+
+// `owned(key)` is the player's count; `priceLack(key, owned, change, pricing)` fills in a change
+// the stock cannot cover.
+template <class Owned, class PriceLack>
+LackPricing priceLacks(const BaseController::CountMap& counts, int sign, Owned owned,
+                       PriceLack priceLack) {
+    LackPricing pricing;
+    for (const auto& [key, count] : counts) {
+        const int have = owned(key);
+        const long long change = static_cast<long long>(count) * sign;
+        if (have + change >= 0) {
+            pricing.changes[key] = static_cast<int>(change);
+        } else {
+            priceLack(key, have, change, pricing);
+        }
+    }
+    return pricing;
+}
+
+}  // namespace
+
 void BaseController::updateGoodsCount(Callback callback, const CountMap& goods, int sign) {
-    UserInfo* user = Models::user;
     GoodsConfigure* basic = Configures::getBasicGoods();
     BuildingConfigure* level = currentLevel();
-    CountMap changes;
-    CountMap lack;
-    int price = 0;
-    for (const auto& [key, count] : goods) {
-        const int owned = user->getGoodsCount(key);
-        const long long change = static_cast<long long>(count) * sign;
-        const long long ends = owned + change;
-        if (ends >= 0) {
-            changes[key] = static_cast<int>(change);
-        } else if (basic != nullptr && key == basic->id) {
-            // The basic goods are sold only as a whole pack: the pack is added and the request
-            // taken from it.
-            const int pack = level != nullptr ? level->diamondGoods : 0;
-            price += level != nullptr ? level->goodsDiamond : 0;
-            lack[key] = pack;
-            changes[key] = static_cast<int>(pack + change);
-        } else {
-            const long long missing = -ends;
+    const LackPricing pricing = priceLacks(
+        goods, sign, [](unsigned key) { return Models::user->getGoodsCount(key); },
+        [basic, level](unsigned key, int owned, long long change, LackPricing& p) {
+            if (basic != nullptr && key == basic->id) {
+                // The basic goods are sold only as a whole pack: the pack is added and the
+                // request taken from it.
+                const int pack = level != nullptr ? level->diamondGoods : 0;
+                p.price += level != nullptr ? level->goodsDiamond : 0;
+                p.lack[key] = pack;
+                p.changes[key] = static_cast<int>(pack + change);
+                return;
+            }
+            const long long missing = -(owned + change);
             float unit = 0;
             auto found = Configures::goods->find(key);
             if (found != Configures::goods->end()) {
                 unit = found->second.valueDiamond;
             }
-            price = static_cast<int>(static_cast<float>(price) +
-                                     std::ceil(static_cast<float>(missing) * unit));
-            lack[key] = static_cast<int>(missing);
-            changes[key] = -owned;
-        }
-    }
-    auto apply = [changes] {
+            p.price = static_cast<int>(static_cast<float>(p.price) +
+                                       std::ceil(static_cast<float>(missing) * unit));
+            p.lack[key] = static_cast<int>(missing);
+            p.changes[key] = -owned;
+        });
+    auto apply = [changes = pricing.changes] {
         for (const auto& [key, change] : changes) {
             Models::user->updateGoodsCount(key, static_cast<float>(change));
         }
@@ -179,7 +202,7 @@ void BaseController::updateGoodsCount(Callback callback, const CountMap& goods, 
         }
         markBuildingDirty();
     };
-    applyOrOfferLack(apply, price, lack, ActionCostGoods, std::move(callback));
+    applyOrOfferLack(apply, pricing.price, pricing.lack, ActionCostGoods, std::move(callback));
 }
 
 void BaseController::updateStuffCount(Callback callback, unsigned stuffKey, int count, int sign) {
@@ -187,35 +210,26 @@ void BaseController::updateStuffCount(Callback callback, unsigned stuffKey, int 
 }
 
 void BaseController::updateStuffCount(Callback callback, const CountMap& stuff, int sign) {
-    UserInfo* user = Models::user;
-    CountMap changes;
-    CountMap lack;
-    int price = 0;
-    for (const auto& [key, count] : stuff) {
-        const int owned = user->getStuffCount(key);
-        const long long change = static_cast<long long>(count) * sign;
-        const long long ends = owned + change;
-        if (ends >= 0) {
-            changes[key] = static_cast<int>(change);
-            continue;
-        }
-        const long long missing = -ends;
-        int unit = 0;
-        auto found = Configures::stuff->find(key);
-        if (found != Configures::stuff->end()) {
-            unit = found->second.diamond;
-        }
-        price += static_cast<int>(missing * unit);
-        lack[key] = static_cast<int>(missing);
-        changes[key] = -owned;
-    }
-    auto apply = [changes] {
+    const LackPricing pricing = priceLacks(
+        stuff, sign, [](unsigned key) { return Models::user->getStuffCount(key); },
+        [](unsigned key, int owned, long long change, LackPricing& p) {
+            const long long missing = -(owned + change);
+            int unit = 0;
+            auto found = Configures::stuff->find(key);
+            if (found != Configures::stuff->end()) {
+                unit = found->second.diamond;
+            }
+            p.price += static_cast<int>(missing * unit);
+            p.lack[key] = static_cast<int>(missing);
+            p.changes[key] = -owned;
+        });
+    auto apply = [changes = pricing.changes] {
         for (const auto& [key, change] : changes) {
             Models::user->updateStuffCount(key, change);
         }
         markBuildingDirty();
     };
-    applyOrOfferLack(apply, price, lack, ActionCostStuff, std::move(callback));
+    applyOrOfferLack(apply, pricing.price, pricing.lack, ActionCostStuff, std::move(callback));
 }
 
 void BaseController::applyOrOfferLack(const std::function<void()>& apply, int price,
