@@ -17,6 +17,7 @@
 #include "models/Models.h"
 #include "models/UserInfo.h"
 #include "views/ViewEffects.h"
+#include "views/common/ListRefill.h"
 #include "views/common/Widgets.h"
 
 using widgets::child;
@@ -137,29 +138,10 @@ void AchievementBoxView::closePopup(engine::Ref*) {
 void AchievementBoxView::updateShowBox() {
     auto* source = dynamic_cast<engine::ui::ListView*>(child(panel_, "lst"));
     auto* item = widgets::widget(panel_, "lstItem");
-    source->setClippingEnabled(true);
-    source->setClippingType(engine::ui::Layout::ClippingType::Stencil);
-    source->setVisible(false);
-    source->removeAllItems();
-    for (const char* mask : {"mask1", "mask2"}) {
-        if (engine::Node* node = child(panel_, mask)) {
-            node->setLocalZOrder(kMaskZ);
-        }
-    }
-    bool keepScroll = false;
-    engine::Vec2 scroll;
-    if (list_ != nullptr) {
-        keepScroll = true;
-        scroll = list_->getInnerContainerPosition();
-        list_->removeFromParent();
-        list_ = nullptr;
-    }
-    list_ = dynamic_cast<engine::ui::ListView*>(source->clone());
-    if (list_ == nullptr) {
+    ListRefill refill;
+    if (refill.begin(panel_, source, list_, kMaskZ) == nullptr) {
         return;
     }
-    list_->setVisible(true);
-    panel_->addChild(list_, source->getLocalZOrder());
     item->setVisible(false);
 
     if (Models::user != nullptr) {
@@ -174,8 +156,5 @@ void AchievementBoxView::updateShowBox() {
             list_->pushBackCustomItem(card);
         }
     }
-    if (keepScroll) {
-        list_->refreshView();
-        list_->setInnerContainerPosition(scroll);
-    }
+    refill.restore(list_);
 }

@@ -13,6 +13,7 @@
 #include "models/HallInfo.h"
 #include "views/ViewEffects.h"
 #include "views/boxes/ResidentCard.h"
+#include "views/common/ListRefill.h"
 #include "views/common/Widgets.h"
 
 using widgets::child;
@@ -128,29 +129,10 @@ void HallBoxView::residentInit() {
     if (source == nullptr || person == nullptr || other == nullptr) {
         return;
     }
-    source->setClippingEnabled(true);
-    source->setClippingType(engine::ui::Layout::ClippingType::Stencil);
-    source->setVisible(false);
-    source->removeAllItems();
-    for (const char* mask : {"mask1", "mask2"}) {
-        if (engine::Node* node = child(panel_, mask)) {
-            node->setLocalZOrder(kMaskZ);
-        }
-    }
-    bool keepScroll = false;
-    engine::Vec2 scroll;
-    if (list_ != nullptr) {
-        keepScroll = true;
-        scroll = list_->getInnerContainerPosition();
-        list_->removeFromParent();
-        list_ = nullptr;
-    }
-    list_ = dynamic_cast<engine::ui::ListView*>(source->clone());
-    if (list_ == nullptr) {
+    ListRefill refill;
+    if (refill.begin(panel_, source, list_, kMaskZ) == nullptr) {
         return;
     }
-    list_->setVisible(true);
-    panel_->addChild(list_, source->getLocalZOrder());
     residentcard::highlight(person, false);
     residentcard::highlight(other, false);
 
@@ -199,8 +181,5 @@ void HallBoxView::residentInit() {
         });
         list_->insertCustomItem(card, i);
     }
-    if (keepScroll) {
-        list_->refreshView();
-        list_->setInnerContainerPosition(scroll);
-    }
+    refill.restore(list_);
 }
