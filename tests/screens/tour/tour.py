@@ -8,8 +8,12 @@ and a node-tree dump of each box into DIR (default BUILD_DIR/tour), and fails wh
 open, shows a class name or draws nothing but its close button, when a picture or a layout is
 missing, or when the game reports a bad script line.
 
-The tour file is a list of blocks:
+The tour file is a list of blocks, in one or more runs of the game:
 
+  tower [floors=N] [gifts=N] [channel=NAME]
+                        starts a new run on a fresh tower (6 floors, no gift pack bought, the
+                        desktop channel unless told); the boxes before the first such line run
+                        on the default tower
   box NAME CLASS        the steps below it open a box of class CLASS (its picture is NAME.png)
     tap X Y / wait S /  game script lines (README) that open it
   close                 the steps below it close it again; afterwards no box may be open
@@ -35,16 +39,31 @@ CLASS_NAME = re.compile(r"\b[A-Z][A-Za-z]*(?:BoxView|View|Box)\b")
 BAD_LOG = re.compile(r"^(Layout: cannot read|Texture: cannot load|Script: )")
 
 
+TOWER_DEFAULTS = {"floors": "6", "gifts": "0", "channel": ""}
+
+
 def parse(path):
-    boxes, pending, current, part = [], set(), None, None
+    """The runs of the tour (each a tower and its boxes) and the pending classes."""
+    runs, pending, current, part = [], set(), None, None
     for number, raw in enumerate(open(path, encoding="utf-8"), 1):
         line = raw.split("#", 1)[0].strip()
         if not line:
             continue
         words = line.split()
-        if words[0] == "box" and len(words) == 3:
+        if words[0] == "tower":
+            tower = dict(TOWER_DEFAULTS)
+            for word in words[1:]:
+                key, _, value = word.partition("=")
+                if key not in tower or not value:
+                    sys.exit(f"{path}:{number}: cannot read \"{raw.rstrip()}\"")
+                tower[key] = value
+            runs.append({"tower": tower, "boxes": []})
+            current = None
+        elif words[0] == "box" and len(words) == 3:
+            if not runs:
+                runs.append({"tower": dict(TOWER_DEFAULTS), "boxes": []})
             current = {"name": words[1], "class": words[2], "open": [], "close": []}
-            boxes.append(current)
+            runs[-1]["boxes"].append(current)
             part = "open"
         elif words[0] == "close" and len(words) == 1 and current is not None:
             part = "close"
@@ -54,7 +73,41 @@ def parse(path):
             current[part].append(line)
         else:
             sys.exit(f"{path}:{number}: cannot read \"{raw.rstrip()}\"")
-    return boxes, pending
+    return runs, pending
+
+
+def play(build, run, first, out, work):
+    """Plays one run of the tour on its own tower; the game's log lines and exit status."""
+    tower = run["tower"]
+    save = os.path.join(work, "tower.json")
+    subprocess.run([sys.executable, os.path.join(HERE, "..", "make_tower.py"), "--content",
+                    os.path.join(ROOT, "content"), "--floors", tower["floors"], "--out", save,
+                    "--clock", str(CLOCK + 5)], check=True)
+    state = json.load(open(save))
+    state["user"]["giftNumber"] = int(tower["gifts"])
+    json.dump(state, open(save, "w"))
+    subprocess.run([os.path.join(build, "tools", "saveinspector", "bz_saveinspector"),
+                    "encipher", save, os.path.join(work, "BazaariumSave.json")],
+                   check=True, stdout=subprocess.DEVNULL)
+    flags = []
+    if tower["channel"]:
+        settings = os.path.join(work, "host.properties")
+        open(settings, "w").write(f"market.channel.name={tower['channel']}\n")
+        flags = ["--host-settings", settings]
+    script = ["wait 5"]
+    for i, box in enumerate(run["boxes"], first):
+        box["stem"] = os.path.join(out, f"{i:02d}_{box['name']}")
+        script += box["open"] + [SETTLE, f"screenshot {box['stem']}.png",
+                                 f"dump {box['stem']}.json"]
+        script += box["close"] + [SETTLE, f"dump {box['stem']}.closed.json"]
+    script.append("quit")
+    path = os.path.join(work, "tour.script")
+    open(path, "w").write("\n".join(script) + "\n")
+    game = subprocess.run([os.path.join(build, "bin", "bazaarium"), "--headless",
+                           "--frame-size", "480x800", "--writable-dir", work, "--clock",
+                           str(CLOCK + 5), "--seed", "7", "--script", path] + flags,
+                          capture_output=True, text=True, timeout=240)
+    return (game.stdout + game.stderr).splitlines(), game.returncode
 
 
 def load_tree(path):
@@ -108,33 +161,17 @@ def main():
     a = ap.parse_args()
     out = os.path.abspath(a.out or os.path.join(a.build, "tour"))
     os.makedirs(out, exist_ok=True)
-    boxes, pending = parse(a.tour)
+    runs, pending = parse(a.tour)
 
-    with tempfile.TemporaryDirectory() as work:
-        save = os.path.join(work, "tower.json")
-        subprocess.run([sys.executable, os.path.join(HERE, "..", "make_tower.py"), "--content",
-                        os.path.join(ROOT, "content"), "--floors", "6", "--out", save,
-                        "--clock", str(CLOCK + 5)], check=True)
-        subprocess.run([os.path.join(a.build, "tools", "saveinspector", "bz_saveinspector"),
-                        "encipher", save, os.path.join(work, "BazaariumSave.json")],
-                       check=True, stdout=subprocess.DEVNULL)
-        script = ["wait 5"]
-        for i, box in enumerate(boxes, 1):
-            box["stem"] = os.path.join(out, f"{i:02d}_{box['name']}")
-            script += box["open"] + [SETTLE, f"screenshot {box['stem']}.png",
-                                     f"dump {box['stem']}.json"]
-            script += box["close"] + [SETTLE, f"dump {box['stem']}.closed.json"]
-        script.append("quit")
-        path = os.path.join(work, "tour.script")
-        open(path, "w").write("\n".join(script) + "\n")
-        run = subprocess.run([os.path.join(a.build, "bin", "bazaarium"), "--headless",
-                              "--frame-size", "480x800", "--writable-dir", work, "--clock",
-                              str(CLOCK + 5), "--seed", "7", "--script", path],
-                             capture_output=True, text=True, timeout=240)
-    log = (run.stdout + run.stderr).splitlines()
-    faults = [f"the game: {l}" for l in log if BAD_LOG.match(l)]
-    if run.returncode != 0:
-        faults.append(f"the game ended with status {run.returncode}")
+    log, faults, boxes = [], [], []
+    for run in runs:
+        with tempfile.TemporaryDirectory() as work:
+            lines, status = play(a.build, run, len(boxes) + 1, out, work)
+        boxes += run["boxes"]
+        log += lines
+        faults += [f"the game: {l}" for l in lines if BAD_LOG.match(l)]
+        if status != 0:
+            faults.append(f"the game ended with status {status}")
     for box in boxes:
         if not os.path.exists(box["stem"] + ".closed.json"):
             faults.append(f"{box['name']}: the tour did not get this far")
