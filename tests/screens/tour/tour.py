@@ -10,10 +10,10 @@ missing, or when the game reports a bad script line.
 
 The tour file is a list of blocks, in one or more runs of the game:
 
-  tower [floors=N] [gifts=N] [channel=NAME]
-                        starts a new run on a fresh tower (6 floors, no gift pack bought, the
-                        desktop channel unless told); the boxes before the first such line run
-                        on the default tower
+  tower [floors=N] [gifts=N] [channel=NAME] [rough=0] [diamonds=N]
+                        starts a new run on a fresh tower (6 floors with a rough one on top, no
+                        gift pack bought, the desktop channel, the tower's diamonds unless told);
+                        the boxes before the first such line run on the default tower
   box NAME CLASS        the steps below it open a box of class CLASS (its picture is NAME.png)
     tap X Y / wait S /  game script lines (README) that open it
   close                 the steps below it close it again; afterwards no box may be open
@@ -39,7 +39,7 @@ CLASS_NAME = re.compile(r"\b[A-Z][A-Za-z]*(?:BoxView|View|Box)\b")
 BAD_LOG = re.compile(r"^(Layout: cannot read|Texture: cannot load|Script: )")
 
 
-TOWER_DEFAULTS = {"floors": "6", "gifts": "0", "channel": ""}
+TOWER_DEFAULTS = {"floors": "6", "gifts": "0", "channel": "", "rough": "1", "diamonds": ""}
 
 
 def parse(path):
@@ -85,6 +85,11 @@ def play(build, run, first, out, work):
                     "--clock", str(CLOCK + 5)], check=True)
     state = json.load(open(save))
     state["user"]["giftNumber"] = int(tower["gifts"])
+    if tower["rough"] == "0":
+        state["building"]["floor"] = [f for f in state["building"]["floor"]
+                                      if f["key"] // 1000 != 13]
+    if tower["diamonds"]:
+        state["user"]["diamond"] = int(tower["diamonds"])
     json.dump(state, open(save, "w"))
     subprocess.run([os.path.join(build, "tools", "saveinspector", "bz_saveinspector"),
                     "encipher", save, os.path.join(work, "BazaariumSave.json")],
