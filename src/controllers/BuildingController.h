@@ -109,6 +109,13 @@ class BuildingController : public BaseController {
     void elevatorTaskEnded(engine::Node* node);
 
   private:
+    // The steps of a tap on a floor: the elevator passenger's delivery (true when the tap went
+    // to the passenger), opening what an activated floor holds, and activating a built floor.
+    bool deliversPassenger(BaseFloorInfo* floor);
+    void openFloor(BaseFloorInfo* floor);
+    void activateBuiltFloor(BaseFloorInfo* floor);
+    // Adds the collection room on top of the tower.
+    static void openCollectionRoom();
     // The box the action came from has done its work.
     static void refreshNode(engine::Node* node);
     static int activatedFactories();

@@ -35,60 +35,74 @@ void BuildingController::clickFloor(engine::Node* /*node*/, BaseFloorInfo* floor
     if (floor == nullptr) {
         return;
     }
-    BuildingInfo* building = Models::building;
-    ElevatorInfo* elevator = building->getElevator();
-    if (elevator != nullptr && elevator->getState() == ElevatorAccepted) {
-        if (static_cast<int>(floor->getNumber()) == elevator->getTargetFloor()) {
-            elevator->setState(ElevatorDelivering);
-            hooks_.sendPoster(floor->getNumber());
-            hooks_.closeElevatorBox();
-        } else {
-            const std::string name =
-                elevator->getPassenger() != nullptr ? elevator->getPassenger()->name : "";
-            showTip(formatInfo(255, Configures::getInfo(InfoKeys::ElevatorWrongFloor).c_str(),
-                               name.c_str()));
-        }
+    if (deliversPassenger(floor)) {
         return;
     }
     if (floor->isBuilding()) {
         hooks_.showQuickFitment(floor, fastBuildPrice(floor));
         return;
     }
-    if (floor->isActivated()) {
-        switch (floor->getType()) {
-            case FloorTypeHall:
-                if (auto* box = openNormal<HallBoxView>()) {
-                    box->showBox(static_cast<HallInfo*>(floor));
-                }
-                break;
-            case FloorTypeFactory: {
-                auto* factory = static_cast<FactoryInfo*>(floor);
-                const int step = hooks_.guideStep();
-                const bool guided =
-                    !Models::user->isGuideFinish() && step != -1 && step != kGuideCollectStep;
-                if (!guided && !factory->getStockedGoods().empty()) {
-                    collectGoods(factory, hooks_.frontGoods(factory));
-                } else if (auto* box = openNormal<FactoryBoxView>()) {
-                    box->showBox(factory);
-                }
-                break;
-            }
-            case FloorTypeCollectionRoom:
-                if (auto* box = openTop<StoreRoomBoxView>()) {
-                    box->showBox(static_cast<CollectionRoomInfo*>(floor));
-                }
-                break;
-            case FloorTypeRough:
-                if (auto* box = openNormal<FloorSelectBoxView>()) {
-                    box->showBox(static_cast<RoughInfo*>(floor));
-                }
-                break;
-            default:
-                break;
-        }
+    if (!floor->isActivated()) {
+        activateBuiltFloor(floor);
         return;
     }
-    // Built and not yet activated: activate it.
+    openFloor(floor);
+}
+
+bool BuildingController::deliversPassenger(BaseFloorInfo* floor) {
+    ElevatorInfo* elevator = Models::building->getElevator();
+    if (elevator == nullptr || elevator->getState() != ElevatorAccepted) {
+        return false;
+    }
+    if (static_cast<int>(floor->getNumber()) == elevator->getTargetFloor()) {
+        elevator->setState(ElevatorDelivering);
+        hooks_.sendPoster(floor->getNumber());
+        hooks_.closeElevatorBox();
+    } else {
+        const std::string name =
+            elevator->getPassenger() != nullptr ? elevator->getPassenger()->name : "";
+        showTip(formatInfo(255, Configures::getInfo(InfoKeys::ElevatorWrongFloor).c_str(),
+                           name.c_str()));
+    }
+    return true;
+}
+
+void BuildingController::openFloor(BaseFloorInfo* floor) {
+    switch (floor->getType()) {
+        case FloorTypeHall:
+            if (auto* box = openNormal<HallBoxView>()) {
+                box->showBox(static_cast<HallInfo*>(floor));
+            }
+            break;
+        case FloorTypeFactory: {
+            auto* factory = static_cast<FactoryInfo*>(floor);
+            const int step = hooks_.guideStep();
+            const bool guided =
+                !Models::user->isGuideFinish() && step != -1 && step != kGuideCollectStep;
+            if (!guided && !factory->getStockedGoods().empty()) {
+                collectGoods(factory, hooks_.frontGoods(factory));
+            } else if (auto* box = openNormal<FactoryBoxView>()) {
+                box->showBox(factory);
+            }
+            break;
+        }
+        case FloorTypeCollectionRoom:
+            if (auto* box = openTop<StoreRoomBoxView>()) {
+                box->showBox(static_cast<CollectionRoomInfo*>(floor));
+            }
+            break;
+        case FloorTypeRough:
+            if (auto* box = openNormal<FloorSelectBoxView>()) {
+                box->showBox(static_cast<RoughInfo*>(floor));
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void BuildingController::activateBuiltFloor(BaseFloorInfo* floor) {
+    BuildingInfo* building = Models::building;
     floor->activateFloor();
     building->updateConfigure();
     if (building->getConfigure() != nullptr && Models::order != nullptr) {
@@ -101,15 +115,18 @@ void BuildingController::clickFloor(engine::Node* /*node*/, BaseFloorInfo* floor
     }
     if (factories >= Configures::system->collectionRoomOpenLimit &&
         building->getCollectionRoom() == nullptr) {
-        auto found = Configures::floors->find(BaseFloorInfo::kCollectionRoomKey);
-        if (found != Configures::floors->end()) {
-            building->fastBuildFloor(&found->second);
-        } else {
-            engine::log("Building: no collection room record %u",
-                        BaseFloorInfo::kCollectionRoomKey);
-        }
+        openCollectionRoom();
     }
     building->dirty = true;
+}
+
+void BuildingController::openCollectionRoom() {
+    auto found = Configures::floors->find(BaseFloorInfo::kCollectionRoomKey);
+    if (found == Configures::floors->end()) {
+        engine::log("Building: no collection room record %u", BaseFloorInfo::kCollectionRoomKey);
+        return;
+    }
+    Models::building->fastBuildFloor(&found->second);
 }
 
 void BuildingController::floorActivated(BaseFloorInfo* floor, int index) {
