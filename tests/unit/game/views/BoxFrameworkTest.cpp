@@ -146,7 +146,7 @@ TEST_F(BoxFramework, SingleInstanceBoxWhileOneIsOpen) {
     EXPECT_NE(scene->normalBoxes->createBox<ChargeBoxView>(), nullptr);
 }
 
-TEST_F(BoxFramework, PlaceholderActionsRunTheirCallbacksOnce) {
+TEST_F(BoxFramework, BoxActionsRunTheirCallbacksOnce) {
     int confirmed = 0;
     auto* lack = scene->topBoxes->createBox<GoodsConfromBoxView>();
     ASSERT_NE(lack, nullptr);
