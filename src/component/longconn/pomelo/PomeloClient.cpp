@@ -2,9 +2,10 @@
 
 #include <uv.h>
 
+#include <sys/socket.h>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -31,7 +32,7 @@ std::string dumpBody(json_t* body) {
 struct WriteRequest {
     uv_write_t request;
     std::string bytes;
-    Client::NotifyCallback written;  // notifies only
+    std::vector<Client::NotifyCallback> written;  // notifies only
 };
 
 }  // namespace
@@ -41,7 +42,12 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
     State state = State::Idle;
     bool stopping = false;
     bool silent = false;  // stopped by the owner: no events
-    std::deque<std::pair<std::string, NotifyCallback>> outbox;
+    // Bytes written straight from the sending thread; what the socket does not take at once
+    // waits here for the loop (in order), with the notifies waiting for it.
+    int fd = -1;
+    bool writing = false;  // a loop write is in flight
+    std::string backlog;
+    std::vector<NotifyCallback> backlogWritten;
     std::map<std::uint32_t, ResponseCallback> pending;
     std::uint32_t nextId = 1;
 
@@ -101,6 +107,11 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
             state = State::Handshaking;
         }
         tcp.data = this;
+        uv_os_fd_t socketFd = -1;
+        if (uv_fileno(reinterpret_cast<uv_handle_t*>(&tcp), &socketFd) == 0) {
+            std::lock_guard<std::mutex> lock(mutex);
+            fd = socketFd;
+        }
         uv_read_start(
             reinterpret_cast<uv_stream_t*>(&tcp),
             [](uv_handle_t*, size_t suggested, uv_buf_t* buffer) {
@@ -198,7 +209,6 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
             std::lock_guard<std::mutex> lock(mutex);
             state = State::Connected;
         }
-        flushOutbox();
         if (connected) {
             auto callback = std::move(connected);
             connected = nullptr;
@@ -266,45 +276,102 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
     }
 
     void writePackage(PackageType type, const std::string& body, NotifyCallback written) {
-        auto* write = new WriteRequest();
-        if (!encodePackage(type, body, write->bytes)) {
+        std::string bytes;
+        if (!encodePackage(type, body, bytes)) {
             if (written) {
                 written(-1);
             }
-            delete write;
             return;
         }
-        write->written = std::move(written);
+        sendBytes(std::move(bytes), std::move(written), true);
+    }
+
+    // Any thread. Writes at once when nothing waits before these bytes; the rest goes through
+    // the loop.
+    void sendBytes(std::string bytes, NotifyCallback written, bool onLoop) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (state == State::Closed || fd < 0) {
+            lock.unlock();
+            if (written) {
+                written(-1);
+            }
+            return;
+        }
+        std::size_t sent = 0;
+        if (!writing && backlog.empty()) {
+            const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                sent = static_cast<std::size_t>(n);
+            } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                // The loop sees the broken stream on its next read.
+                lock.unlock();
+                if (written) {
+                    written(-1);
+                }
+                return;
+            }
+            if (sent == bytes.size()) {
+                lock.unlock();
+                if (written) {
+                    written(0);
+                }
+                return;
+            }
+        }
+        backlog.append(bytes, sent, std::string::npos);
+        backlogWritten.push_back(std::move(written));
+        lock.unlock();
+        if (onLoop) {
+            flushBacklog();
+        } else {
+            uv_async_send(&wake);
+        }
+    }
+
+    // Loop thread: hands the backlog to libuv, one write at a time.
+    void flushBacklog() {
+        auto* write = new WriteRequest();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (writing || backlog.empty() || state == State::Closed) {
+                delete write;
+                return;
+            }
+            writing = true;
+            write->bytes.swap(backlog);
+            write->written.swap(backlogWritten);
+        }
         write->request.data = write;
         uv_buf_t buffer =
             uv_buf_init(write->bytes.data(), static_cast<unsigned>(write->bytes.size()));
         const int started = uv_write(&write->request, reinterpret_cast<uv_stream_t*>(&tcp), &buffer,
                                      1, [](uv_write_t* request, int status) {
                                          auto* done = static_cast<WriteRequest*>(request->data);
-                                         if (done->written) {
-                                             done->written(status == 0 ? 0 : -1);
+                                         auto* self =
+                                             static_cast<Impl*>(request->handle->loop->data);
+                                         {
+                                             std::lock_guard<std::mutex> lock(self->mutex);
+                                             self->writing = false;
+                                         }
+                                         for (auto& callback : done->written) {
+                                             if (callback) {
+                                                 callback(status == 0 ? 0 : -1);
+                                             }
                                          }
                                          delete done;
+                                         self->flushBacklog();
                                      });
         if (started != 0) {
-            if (write->written) {
-                write->written(-1);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                writing = false;
+            }
+            for (auto& callback : write->written) {
+                if (callback) {
+                    callback(-1);
+                }
             }
             delete write;
-        }
-    }
-
-    void flushOutbox() {
-        std::deque<std::pair<std::string, NotifyCallback>> queued;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (state != State::Connected) {
-                return;
-            }
-            queued.swap(outbox);
-        }
-        for (auto& [bytes, written] : queued) {
-            writePackage(PackageType::Data, bytes, std::move(written));
         }
     }
 
@@ -318,7 +385,7 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
             close(nullptr);
             return;
         }
-        flushOutbox();
+        flushBacklog();
     }
 
     // Ends the connection: a failed attempt, or a broken stream (with "disconnect").
@@ -339,7 +406,7 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
     // (when given) is emitted.
     void close(const char* event) {
         std::map<std::uint32_t, ResponseCallback> failed;
-        std::deque<std::pair<std::string, NotifyCallback>> unsent;
+        std::vector<NotifyCallback> unsent;
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (state == State::Closed) {
@@ -347,7 +414,9 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
             }
             state = State::Closed;
             failed.swap(pending);
-            unsent.swap(outbox);
+            unsent.swap(backlogWritten);
+            backlog.clear();
+            fd = -1;
         }
         uv_timer_stop(&heartbeat);
         uv_close(reinterpret_cast<uv_handle_t*>(&heartbeat), nullptr);
@@ -364,7 +433,7 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
         for (auto& [id, callback] : failed) {
             callback(-1, nullptr);
         }
-        for (auto& [bytes, written] : unsent) {
+        for (auto& written : unsent) {
             if (written) {
                 written(-1);
             }
@@ -396,9 +465,16 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
             if (message.type == MessageType::Request) {
                 pending[numbered.id] = std::move(response);
             }
-            outbox.emplace_back(std::move(bytes), std::move(written));
         }
-        uv_async_send(&wake);
+        std::string package;
+        if (!encodePackage(PackageType::Data, bytes, package)) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (message.type == MessageType::Request) {
+                pending.erase(*id);
+            }
+            return false;
+        }
+        sendBytes(std::move(package), std::move(written), false);
         return true;
     }
 };
