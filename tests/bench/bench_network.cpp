@@ -20,6 +20,7 @@
 
 #include "../../tools/publishupdate/UpdatePublisher.h"
 #include "../integration/network/Peers.h"
+#include "BenchSupport.h"
 #include "component/core/Settings.h"
 #include "component/longconn/LongConn.h"
 #include "component/updater/Updater.h"
@@ -100,8 +101,8 @@ void BM_LongConnRoundTripVsNodeClient(benchmark::State& state) {
     }
     // Rounds of ours and theirs take turns, so that both see the same load on the machine; the
     // medians are compared.
-    constexpr int kRounds = 7;
-    constexpr int kCount = 400;
+    const int kRounds = static_cast<int>(bench::size(7, 1));
+    const int kCount = static_cast<int>(bench::size(400, 10));
     const std::string command = "NODE_PATH='" + testsupport::buildDir() +
                                 "pomelo-peer/node_modules' node '" + testsupport::sourceDir() +
                                 "tests/bench/pomelo_client.js' " +
@@ -109,7 +110,7 @@ void BM_LongConnRoundTripVsNodeClient(benchmark::State& state) {
                                 "' " + std::to_string(kCount) + " 200";
     for (auto _ : state) {
         int answered = 0, failed = 0;
-        for (int i = 0; i < 200; ++i) {  // warm-up
+        for (int i = 0; i < static_cast<int>(bench::size(200, 5)); ++i) {  // warm-up
             echo(p.connection, i, &answered, &failed);
             spinUntil([&] { return answered == i + 1; }, 10);
         }
@@ -153,7 +154,7 @@ void BM_LongConnThousandInFlight(benchmark::State& state) {
         state.SkipWithError("the pomelo peer did not start");
         return;
     }
-    constexpr int kCount = 1000;
+    const int kCount = static_cast<int>(bench::size(1000, 20));
     int wrong = 0;
     double total = 0;
     for (auto _ : state) {
@@ -177,7 +178,7 @@ void BM_LongConnThousandInFlight(benchmark::State& state) {
         static_cast<double>(kCount) * static_cast<double>(state.iterations()) / total);
     state.counters["rounds_wrong"] = wrong;
 }
-BENCHMARK(BM_LongConnThousandInFlight)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongConnThousandInFlight)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 class Waiter : public UpdaterListener {
   public:
@@ -201,7 +202,7 @@ void BM_UpdaterTwentyMegabytesVsCurlUnzip(benchmark::State& state) {
     }
     // 20 files of 1 MiB that do not compress: a 20 MB archive.
     std::mt19937 random(3);
-    for (int f = 0; f < 20; ++f) {
+    for (int f = 0; f < static_cast<int>(bench::size(20, 1)); ++f) {
         std::string bytes(1 << 20, '\0');
         for (auto& b : bytes) {
             b = static_cast<char>(random());
@@ -267,6 +268,15 @@ void BM_UpdaterTwentyMegabytesVsCurlUnzip(benchmark::State& state) {
                     ours / rounds * 1e3, theirs / rounds * 1e3, ours / theirs);
     }
 }
-BENCHMARK(BM_UpdaterTwentyMegabytesVsCurlUnzip)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdaterTwentyMegabytesVsCurlUnzip)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const bool kRatios =
+    bench::ratioCounter(
+        "long-connection round trip (ours / Node client on pomelo-protocol), median",
+        "BM_LongConnRoundTripVsNodeClient", "ratio", 1.0) &&
+    bench::figure("1,000 requests in flight on one connection", "BM_LongConnThousandInFlight",
+                  "requests_per_s", "requests/s") &&
+    bench::ratioCounter("updater 20 MB download and unpacking (ours / curl + unzip)",
+                        "BM_UpdaterTwentyMegabytesVsCurlUnzip", "ratio", 1.3);
 
 }  // namespace

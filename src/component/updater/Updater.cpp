@@ -1,7 +1,5 @@
 #include "component/updater/Updater.h"
 
-#include <unzip.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -43,28 +41,6 @@ void finishCheck(UpdaterCheckerCBHolder* holder, const VersionUpdateInfo& info) 
         holder->callback(info);
     }
     delete holder;
-}
-
-// The sum of the sizes the archive's entries declare. minizip never inflates an entry past its
-// declared size, so this bounds what extracting the archive can write. False when the archive
-// cannot be read.
-bool declaredUnpackedSize(const std::string& path, std::uint64_t& total) {
-    unzFile zip = unzOpen64(path.c_str());
-    if (zip == nullptr) {
-        return false;
-    }
-    total = 0;
-    bool ok = true;
-    for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
-        unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
-            ok = false;
-            break;
-        }
-        total += info.uncompressed_size;
-    }
-    unzClose(zip);
-    return ok;
 }
 
 }  // namespace
@@ -321,21 +297,14 @@ void Updater::uncompressRes() {
     progress_.state = UpdaterProgress::UNPACKING;
     report();
     QN::FileUtilsExt::getInstance()->createDir(resourceDir_);
+    // Each archive may write at most the cap in all (and no single entry more than the zip
+    // utilities' own cap); a bigger one is refused before anything is written.
+    ZipFileUtils::Limits limits;
+    limits.maxTotalBytes = maxUnpackedBytes_;
+    limits.maxEntryBytes = std::min(limits.maxEntryBytes, maxUnpackedBytes_);
     for (const auto& download : info_.downloads) {
         const std::string path = getResZipFilePath(downloadDir_, download.version);
-        std::uint64_t unpacked = 0;
-        if (!declaredUnpackedSize(path, unpacked)) {
-            updateFailure("uncompress error!");
-            return;
-        }
-        if (unpacked > maxUnpackedBytes_) {
-            engine::log("updater: archive %d would unpack to %llu bytes, over the cap of %llu",
-                        download.version, static_cast<unsigned long long>(unpacked),
-                        static_cast<unsigned long long>(maxUnpackedBytes_));
-            updateFailure("uncompress error!");
-            return;
-        }
-        if (!ZipFileUtils::uncompressZipFile(path, resourceDir_)) {
+        if (!ZipFileUtils::uncompressZipFile(path, resourceDir_, limits)) {
             updateFailure("uncompress error!");
             return;
         }

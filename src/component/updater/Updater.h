@@ -109,8 +109,8 @@ class UpdaterHttpObserver : public engine::Ref {
 // version. All steps run on the GL thread.
 class Updater {
   public:
-    // The most that one archive may unpack to, unless the owner sets another cap.
-    static constexpr std::uint64_t kDefaultMaxUnpackedBytes = 512ull << 20;
+    // The most that one archive may unpack to in all, unless the owner sets another cap.
+    static constexpr std::uint64_t kDefaultMaxUnpackedBytes = 256ull << 20;
 
     // `resourceDir` is relative to the writable directory.
     static Updater* createInstance(const std::string& baseUrl, const std::string& resourceDir,
