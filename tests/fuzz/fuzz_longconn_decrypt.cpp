@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "component/crypto/Base64.h"
 #include "component/longconn/LongConnFilters.h"
 #include "component/utils/JsonUtils.h"
-#include "engine/base/Log.h"
 
 namespace {
 
@@ -32,11 +32,7 @@ rapidjson::Document* envelope(const std::string& d) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool quiet = [] {
-        engine::setLogSink([](const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
+    fuzzsupport::quiet();
     const std::string text(reinterpret_cast<const char*>(data), size);
     auto* whole = new rapidjson::Document();
     if (JsonUtils::parseFromString(*whole, text)) {
