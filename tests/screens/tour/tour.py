@@ -17,9 +17,6 @@ The tour file is a list of blocks, in one or more runs of the game:
   box NAME CLASS        the steps below it open a box of class CLASS (its picture is NAME.png)
     tap X Y / wait S /  game script lines (README) that open it
   close                 the steps below it close it again; afterwards no box may be open
-  pending CLASS         a box whose own screen is not done yet: while it shows the unfinished
-                        panel (its class name) the tour only says so; once it is finished it is
-                        checked like any other, and the tour asks for the line to go
 """
 
 import argparse
@@ -43,8 +40,8 @@ TOWER_DEFAULTS = {"floors": "6", "gifts": "0", "channel": "", "rough": "1", "dia
 
 
 def parse(path):
-    """The runs of the tour (each a tower and its boxes) and the pending classes."""
-    runs, pending, current, part = [], set(), None, None
+    """The runs of the tour, each a tower and its boxes."""
+    runs, current, part = [], None, None
     for number, raw in enumerate(open(path, encoding="utf-8"), 1):
         line = raw.split("#", 1)[0].strip()
         if not line:
@@ -67,13 +64,11 @@ def parse(path):
             part = "open"
         elif words[0] == "close" and len(words) == 1 and current is not None:
             part = "close"
-        elif words[0] == "pending" and len(words) == 2:
-            pending.add(words[1])
         elif current is not None and words[0] in ("tap", "wait", "drag", "key"):
             current[part].append(line)
         else:
             sys.exit(f"{path}:{number}: cannot read \"{raw.rstrip()}\"")
-    return runs, pending
+    return runs
 
 
 def play(build, run, first, out, work):
@@ -134,7 +129,7 @@ def shown_boxes(nodes):
     return [n for n in nodes if n["shown"] and n["type"].endswith("BoxView")]
 
 
-def check_box(box, nodes, pending):
+def check_box(box, nodes):
     """What is wrong with the box on screen, as lines; an empty list when nothing is."""
     opened = [n for n in shown_boxes(nodes) if n["type"] == box["class"]]
     if not opened:
@@ -144,9 +139,6 @@ def check_box(box, nodes, pending):
     words = [n.get("text") or n.get("title") or "" for n in inside]
     named = sorted({m for w in words for m in CLASS_NAME.findall(w)})
     faults = []
-    if box["class"] in pending and named:
-        box["unfinished"] = True
-        return faults
     if named:
         faults.append(f"{box['class']} shows a class name: {', '.join(named)}")
     if any(n.get("missing") for n in inside):
@@ -166,7 +158,7 @@ def main():
     a = ap.parse_args()
     out = os.path.abspath(a.out or os.path.join(a.build, "tour"))
     os.makedirs(out, exist_ok=True)
-    runs, pending = parse(a.tour)
+    runs = parse(a.tour)
 
     log, faults, boxes = [], [], []
     for run in runs:
@@ -182,18 +174,13 @@ def main():
             faults.append(f"{box['name']}: the tour did not get this far")
             continue
         faults += [f"{box['name']}: {f}" for f in
-                   check_box(box, load_tree(box["stem"] + ".json"), pending)]
+                   check_box(box, load_tree(box["stem"] + ".json"))]
         still = shown_boxes(load_tree(box["stem"] + ".closed.json"))
         if still:
             faults.append(f"{box['name']}: still open after closing: " +
                           ", ".join(n["type"] for n in still))
     for box in boxes:
-        if box["class"] in pending and box.get("unfinished"):
-            print(f"pending   {box['name']}: {box['class']} still shows the unfinished panel")
-        elif box["class"] in pending:
-            print(f"finished  {box['name']}: {box['class']} is finished; drop its pending line")
-        else:
-            print(f"box       {box['name']}: {box['class']} -> {box['stem']}.png")
+        print(f"box       {box['name']}: {box['class']} -> {box['stem']}.png")
     for f in faults:
         print("FAULT    ", f)
     if faults:
