@@ -10,9 +10,10 @@ missing, or when the game reports a bad script line.
 
 The tour file is a list of blocks, in one or more runs of the game:
 
-  tower [floors=N] [gifts=N] [channel=NAME] [rough=0] [diamonds=N]
+  tower [floors=N] [gifts=N] [channel=NAME] [rough=0] [diamonds=N] [freebed=1]
                         starts a new run on a fresh tower (6 floors with a rough one on top, no
-                        gift pack bought, the desktop channel, the tower's diamonds unless told);
+                        gift pack bought, the desktop channel, the tower's diamonds, every bed
+                        taken unless told; freebed=1 makes the hall's first bed a free one);
                         the boxes before the first such line run on the default tower
   box NAME CLASS        the steps below it open a box of class CLASS (its picture is NAME.png)
     tap X Y / wait S /  game script lines (README) that open it
@@ -36,7 +37,8 @@ CLASS_NAME = re.compile(r"\b[A-Z][A-Za-z]*(?:BoxView|View|Box)\b")
 BAD_LOG = re.compile(r"^(Layout: cannot read|Texture: cannot load|Script: )")
 
 
-TOWER_DEFAULTS = {"floors": "6", "gifts": "0", "channel": "", "rough": "1", "diamonds": ""}
+TOWER_DEFAULTS = {"floors": "6", "gifts": "0", "channel": "", "rough": "1", "diamonds": "",
+                  "freebed": "0"}
 
 
 def parse(path):
@@ -85,6 +87,12 @@ def play(build, run, first, out, work):
                                       if f["key"] // 1000 != 13]
     if tower["diamonds"]:
         state["user"]["diamond"] = int(tower["diamonds"])
+    if tower["freebed"] == "1":
+        hall = next(f for f in state["building"]["floor"] if f["key"] // 1000 == 10)
+        hall["bed"].insert(0, {"state": 1})
+        for resident in state["building"]["resident"].values():
+            if resident.get("hall") == hall["number"]:
+                resident["bed"] += 1
     json.dump(state, open(save, "w"))
     subprocess.run([os.path.join(build, "tools", "saveinspector", "bz_saveinspector"),
                     "encipher", save, os.path.join(work, "BazaariumSave.json")],
