@@ -1,17 +1,12 @@
 #include <curl/curl.h>
 
-#include <mutex>
 #include <string>
 
 #include "component/http/QNHttpRequest.h"
 #include "component/http/QNHttpTransport.h"
+#include "engine/network/CurlSetup.h"
 
 namespace {
-
-void initialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::size_t appendTo(char* data, std::size_t size, std::size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);
@@ -55,13 +50,12 @@ class CURLRaii {
         for (const auto& line : request.getHeaders()) {
             headers_ = curl_slist_append(headers_, line.c_str());
         }
-        bool ok = setOption(CURLOPT_NOSIGNAL, 1L) && setOption(CURLOPT_ERRORBUFFER, errorBuffer);
+        // Shared with the engine's client: no signals, http and https only, peers verified.
+        bool ok = engine::curlsetup::applyCommonOptions(curl_) &&
+                  setOption(CURLOPT_ERRORBUFFER, errorBuffer);
         ok = ok && setOption(CURLOPT_TIMEOUT, static_cast<long>(limits.transferTimeoutSeconds));
         ok = ok &&
              setOption(CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.connectTimeoutSeconds));
-        // Peer certificate and host name verification stay at libcurl's defaults (on).
-        ok = ok && setOption(CURLOPT_PROTOCOLS_STR, "http,https") &&
-             setOption(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         if (headers_ != nullptr) {
             ok = ok && setOption(CURLOPT_HTTPHEADER, headers_);
         }
@@ -144,7 +138,7 @@ class CURLRaii {
 
 bool CurlHttpTransport::perform(const QNHttpRequest& request, QNHttpResponse& response,
                                 const Limits& limits, const Progress& progress) {
-    initialiseCurlOnce();
+    engine::curlsetup::initialiseOnce();
     // Only the worker uses libcurl, one transfer at a time, so one buffer serves them all.
     static char errorBuffer[256];
     errorBuffer[0] = '\0';

@@ -9,15 +9,11 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/network/CurlSetup.h"
 
 namespace engine {
 
 namespace {
-
-void initialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Transfer {
     HttpResponse* response = nullptr;
@@ -83,7 +79,7 @@ std::string HttpResponse::header(const std::string& name) const {
 }
 
 HttpClient::HttpClient() {
-    initialiseCurlOnce();
+    curlsetup::initialiseOnce();
     // The director must outlive the worker, which hands answers to its scheduler: statics are
     // destroyed in the reverse order of their construction.
     Director::getInstance();
@@ -168,17 +164,13 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const std::string& 
     const long timeoutMs = std::lround(std::max(0.001f, request.timeoutSeconds) * 1000.0f);
 
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curlsetup::applyCommonOptions(curl);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caBundle.empty()) {
         curl_easy_setopt(curl, CURLOPT_CAINFO, caBundle.c_str());
     }
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
