@@ -6,19 +6,23 @@
 // walking residents) plus the scene's drawing. The plain frame draws, with SDL_RenderCopyF,
 // one textured quad for every picture the scene shows on screen at that moment: each visible
 // sprite, image, button, armature bone and bitmap-font glyph, and each text line, at its place
-// and size (the list is gathered between frames, untimed). Both render into the same headless
-// 480 x 800 software frame, interleaved; the counters give their medians and the ratio, and
-// the engine time should not grow with the floors off screen.
+// and size (the list is gathered between frames, untimed), from copies of the pictures scaled
+// to those sizes once beforehand, as the engine keeps its own scaled copies. Both render into
+// the same headless 480 x 800 software frame, interleaved; the counters give their medians,
+// 99th percentiles and ratios, and the engine time should not grow with the floors off screen.
 #include <SDL.h>
 #include <unistd.h>
 #include "BenchSupport.h"
+#include "TowerScene.h"
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -50,52 +54,6 @@
 using namespace engine;
 
 namespace {
-
-std::string repoDir() {
-    return testsupport::sourceDir();
-}
-
-std::string buildDir() {
-    return testsupport::buildDir();
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// A tower of `count` floors: the hall, factories 11001-11022 in turn (every other one making
-// something, with goods on its floor and two workers), and rough floors above floor 40.
-std::string towerState(int count) {
-    std::string floors = R"([{"number": 1, "left_time": 0, "activated": true, "key": 10001,
-        "bed": [{"id": 10003, "state": 0}, {"id": 10004, "state": 0}]})";
-    std::string residents = R"("10003": {"id": 10003, "factory": 0, "work": 0, "hall": 1, "bed": 0},
-        "10004": {"id": 10004, "factory": 0, "work": 0, "hall": 1, "bed": 1})";
-    for (int n = 2; n <= count; ++n) {
-        const int kind = 11001 + (n - 2) % 22;
-        std::string floor;
-        if (n > 40) {
-            floor = R"({"number": )" + std::to_string(n) +
-                    R"(, "left_time": 0, "activated": true, "key": 13001})";
-        } else {
-            floor = R"({"number": )" + std::to_string(n) +
-                    R"(, "left_time": 0, "activated": true, "key": )" + std::to_string(kind) +
-                    R"(, "stockedGoods": {")" + std::to_string(n * 10) + R"(": 102, ")" +
-                    std::to_string(n * 10 + 1) + R"(": 102}})";
-        }
-        floors += ", " + floor;
-    }
-    floors += "]";
-    return R"({"app": {"effectAudio": false, "bgAudio": false},
-        "user": {"goods": {"102": 5}, "stuff": {}, "achievement": {}, "coin": 12840,
-                 "diamond": 236, "letter": 5, "leftTime": 1700000000, "basicallyGoodsCount": 60,
-                 "bagLevel": 1, "warehouseLevel": 1, "guideFinish": true, "giftNumber": 0},
-        "building": {"resident": {)" +
-           residents + R"(}, "floor": )" + floors + R"(},
-        "order": {"generated": []}})";
-}
 
 struct Drawn {
     Texture* texture;
@@ -182,63 +140,64 @@ void gather(Node* node, std::vector<Drawn>& list, Texture* stand) {
     }
 }
 
-double median(std::vector<double> v) {
+// The value below which `share` of the samples lie (0.5: the median, 0.99: the 99th percentile).
+double percentile(std::vector<double> v, double share) {
+    if (v.empty()) {
+        return 0;
+    }
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    const auto at = static_cast<std::size_t>(share * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(at, v.size() - 1)];
 }
 
-// The building scene of a tower of `floors` floors on a fresh headless 480 x 800 stage, the top
-// bar rolled in and one frame drawn. Null when it cannot be built.
-BuildingSceneView* buildTower(int floors) {
-    engine::setLogSink([](const std::string&) {});
-    Stage* stage = Stage::getInstance();
-    stage->reset();
-    Director::getInstance()->reset();
-    stage->install();
-    TimerManager::getInstance()->resetForTest();
-    NotificationManager::getInstance()->reset();
-    auto view = View::createHeadless(480, 800);
-    view->setDesignResolutionSize(480, 800, ResolutionPolicy::FixedWidth);
-    stage->setView(std::move(view));
-
-    Configures::setPayChannel("dev");
-    Configures::init([](const std::string& path) {
-        return readText(repoDir() + "content/configures/" + path.substr(path.rfind('/') + 1));
-    });
-    FileUtils::getInstance()->setSearchPaths({repoDir() + "content/layouts/", buildDir() + "res/"});
-    auto* resources = ResourceManager::getInstance();
-    if (resources->mainLayout != nullptr) {
-        resources->mainLayout->release();
+// Plain SDL's own copies of the pictures at the sizes they are drawn, each scaled once (linear
+// filtering) the first time it is asked for, outside the timed frames: the plain side then only
+// copies pixels, as a hand-written game that prepared its art for the screen would.
+class ScaledOnce {
+  public:
+    explicit ScaledOnce(SDL_Renderer* renderer) : renderer_(renderer) {}
+    ~ScaledOnce() {
+        for (auto& [key, texture] : made_) {
+            SDL_DestroyTexture(texture);
+        }
     }
-    resources->mainLayout = LayoutLoader::createNode(ResourceManager::kMainLayout);
-    resources->mainLayout->retain();
-
-    Models::clear();
-    rapidjson::Document document;
-    const std::string text = towerState(floors);
-    document.Parse(text.c_str(), text.size());
-    Models::initWithDocument(document);
-    BuildingSceneView* scene = BuildingSceneView::create();
-    if (scene == nullptr) {
-        return nullptr;
+    SDL_Texture* get(Texture* picture, SDL_FRect& dst) {
+        const int w = std::max(1, static_cast<int>(dst.w + 0.5f));
+        const int h = std::max(1, static_cast<int>(dst.h + 0.5f));
+        dst.w = static_cast<float>(w);
+        dst.h = static_cast<float>(h);
+        SDL_Surface* source = picture->getSurface();
+        if (source == nullptr || (source->w == w && source->h == h)) {
+            return picture->getSDLTexture(renderer_);
+        }
+        const Key key{picture, w, h};
+        auto found = made_.find(key);
+        if (found != made_.end()) {
+            return found->second;
+        }
+        SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        if (SDL_SoftStretchLinear(source, nullptr, scaled, nullptr) != 0) {
+            SDL_BlitScaled(source, nullptr, scaled, nullptr);
+        }
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, scaled);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_FreeSurface(scaled);
+        made_[key] = texture;
+        return texture;
     }
-    stage->runWithScene(scene);
-    Director::getInstance()->advance(3);  // the top bar has rolled in
-    stage->drawFrame();
-    return scene;
-}
 
-void tearDown() {
-    Models::clear();
-    Stage::getInstance()->reset();
-    engine::setLogSink({});
-}
+  private:
+    using Key = std::tuple<Texture*, int, int>;
+    SDL_Renderer* renderer_;
+    std::map<Key, SDL_Texture*> made_;
+};
 
 // One drag of the tower: a finger down in the middle of the screen, 30 moves of 4 points up and
 // down again, and up, dispatched as the window delivers them (no frames in between). The time
 // per drag should not depend on the floors the tower has above and below the screen.
 void BM_DragOverTower(benchmark::State& state) {
-    if (buildTower(static_cast<int>(state.range(0))) == nullptr) {
+    if (bench::buildTower(static_cast<int>(state.range(0))) == nullptr) {
         return state.SkipWithError("the building scene cannot be built");
     }
     EventDispatcher* touches = Stage::getInstance()->getEventDispatcher();
@@ -252,12 +211,12 @@ void BM_DragOverTower(benchmark::State& state) {
         touches->dispatchTouch(TouchPhase::Ended, 0, at);
     }
     state.counters["listeners"] = static_cast<double>(touches->getListenerCount());
-    tearDown();
+    bench::tearDownTower();
 }
 
 void BM_MainScreenAgainstPlainSDL(benchmark::State& state) {
     const int floors = static_cast<int>(state.range(0));
-    BuildingSceneView* scene = buildTower(floors);
+    BuildingSceneView* scene = bench::buildTower(floors);
     if (scene == nullptr) {
         state.SkipWithError("the building scene cannot be built");
         return;
@@ -265,36 +224,49 @@ void BM_MainScreenAgainstPlainSDL(benchmark::State& state) {
     Stage* stage = Stage::getInstance();
     SDL_Renderer* sdl = stage->getView()->getRenderer();
     Texture* stand = TextureCache::getInstance()->addImage("resident/head/1.png");
+    ScaledOnce scaledOnce(sdl);
 
     using Clock = std::chrono::steady_clock;
     std::vector<double> engineTimes;
     std::vector<double> plainTimes;
     std::size_t drawn = 0;
+    std::vector<Drawn> plain;
+    std::vector<std::pair<SDL_Texture*, SDL_FRect>> copies;
     for (auto _ : state) {
-        std::vector<Drawn> plain;
+        plain.clear();
         gather(scene, plain, stand);
         drawn = plain.size();
+        copies.clear();
+        for (Drawn& d : plain) {
+            SDL_Texture* texture = scaledOnce.get(d.texture, d.dst);
+            copies.emplace_back(texture, d.dst);
+        }
         auto t0 = Clock::now();
         Director::getInstance()->step(1);
         stage->drawFrame();
         auto t1 = Clock::now();
         SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
         SDL_RenderClear(sdl);
-        for (const Drawn& d : plain) {
-            SDL_RenderCopyF(sdl, d.texture->getSDLTexture(sdl), nullptr, &d.dst);
+        for (const auto& [texture, dst] : copies) {
+            SDL_RenderCopyF(sdl, texture, nullptr, &dst);
         }
         SDL_RenderFlush(sdl);
         auto t2 = Clock::now();
         engineTimes.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         plainTimes.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
-    const double e = median(engineTimes);
-    const double p = median(plainTimes);
+    const double e = percentile(engineTimes, 0.5);
+    const double p = percentile(plainTimes, 0.5);
+    const double e99 = percentile(engineTimes, 0.99);
+    const double p99 = percentile(plainTimes, 0.99);
     state.counters["engine_ms"] = e;
     state.counters["plain_ms"] = p;
+    state.counters["engine_p99_ms"] = e99;
+    state.counters["plain_p99_ms"] = p99;
     state.counters["ratio"] = p > 0 ? e / p : 0;
+    state.counters["ratio_p99"] = p99 > 0 ? e99 / p99 : 0;
     state.counters["pictures"] = static_cast<double>(drawn);
-    tearDown();
+    bench::tearDownTower();
 }
 
 }  // namespace
@@ -312,10 +284,16 @@ namespace {
 [[maybe_unused]] const bool kRatios =
     bench::compare("drag over 300 floors / over 30 floors (touch dispatch)", "BM_DragOverTower/300",
                    "BM_DragOverTower/30", 1.1) &&
-    bench::ratioCounter("frame at 30 floors (engine / plain SDL), p50",
+    bench::ratioCounter("frame at 30 floors (engine / plain SDL scaled once), p50",
                         "BM_MainScreenAgainstPlainSDL/30", "ratio", 1.0) &&
-    bench::ratioCounter("frame at 100 floors (engine / plain SDL), p50",
+    bench::ratioCounter("frame at 30 floors (engine / plain SDL scaled once), p99",
+                        "BM_MainScreenAgainstPlainSDL/30", "ratio_p99", 1.0) &&
+    bench::ratioCounter("frame at 100 floors (engine / plain SDL scaled once), p50",
                         "BM_MainScreenAgainstPlainSDL/100", "ratio", 1.0) &&
-    bench::ratioCounter("frame at 300 floors (engine / plain SDL), p50",
-                        "BM_MainScreenAgainstPlainSDL/300", "ratio", 1.0);
+    bench::ratioCounter("frame at 100 floors (engine / plain SDL scaled once), p99",
+                        "BM_MainScreenAgainstPlainSDL/100", "ratio_p99", 1.0) &&
+    bench::ratioCounter("frame at 300 floors (engine / plain SDL scaled once), p50",
+                        "BM_MainScreenAgainstPlainSDL/300", "ratio", 1.0) &&
+    bench::ratioCounter("frame at 300 floors (engine / plain SDL scaled once), p99",
+                        "BM_MainScreenAgainstPlainSDL/300", "ratio_p99", 1.0);
 }  // namespace

@@ -333,11 +333,23 @@ void Armature::applyPose() {
     const MovementData* movement =
         movement_ >= 0 ? &data_->movements[static_cast<std::size_t>(movement_)] : nullptr;
     const auto frame = static_cast<float>(frame_);
+    bool moved = false;
     for (std::size_t i = 0; i < bones_.size(); ++i) {
         Bone& bone = *bones_[i];
-        bone.pose_ = movement != nullptr ? movement->sample(i, frame, bone.rest_) : bone.rest_;
+        const BonePose pose =
+            movement != nullptr ? movement->sample(i, frame, bone.rest_) : bone.rest_;
+        const BonePose& was = bone.pose_;
+        moved = moved || pose.position.x != was.position.x || pose.position.y != was.position.y ||
+                pose.rotation != was.rotation || pose.scaleX != was.scaleX ||
+                pose.scaleY != was.scaleY || pose.opacity != was.opacity ||
+                pose.display != was.display;
+        bone.pose_ = pose;
     }
     worldDirty_ = true;
+    // A movement holding still (a figure standing) does not wake the frame loop.
+    if (moved) {
+        changed();
+    }
 }
 
 void Armature::updateWorld() {
@@ -360,6 +372,7 @@ Bone* Armature::getBone(const std::string& name) const {
 }
 
 bool Armature::changeDisplay(const std::string& bone, const std::string& image, int index) {
+    changed();
     Bone* b = getBone(bone);
     if (b == nullptr) {
         if (data_ != nullptr) {

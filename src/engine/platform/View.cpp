@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include "engine/base/Log.h"
+#include "engine/base/Redraw.h"
 #include "engine/renderer/Texture.h"
 
 namespace engine {
@@ -221,6 +222,12 @@ bool View::saveToPNG(const std::string& path) {
     return ok;
 }
 
+void View::waitForEvent(int milliseconds) {
+    if (window_ != nullptr && milliseconds > 0) {
+        SDL_WaitEventTimeout(nullptr, milliseconds);
+    }
+}
+
 bool View::pollEvents() {
     if (window_ == nullptr) {
         return !closeRequested_;
@@ -253,9 +260,13 @@ bool View::pollEvents() {
                             onBackground();
                         }
                     }
-                } else if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
-                           event.window.event == SDL_WINDOWEVENT_SHOWN ||
-                           event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    Redraw::mark();  // the window's picture was lost or resized
+                }
+                if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                    event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    event.window.event == SDL_WINDOWEVENT_EXPOSED) {
                     if (inBackground_) {
                         inBackground_ = false;
                         if (onForeground) {

@@ -73,6 +73,9 @@ class View {
     // the back key; minimising or hiding calls onBackground, restoring onForeground; closing the
     // window sets shouldClose(). Returns false once the window should close.
     bool pollEvents();
+    // Sleeps until an event arrives or `milliseconds` pass (the event stays queued for
+    // pollEvents). Returns at once without a window.
+    void waitForEvent(int milliseconds);
     bool shouldClose() const { return closeRequested_; }
     void requestClose() { closeRequested_ = true; }
 

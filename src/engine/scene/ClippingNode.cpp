@@ -27,6 +27,7 @@ ClippingNode::~ClippingNode() {
 }
 
 void ClippingNode::setStencil(Node* stencil) {
+    changed();
     if (stencil != nullptr) {
         stencil->retain();
     }

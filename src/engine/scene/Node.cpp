@@ -272,23 +272,36 @@ void Node::onExit() {
 // ---- geometry
 
 void Node::setPosition(const Vec2& position) {
+    if (position == position_) {
+        return;  // setting what stands changes nothing, and wakes nothing
+    }
     position_ = position;
     transformDirty_ = true;
+    changed();
 }
 
 void Node::setAnchorPoint(const Vec2& anchor) {
+    if (anchor == anchorPoint_) {
+        return;
+    }
     anchorPoint_ = anchor;
     transformDirty_ = true;
+    changed();
 }
 
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
     ignoreAnchor_ = ignore;
     transformDirty_ = true;
+    changed();
 }
 
 void Node::setContentSize(const Size& size) {
+    if (size == contentSize_) {
+        return;
+    }
     contentSize_ = size;
     transformDirty_ = true;
+    changed();
 }
 
 void Node::setScale(float scale) {
@@ -296,9 +309,13 @@ void Node::setScale(float scale) {
 }
 
 void Node::setScale(float scaleX, float scaleY) {
+    if (scaleX == scaleX_ && scaleY == scaleY_) {
+        return;
+    }
     scaleX_ = scaleX;
     scaleY_ = scaleY;
     transformDirty_ = true;
+    changed();
 }
 
 void Node::setScaleX(float scale) {
@@ -309,18 +326,24 @@ void Node::setScaleY(float scale) {
 }
 
 void Node::setRotation(float degrees) {
+    if (degrees == rotationX_ && degrees == rotationY_) {
+        return;
+    }
     rotationX_ = rotationY_ = degrees;
     transformDirty_ = true;
+    changed();
 }
 
 void Node::setRotationSkewX(float degrees) {
     rotationX_ = degrees;
     transformDirty_ = true;
+    changed();
 }
 
 void Node::setRotationSkewY(float degrees) {
     rotationY_ = degrees;
     transformDirty_ = true;
+    changed();
 }
 
 Affine Node::getNodeToParentTransform() const {
@@ -395,7 +418,11 @@ Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
 void Node::setVisible(bool visible) {
     if (visible != visible_) {
         visible_ = visible;
-        graphChanged();
+        ++graphRevision_;
+        // Shown or hidden, the change is seen when the parent is.
+        if (!Redraw::isPending() && running_ && shownFrom(parent_)) {
+            Redraw::mark();
+        }
     }
 }
 

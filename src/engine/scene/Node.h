@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Redraw.h"
 #include "engine/base/Ref.h"
 #include "engine/scene/Geometry.h"
 
@@ -116,21 +117,40 @@ class Node : public Ref {
     // --- looks
     virtual void setVisible(bool visible);
     bool isVisible() const { return visible_; }
-    virtual void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
+    virtual void setOpacity(std::uint8_t opacity) {
+        if (opacity != opacity_) {
+            opacity_ = opacity;
+            changed();
+        }
+    }
     std::uint8_t getOpacity() const { return opacity_; }
     // The opacity it is drawn with: its own times that of each ancestor that cascades its
     // opacity to its children (nodes do by default; colour layers do not).
     std::uint8_t getDisplayedOpacity() const;
-    void setCascadeOpacityEnabled(bool enabled) { cascadeOpacity_ = enabled; }
+    void setCascadeOpacityEnabled(bool enabled) {
+        cascadeOpacity_ = enabled;
+        changed();
+    }
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
-    virtual void setColor(const Color3B& color) { color_ = color; }
+    virtual void setColor(const Color3B& color) {
+        if (!(color == color_)) {
+            color_ = color;
+            changed();
+        }
+    }
     const Color3B& getColor() const { return color_; }
     // Tints pass to the children only from ancestors that cascade their colour (off by default).
     Color3B getDisplayedColor() const;
-    void setCascadeColorEnabled(bool enabled) { cascadeColor_ = enabled; }
+    void setCascadeColorEnabled(bool enabled) {
+        cascadeColor_ = enabled;
+        changed();
+    }
     bool isCascadeColorEnabled() const { return cascadeColor_; }
     // Draws this node's own pictures in grey (luma weights 0.299, 0.587, 0.114, alpha kept).
-    virtual void setGreyed(bool grey) { greyed_ = grey; }
+    virtual void setGreyed(bool grey) {
+        greyed_ = grey;
+        changed();
+    }
     bool isGreyed() const { return greyed_; }
 
     // --- identity
@@ -193,7 +213,25 @@ class Node : public Ref {
 
   protected:
     Node();
-    static void graphChanged() { ++graphRevision_; }
+    void graphChanged() {
+        ++graphRevision_;
+        changed();
+    }
+    // Marks the stage for a redraw when this node is shown on the running scene (it and every
+    // ancestor visible); what nobody can see does not wake the frame loop.
+    void changed() const {
+        if (!Redraw::isPending() && running_ && shownFrom(this)) {
+            Redraw::mark();
+        }
+    }
+    static bool shownFrom(const Node* node) {
+        for (; node != nullptr; node = node->parent_) {
+            if (!node->visible_) {
+                return false;
+            }
+        }
+        return true;
+    }
     static inline unsigned long long graphRevision_ = 0;
     DrawState childState(const DrawState& parent) const;
     void visitChildren(Renderer& renderer, const DrawState& self, bool before);

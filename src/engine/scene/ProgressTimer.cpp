@@ -23,6 +23,7 @@ ProgressTimer::~ProgressTimer() {
 }
 
 void ProgressTimer::setSprite(Sprite* sprite) {
+    changed();
     if (sprite != nullptr) {
         sprite->retain();
         setContentSize(sprite->getContentSize());
@@ -34,6 +35,7 @@ void ProgressTimer::setSprite(Sprite* sprite) {
 }
 
 void ProgressTimer::setPercentage(float percent) {
+    changed();
     percentage_ = std::clamp(percent, 0.0f, 100.0f);
 }
 

@@ -15,16 +15,28 @@ class ProgressTimer : public Node {
     static ProgressTimer* create(Sprite* sprite);
     ~ProgressTimer() override;
 
-    void setType(Type type) { type_ = type; }
+    void setType(Type type) {
+        type_ = type;
+        changed();
+    }
     Type getType() const { return type_; }
     void setPercentage(float percent);
     float getPercentage() const { return percentage_; }
     // Bar: (0, y) grows rightwards, (1, y) leftwards; radial: the centre of the sweep.
-    void setMidpoint(const Vec2& midpoint) { midpoint_ = midpoint; }
+    void setMidpoint(const Vec2& midpoint) {
+        midpoint_ = midpoint;
+        changed();
+    }
     const Vec2& getMidpoint() const { return midpoint_; }
     // Bar: (1, 0) horizontal, (0, 1) vertical.
-    void setBarChangeRate(const Vec2& rate) { barChangeRate_ = rate; }
-    void setReverseDirection(bool reverse) { reverse_ = reverse; }
+    void setBarChangeRate(const Vec2& rate) {
+        barChangeRate_ = rate;
+        changed();
+    }
+    void setReverseDirection(bool reverse) {
+        reverse_ = reverse;
+        changed();
+    }
     Sprite* getSprite() const { return sprite_; }
     void setSprite(Sprite* sprite);
 

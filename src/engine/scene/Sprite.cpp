@@ -112,6 +112,7 @@ void Sprite::setTexture(const std::string& file) {
 }
 
 void Sprite::setTexture(Texture* texture) {
+    changed();
     if (texture == texture_) {
         return;
     }
@@ -123,6 +124,7 @@ void Sprite::setTexture(Texture* texture) {
 }
 
 void Sprite::setTextureRect(const Rect& rect) {
+    changed();
     rect_ = rect;
     setContentSize(rect.size);
 }

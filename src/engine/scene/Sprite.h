@@ -28,8 +28,14 @@ class Sprite : public Node {
     void setTextureRect(const Rect& rect);
     Texture* getTexture() const { return texture_; }
     const Rect& getTextureRect() const { return rect_; }
-    void setFlippedX(bool flipped) { flipX_ = flipped; }
-    void setFlippedY(bool flipped) { flipY_ = flipped; }
+    void setFlippedX(bool flipped) {
+        flipX_ = flipped;
+        changed();
+    }
+    void setFlippedY(bool flipped) {
+        flipY_ = flipped;
+        changed();
+    }
     bool isFlippedX() const { return flipX_; }
     bool isFlippedY() const { return flipY_; }
 

@@ -35,9 +35,11 @@ void Stage::wireView() {
         return;
     }
     view_->onTouch = [this](TouchPhase phase, int id, Vec2 point) {
+        Redraw::mark();  // what a finger touches may light up
         eventDispatcher_->injectTouch(phase, id, point);
     };
     view_->onKeyReleased = [this](KeyCode key) {
+        Redraw::mark();
         eventDispatcher_->dispatchKey(key, true);
         eventDispatcher_->dispatchKey(key, false);
     };
@@ -75,6 +77,7 @@ void Stage::runWithScene(Scene* scene) {
     }
     scene->retain();
     running_ = scene;
+    Redraw::mark();
     running_->onEnter();
     running_->onEnterTransitionDidFinish();
 }
@@ -108,6 +111,7 @@ void Stage::applyPendingScene() {
         old->cleanup();
     }
     running_ = incoming;
+    Redraw::mark();
     running_->onEnter();
     running_->onEnterTransitionDidFinish();
     if (old != nullptr) {
@@ -118,7 +122,7 @@ void Stage::applyPendingScene() {
 void Stage::frame(float dt) {
     applyPendingScene();
     actionManager_->update(dt);
-    if (view_ && !view_->isHeadless()) {
+    if (view_ && !view_->isHeadless() && needsRedraw()) {
         drawFrame();
         view_->present();
     }
@@ -143,6 +147,8 @@ void Stage::drawFrame() {
     }
     running_->visit(renderer, DrawState{});
     SDL_RenderFlush(view_->getRenderer());
+    // What the drawing itself settled (a label laid out on first draw) is in this picture.
+    Redraw::drawn();
 }
 
 bool Stage::captureFrame(const std::string& path) {
@@ -156,10 +162,19 @@ bool Stage::captureFrame(const std::string& path) {
 
 int Stage::runLoop() {
     ended_ = false;
+    Redraw::mark();
     while (!ended_ && view_ && view_->pollEvents()) {
-        Director::getInstance()->mainLoop();
-        if (!Director::getInstance()->isAnimating()) {
-            SDL_Delay(16);  // stopped loop (in background): wait for the window to come back
+        const Uint64 start = SDL_GetPerformanceCounter();
+        Director* director = Director::getInstance();
+        director->mainLoop();
+        // Whatever the frame did (drawn and presented, or nothing to draw), the rest of the
+        // frame's time is slept away, woken early by an event; a stopped loop (in background)
+        // waits a frame at a time for the window to come back.
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                             static_cast<double>(SDL_GetPerformanceFrequency());
+        const double left = static_cast<double>(director->getAnimationInterval()) - spent;
+        if (left > 0.001) {
+            view_->waitForEvent(static_cast<int>(left * 1000.0));
         }
     }
     return 0;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/Redraw.h"
 #include "engine/platform/View.h"
 #include "engine/scene/Geometry.h"
 
@@ -17,7 +18,8 @@ class Scene;
 // manager and the event dispatcher. install() puts it on the director's frame hook, so each frame
 // runs the schedules (director), then the actions, a pending scene change, and the drawing.
 //
-// A window draws every frame. A headless view draws only when a capture is asked for, so a script
+// A window draws a frame only when something changed (needsRedraw) and otherwise waits for the
+// next event or frame time. A headless view draws only when a capture is asked for, so a script
 // can step through hours of game time quickly; the frame it captures is drawn from the scene as
 // it stands at that moment, with the very same code the window uses.
 class Stage {
@@ -43,6 +45,11 @@ class Stage {
     Scene* getRunningScene() const { return running_; }
     // Applies a pending replacement now (tests, and the frame hook).
     void applyPendingScene();
+
+    // Whether the next frame must be drawn: something shown changed since the last drawing (see
+    // Redraw), or a scene is waiting to take over. The window's loop draws only then and
+    // otherwise sleeps until the next event or frame; any other frame loop asks the same.
+    bool needsRedraw() const { return Redraw::isPending() || next_ != nullptr; }
 
     // Draws the running scene into the view now.
     void drawFrame();

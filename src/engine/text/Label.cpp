@@ -188,40 +188,48 @@ Label::~Label() {
 
 void Label::setString(const std::string& text) {
     if (text != text_) {
+        changed();
         text_ = text;
         refresh();
     }
 }
 
 void Label::setSystemFontName(const std::string& font) {
+    changed();
     fontName_ = font;
     refresh();
 }
 
 void Label::setSystemFontSize(float size) {
+    changed();
     fontSize_ = size;
     refresh();
 }
 
 void Label::setDimensions(float width, float height) {
+    changed();
     dimensions_ = {width, height};
     refresh();
 }
 
 void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
+    changed();
     hAlign_ = h;
     vAlign_ = v;
     refresh();
 }
 
 void Label::setHorizontalAlignment(TextHAlignment h) {
+    changed();
     setAlignment(h, vAlign_);
 }
 void Label::setVerticalAlignment(TextVAlignment v) {
+    changed();
     setAlignment(hAlign_, v);
 }
 
 void Label::setTextColor(const Color4B& color) {
+    changed();
     textColor_ = color;
     refresh();
 }
@@ -420,12 +428,14 @@ LabelBMFont::~LabelBMFont() {
 
 void LabelBMFont::setString(const std::string& text) {
     if (text != text_) {
+        changed();
         text_ = text;
         rebuild();
     }
 }
 
 void LabelBMFont::setFntFile(const std::string& fontFile) {
+    changed();
     fontFile_ = fontFile;
     font_ = fontFile.empty() ? nullptr : BitmapFont::load(fontFile);
     rebuild();

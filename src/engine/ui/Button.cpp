@@ -29,6 +29,7 @@ Button::~Button() {
 }
 
 void Button::setTexture(Texture*& slot, std::string& name, const std::string& file) {
+    changed();
     name = file;
     assignTexture(slot, textureFor(file));
 }
@@ -76,6 +77,7 @@ void Button::setScale9Enabled(bool enabled) {
 }
 
 void Button::setCapInsets(float left, float top, float right, float bottom) {
+    changed();
     insets_[0] = left;
     insets_[1] = top;
     insets_[2] = right;
@@ -83,6 +85,7 @@ void Button::setCapInsets(float left, float top, float right, float bottom) {
 }
 
 void Button::setTitleText(const std::string& text) {
+    changed();
     if (title_ == nullptr) {
         title_ = Label::createWithSystemFont(text, "Arial", 20);
         title_->retain();
@@ -98,16 +101,19 @@ std::string Button::getTitleText() const {
 }
 
 void Button::setTitleFontName(const std::string& font) {
+    changed();
     setTitleText(getTitleText());
     title_->setSystemFontName(font);
 }
 
 void Button::setTitleFontSize(float size) {
+    changed();
     setTitleText(getTitleText());
     title_->setSystemFontSize(size);
 }
 
 void Button::setTitleColor(const Color3B& color) {
+    changed();
     setTitleText(getTitleText());
     title_->setTextColor({color.r, color.g, color.b, 255});
 }

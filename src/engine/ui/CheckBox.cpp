@@ -25,6 +25,7 @@ CheckBox::~CheckBox() {
 
 void CheckBox::loadTextures(const std::string& background, const std::string& backgroundSelected,
                             const std::string& cross, const std::string& disabled) {
+    changed();
     assignTexture(background_, textureFor(background));
     assignTexture(backgroundSelected_, textureFor(backgroundSelected));
     assignTexture(cross_, textureFor(cross));

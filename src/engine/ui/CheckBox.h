@@ -16,7 +16,10 @@ class CheckBox : public Widget {
 
     void loadTextures(const std::string& background, const std::string& backgroundSelected,
                       const std::string& cross, const std::string& disabled);
-    void setSelected(bool selected) { selected_ = selected; }
+    void setSelected(bool selected) {
+        selected_ = selected;
+        changed();
+    }
     bool isSelected() const { return selected_; }
     void addEventListener(std::function<void(Ref*, EventType)> callback) {
         event_ = std::move(callback);

@@ -26,6 +26,7 @@ void ImageView::loadTexture(const std::string& file) {
 }
 
 void ImageView::loadTexture(Texture* texture) {
+    changed();
     assignTexture(texture_, texture);
     hasRect_ = false;
     if (texture != nullptr && !customSize_) {
@@ -34,6 +35,7 @@ void ImageView::loadTexture(Texture* texture) {
 }
 
 void ImageView::setTextureRect(const Rect& rect) {
+    changed();
     rect_ = rect;
     hasRect_ = true;
     if (!customSize_) {
@@ -46,6 +48,7 @@ void ImageView::setScale9Enabled(bool enabled) {
 }
 
 void ImageView::setCapInsets(float left, float top, float right, float bottom) {
+    changed();
     insets_[0] = left;
     insets_[1] = top;
     insets_[2] = right;

@@ -41,10 +41,12 @@ bool Layout::init() {
 }
 
 void Layout::setBackGroundImage(const std::string& file) {
+    changed();
     assignTexture(image_, file.empty() ? nullptr : TextureCache::getInstance()->addImage(file));
 }
 
 void Layout::setBackGroundImageCapInsets(float left, float top, float right, float bottom) {
+    changed();
     imageInsets_[0] = left;
     imageInsets_[1] = top;
     imageInsets_[2] = right;

@@ -18,16 +18,34 @@ class Layout : public Widget {
     ~Layout() override;
     bool init() override;
 
-    void setBackGroundColorType(BackGroundColorType type) { colorType_ = type; }
-    void setBackGroundColor(const Color3B& color) { background_ = color; }
-    void setBackGroundColorOpacity(std::uint8_t opacity) { backgroundOpacity_ = opacity; }
+    void setBackGroundColorType(BackGroundColorType type) {
+        colorType_ = type;
+        changed();
+    }
+    void setBackGroundColor(const Color3B& color) {
+        background_ = color;
+        changed();
+    }
+    void setBackGroundColorOpacity(std::uint8_t opacity) {
+        backgroundOpacity_ = opacity;
+        changed();
+    }
     const Color3B& getBackGroundColor() const { return background_; }
     void setBackGroundImage(const std::string& file);
-    void setBackGroundImageScale9Enabled(bool enabled) { imageScale9_ = enabled; }
+    void setBackGroundImageScale9Enabled(bool enabled) {
+        imageScale9_ = enabled;
+        changed();
+    }
     void setBackGroundImageCapInsets(float left, float top, float right, float bottom);
-    void setClippingEnabled(bool enabled) { clipping_ = enabled; }
+    void setClippingEnabled(bool enabled) {
+        clipping_ = enabled;
+        changed();
+    }
     bool isClippingEnabled() const { return clipping_; }
-    void setClippingType(ClippingType type) { clippingType_ = type; }
+    void setClippingType(ClippingType type) {
+        clippingType_ = type;
+        changed();
+    }
     ClippingType getClippingType() const { return clippingType_; }
 
     void visit(Renderer& renderer, const DrawState& parent) override;

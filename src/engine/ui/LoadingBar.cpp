@@ -24,6 +24,7 @@ LoadingBar::~LoadingBar() {
 }
 
 void LoadingBar::loadTexture(const std::string& file) {
+    changed();
     assignTexture(texture_, textureFor(file));
     if (texture_ != nullptr && !customSize_) {
         Widget::setContentSize(texture_->getContentSize());
@@ -31,6 +32,7 @@ void LoadingBar::loadTexture(const std::string& file) {
 }
 
 void LoadingBar::setPercent(float percent) {
+    changed();
     if (!std::isfinite(percent)) {
         percent = 0;
     }
@@ -38,6 +40,7 @@ void LoadingBar::setPercent(float percent) {
 }
 
 void LoadingBar::setCapInsets(float left, float top, float right, float bottom) {
+    changed();
     insets_[0] = left;
     insets_[1] = top;
     insets_[2] = right;

@@ -17,7 +17,10 @@ class LoadingBar : public Widget {
     void loadTexture(const std::string& file);
     void setPercent(float percent);
     float getPercent() const { return percent_; }
-    void setDirection(Direction direction) { direction_ = direction; }
+    void setDirection(Direction direction) {
+        direction_ = direction;
+        changed();
+    }
     Direction getDirection() const { return direction_; }
     void setScale9Enabled(bool enabled) { scale9_ = enabled; }
     void setCapInsets(float left, float top, float right, float bottom);

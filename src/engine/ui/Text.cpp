@@ -32,33 +32,40 @@ void Text::fit() {
 }
 
 void Text::setString(const std::string& text) {
+    // The label inside marks the stage when its text changes.
     label_->setString(text);
     fit();
 }
 
 void Text::setFontName(const std::string& font) {
+    changed();
     label_->setSystemFontName(font);
     fit();
 }
 
 void Text::setFontSize(float size) {
+    changed();
     label_->setSystemFontSize(size);
     fit();
 }
 
 void Text::setTextColor(const Color4B& color) {
+    changed();
     label_->setTextColor(color);
 }
 
 void Text::setTextAreaSize(const Size& size) {
+    changed();
     label_->setDimensions(size.width, size.height);
     fit();
 }
 
 void Text::setTextHorizontalAlignment(TextHAlignment h) {
+    changed();
     label_->setHorizontalAlignment(h);
 }
 void Text::setTextVerticalAlignment(TextVAlignment v) {
+    changed();
     label_->setVerticalAlignment(v);
 }
 

@@ -27,11 +27,13 @@ TextBMFont::~TextBMFont() {
 }
 
 void TextBMFont::setString(const std::string& text) {
+    // The label inside marks the stage when its text changes.
     label_->setString(text);
     Widget::setContentSize(label_->getContentSize());
 }
 
 void TextBMFont::setFntFile(const std::string& fontFile) {
+    changed();
     label_->setFntFile(fontFile);
     Widget::setContentSize(label_->getContentSize());
 }

@@ -39,12 +39,21 @@ class Widget : public Node {
     void addTouchEventListener(TouchCallback callback) { touch_ = std::move(callback); }
 
     // Bright or dim (a dim widget shows its disabled look but still takes touches).
-    virtual void setBright(bool bright) { bright_ = bright; }
+    virtual void setBright(bool bright) {
+        bright_ = bright;
+        changed();
+    }
     bool isBright() const { return bright_; }
     // A disabled widget takes no touches and shows its disabled look.
-    virtual void setEnabled(bool enabled) { enabled_ = enabled; }
+    virtual void setEnabled(bool enabled) {
+        enabled_ = enabled;
+        changed();
+    }
     bool isEnabled() const { return enabled_; }
-    void setHighlighted(bool highlighted) { highlighted_ = highlighted; }
+    void setHighlighted(bool highlighted) {
+        highlighted_ = highlighted;
+        changed();
+    }
     bool isHighlighted() const { return highlighted_; }
 
     // True when the world point lies on the widget's content rectangle.
