@@ -1,5 +1,6 @@
 #include "models/Models.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
@@ -27,6 +28,9 @@ BuildingInfo* Models::building = nullptr;
 OrderFactoryInfo* Models::order = nullptr;
 
 namespace {
+
+// The first size of the memory a save is built in; it grows to the largest save.
+constexpr std::size_t kSavePoolBytes = 64 * 1024;
 
 int skipCounter = 0;
 std::string loadNoticeText;
@@ -242,8 +246,16 @@ int Models::initWithDocument(const rapidjson::Value& document) {
 }
 
 std::string Models::buildSaveText() {
-    rapidjson::Document document(rapidjson::kObjectType);
-    auto& allocator = document.GetAllocator();
+    // The save is built once a second: its values and its text go into memory kept from one
+    // save to the next, grown to the largest save so far, instead of fresh memory each time.
+    static std::vector<char> pool;
+    static std::size_t poolBytes = kSavePoolBytes;
+    static std::size_t textBytes = 4096;
+    if (pool.size() < poolBytes) {
+        pool.resize(poolBytes);
+    }
+    rapidjson::MemoryPoolAllocator<> allocator(pool.data(), pool.size());
+    rapidjson::Document document(rapidjson::kObjectType, &allocator);
     document.AddMember(
         "app",
         app != nullptr ? app->getJsonValue(allocator) : rapidjson::Value(rapidjson::kObjectType),
@@ -260,9 +272,11 @@ std::string Models::buildSaveText() {
                        order != nullptr ? order->getJsonValue(allocator)
                                         : rapidjson::Value(rapidjson::kObjectType),
                        allocator);
-    rapidjson::StringBuffer buffer;
+    rapidjson::StringBuffer buffer(nullptr, textBytes);
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     document.Accept(writer);
+    textBytes = std::max(textBytes, buffer.GetSize() + 1);
+    poolBytes = std::max(poolBytes, allocator.Size());  // the pool grows before the next save
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 

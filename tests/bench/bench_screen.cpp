@@ -11,6 +11,7 @@
 // the same headless 480 x 800 software frame, interleaved; the counters give their medians,
 // 99th percentiles and ratios, and the engine time should not grow with the floors off screen.
 #include <SDL.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include "BenchSupport.h"
 #include "TowerScene.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -138,6 +140,25 @@ void gather(Node* node, std::vector<Drawn>& list, Texture* stand) {
     for (Node* child : node->getChildren()) {
         gather(child, list, stand);
     }
+}
+
+// The memory the process holds now (resident set, in MiB) and the most it held so far.
+double residentMiB() {
+    long pages = 0;
+    long resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+double peakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
 // The value below which `share` of the samples lie (0.5: the median, 0.99: the 99th percentile).
@@ -266,6 +287,8 @@ void BM_MainScreenAgainstPlainSDL(benchmark::State& state) {
     state.counters["ratio"] = p > 0 ? e / p : 0;
     state.counters["ratio_p99"] = p99 > 0 ? e99 / p99 : 0;
     state.counters["pictures"] = static_cast<double>(drawn);
+    state.counters["resident_MiB"] = residentMiB();
+    state.counters["peak_MiB"] = peakMiB();
     bench::tearDownTower();
 }
 
@@ -295,5 +318,13 @@ namespace {
     bench::ratioCounter("frame at 300 floors (engine / plain SDL scaled once), p50",
                         "BM_MainScreenAgainstPlainSDL/300", "ratio", 1.0) &&
     bench::ratioCounter("frame at 300 floors (engine / plain SDL scaled once), p99",
-                        "BM_MainScreenAgainstPlainSDL/300", "ratio_p99", 1.0);
+                        "BM_MainScreenAgainstPlainSDL/300", "ratio_p99", 1.0) &&
+    bench::figure("memory held with the 30-floor scene (resident)",
+                  "BM_MainScreenAgainstPlainSDL/30", "resident_MiB", "MiB") &&
+    bench::figure("memory held with the 300-floor scene (resident)",
+                  "BM_MainScreenAgainstPlainSDL/300", "resident_MiB", "MiB") &&
+    bench::figure("peak memory, process up to the 30-floor scene",
+                  "BM_MainScreenAgainstPlainSDL/30", "peak_MiB", "MiB") &&
+    bench::figure("peak memory, process up to the 300-floor scene",
+                  "BM_MainScreenAgainstPlainSDL/300", "peak_MiB", "MiB");
 }  // namespace
