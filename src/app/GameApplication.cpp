@@ -14,6 +14,7 @@
 #include "engine/automation/ScriptDriver.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/StartupTrace.h"
 #include "engine/scene/Stage.h"
 #include "views/ResourceManager.h"
 
@@ -121,6 +122,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     std::vector<std::string> errors;
     GameOptions options = GameOptions::parse(gameFlagsFromHost(), &errors);
     GameOptions::setCurrent(options);
+    engine::startup::enable(options.logStartup);
+    engine::startup::step("native launch");
     if (options.help) {
         std::fputs(GameOptions::usage().c_str(), stdout);
         exitNow(0);
@@ -145,6 +148,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     applyOptions(options);
 
     AppManager::getInstance()->onLaunched();
+    engine::startup::step("modules started");
     if (ResourceManager::getInstance()->mainLayout == nullptr) {
         engine::log("main: the game cannot start without its main layout");
         if (scripted) {

@@ -56,6 +56,10 @@ GameOptions GameOptions::parse(const std::vector<std::string>& flags,
             options.help = true;
             continue;
         }
+        if (flag == "--log-startup") {
+            options.logStartup = true;
+            continue;
+        }
         const bool takesValue = flag == "--frame-size" || flag == "--size" ||
                                 flag == "--writable-dir" || flag == "--writable" ||
                                 flag == "--script" || flag == "--clock" || flag == "--seed";
@@ -97,7 +101,8 @@ GameOptions GameOptions::parse(const std::vector<std::string>& flags,
 const char* GameOptions::usageLines() {
     return "  --clock EPOCH          a virtual wall clock starting at EPOCH (seconds), moving\n"
            "                         with game time\n"
-           "  --seed N               reproducible random draws\n";
+           "  --seed N               reproducible random draws\n"
+           "  --log-startup          log the time of each start-up step\n";
 }
 
 std::string GameOptions::usage() {

@@ -23,6 +23,7 @@ struct GameOptions {
     std::optional<long long> clockEpoch;
     std::optional<unsigned long long> seed;
     bool help = false;
+    bool logStartup = false;  // a log line with the elapsed time of each start-up step
 
     // Flags the game does not know are left to the host and ignored here. A malformed value
     // keeps the default and adds a line to `errors`.

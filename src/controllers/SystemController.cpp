@@ -15,6 +15,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/StartupTrace.h"
 #include "engine/scene/Stage.h"
 #include "models/AppInfo.h"
 #include "models/BuildingInfo.h"
@@ -150,10 +151,12 @@ void SystemController::onInited(bool success) {
     Configures::setPayChannel(Configures::choosePayChannel(
         pay->getChannelName(), QN::MarketChannelConfMgr::getInstance()->getConfig("mi.dianxin")));
     configuresResult_ = Configures::init();
+    engine::startup::step("configuration tables read");
     if (configuresResult_ != 0) {
         engine::log("Start: the configuration tables reported %d", configuresResult_);
     }
     Models::init();
+    engine::startup::step("save read");
     // A state read against broken tables has lost what they could not describe (floors of an
     // unknown kind, for one): writing it would make that loss permanent.
     if (configuresResult_ != 0 || !Configures::brokenTables().empty()) {
@@ -203,6 +206,7 @@ void SystemController::onResourceInited() {
         return;
     }
     engine::Stage::getInstance()->replaceScene(scene);
+    engine::startup::step("building scene built");
     releaseInitScene();
     if (!Models::loadNotice().empty()) {
         scene->getTips()->show(Models::loadNotice());

@@ -25,8 +25,8 @@ std::vector<Line>& lines() {
     return all;
 }
 
-// A run's name without the measuring settings ("/min_time:2.000", "/iterations:1"), which
-// differ between a full and a smoke run.
+// A run's name without the measuring settings ("/min_time:2.000", "/iterations:1",
+// "/repeats:5"), which differ between a full and a smoke run.
 std::string plainName(const std::string& name) {
     std::string out;
     std::size_t from = 0;
@@ -36,7 +36,8 @@ std::string plainName(const std::string& name) {
             to = name.size();
         }
         const std::string part = name.substr(from, to - from);
-        if (part.rfind("min_time:", 0) != 0 && part.rfind("iterations:", 0) != 0) {
+        if (part.rfind("min_time:", 0) != 0 && part.rfind("iterations:", 0) != 0 &&
+            part.rfind("repeats:", 0) != 0) {
             if (!out.empty()) {
                 out += '/';
             }
@@ -61,10 +62,20 @@ class Collecting : public benchmark::ConsoleReporter {
                 failed = true;
                 continue;
             }
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0) {
+            if (run.run_type == Run::RT_Aggregate) {
+                // Of repeated runs, the median stands for the benchmark.
+                if (run.aggregate_name == "median") {
+                    Result& r = results[plainName(run.run_name.str())];
+                    r.secondsPerIteration =
+                        run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                    r.counters = run.counters;
+                }
                 continue;
             }
-            Result& r = results[plainName(run.benchmark_name())];
+            if (run.iterations == 0) {
+                continue;
+            }
+            Result& r = results[plainName(run.run_name.str())];
             r.secondsPerIteration = run.real_accumulated_time / static_cast<double>(run.iterations);
             r.counters = run.counters;
         }
@@ -133,7 +144,9 @@ void timed(benchmark::internal::Benchmark* b, double seconds) {
     if (smoke()) {
         b->Iterations(1);
     } else {
-        b->MinTime(seconds);
+        // Five runs, interleaved at random with the other benchmarks of the program (main()),
+        // so that a subject and its peer see the same moments of a busy machine.
+        b->MinTime(seconds / 5)->Repetitions(5);
     }
 }
 
@@ -156,6 +169,13 @@ bool figure(const std::string& label, const std::string& name, const std::string
 }
 
 int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    if (!smoke()) {
+        args.insert(args.begin() + 1, interleave.data());
+    }
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -6,6 +6,7 @@
 #include "engine/base/Check.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/StartupTrace.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Node.h"
@@ -125,6 +126,10 @@ void Stage::frame(float dt) {
     if (view_ && !view_->isHeadless() && needsRedraw()) {
         drawFrame();
         view_->present();
+        if (!firstFramePresented_) {
+            firstFramePresented_ = true;
+            startup::step("first frame presented");
+        }
     }
 }
 

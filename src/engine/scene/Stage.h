@@ -80,6 +80,7 @@ class Stage {
     Scene* running_ = nullptr;
     Scene* next_ = nullptr;
     bool ended_ = false;
+    bool firstFramePresented_ = false;
 };
 
 }  // namespace engine
