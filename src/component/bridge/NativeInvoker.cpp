@@ -196,7 +196,17 @@ void NativeInvoker::invokeAsyncByNative(const std::string& text) {
     parseHostMessage(text, message);
     if (!message.parsed) {
         engine::log("bridge: host request is not a JSON object: %s", shortened(text).c_str());
-        invokeAsyncByNativeCallback(text, kUnparsableInvokeId, nullptr);
+        // The answer names the request by its text; a text too long for an answer is named by
+        // its beginning (cut at a character boundary), so the host is still answered.
+        std::string name = text;
+        if (name.size() > kMaxEchoedBytes) {
+            std::size_t cut = kMaxEchoedBytes;
+            while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+                --cut;
+            }
+            name.resize(cut);
+        }
+        invokeAsyncByNativeCallback(name, kUnparsableInvokeId, nullptr);
         return;
     }
     if (text.size() > kMaxMessageBytes) {

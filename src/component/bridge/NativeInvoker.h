@@ -21,6 +21,8 @@
 class NativeInvoker {
   public:
     static constexpr std::size_t kMaxMessageBytes = 4095;
+    // At most this much of an unparsable request is echoed in its answer: even escaped, it fits.
+    static constexpr std::size_t kMaxEchoedBytes = 512;
     static constexpr int kSyncInvokeId = -1;
     static constexpr int kUnparsableInvokeId = -2;
 

@@ -158,6 +158,22 @@ TEST_F(BridgeTest, UnparsableRequestIsAnsweredWithItsTextAsValidJson) {
         EXPECT_EQ(reply["invokeId"].GetInt(), -2);
         EXPECT_TRUE(reply["data"].IsObject());
     }
+    // Too long to echo whole, even of control characters that escape six times over: answered
+    // with its beginning, cut between characters.
+    for (const std::string& text :
+         {std::string(9000, '\x01'), "x" + std::string(6000, 'e') + "\xc3\xa9"}) {
+        host->answers.clear();
+        std::string withWide = text;
+        withWide.insert(NativeInvoker::kMaxEchoedBytes - 1, "\xc3\xa9");
+        requestFromHost(withWide);
+        ASSERT_EQ(host->answers.size(), 1u);
+        EXPECT_LE(host->answers[0].size(), NativeInvoker::kMaxMessageBytes);
+        auto reply = parse(host->answers[0]);
+        ASSERT_FALSE(reply.HasParseError());
+        EXPECT_EQ(reply["eventName"].GetString(),
+                  withWide.substr(0, NativeInvoker::kMaxEchoedBytes - 1));
+        EXPECT_EQ(reply["invokeId"].GetInt(), -2);
+    }
 }
 
 TEST_F(BridgeTest, EventNamesFromTheHostAreEscapedInAnswers) {
@@ -210,10 +226,11 @@ TEST_F(BridgeTest, OversizedMessagesAreRefusedNeverCut) {
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(hadData);
 
-    // An unparsable request too long to echo back is dropped with a log line.
+    // An unparsable request too long to echo back whole still gets its error answer.
     host->answers.clear();
     requestFromHost(big);
-    EXPECT_TRUE(host->answers.empty());
+    ASSERT_EQ(host->answers.size(), 1u);
+    EXPECT_NE(host->answers[0].find("\"invokeId\":-2"), std::string::npos);
 
     // Exactly 4095 bytes still goes.
     std::string name(
