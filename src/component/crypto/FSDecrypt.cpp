@@ -48,7 +48,8 @@ unsigned char* FSDecrypt::decryptData(const unsigned char* data, unsigned long l
                                       const std::string& key, unsigned long& plainLength) {
     plainLength = 0;
     auto des = makeEngine(key);
-    auto* out = new unsigned char[length + 1];
+    // A last partial block still deciphers to 8 bytes: room for whole blocks.
+    auto* out = new unsigned char[(length + 7) / 8 * 8 + 1];
     for (unsigned long offset = 0; offset < length; offset += 8) {
         char block[8] = {0};
         std::memcpy(block, data + offset, std::min<unsigned long>(8, length - offset));
