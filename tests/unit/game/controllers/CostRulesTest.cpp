@@ -1,6 +1,9 @@
 // The shared cost checks, the lack offers and purchases, and the account rules built on them.
 
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "ControllerFixture.h"
 #include "models/AchievementInfo.h"
@@ -102,6 +105,30 @@ TEST_F(CostRulesTest, GrantingNeverOpensABox) {
     EXPECT_EQ(account().getLetter(), 15);
     EXPECT_EQ(account().getGoodsCount(103), 2);
     EXPECT_EQ(account().getStuffCount(1001), 3);
+}
+
+// Every change the shared paths make raises the building's change flag, so the next auto-save
+// tick writes it.
+TEST_F(CostRulesTest, EveryAccountChangeRaisesTheChangeFlag) {
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"coins", [&] { building().updateCoinCount(nullptr, 10, 1); }},
+        {"diamonds", [&] { building().updateDiamondCount(nullptr, 10, 1); }},
+        {"letters", [&] { building().updateLetterCount(nullptr, 10, 1); }},
+        {"goods",
+         [&] {
+             building().updateGoodsCount(nullptr, {{101, 10}}, 1);
+         }},
+        {"materials",
+         [&] {
+             building().updateStuffCount(nullptr, {{1001, 3}}, 1);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        loadState(playerState(0, 0));
+        Models::building->dirty = false;
+        change();
+        EXPECT_TRUE(Models::building->dirty) << what;
+    }
 }
 
 TEST_F(CostRulesTest, LettersAreNeverBoughtAndTheTipSaysSo) {
