@@ -238,15 +238,25 @@ void BuildingInfo::resolveFactoryChoices() {
     const unsigned active = static_cast<unsigned>(getFloorCount(FloorTypeFactory, true));
     for (auto& entry : *Configures::floors) {
         FloorConfigure* record = &entry.second;
-        if (floorTypeOfKey(entry.first) != FloorTypeFactory || getFloorCount(record, false) > 0) {
+        if (floorTypeOfKey(entry.first) != FloorTypeFactory) {
             continue;
         }
-        const unsigned first = record->buildUnlock.empty() ? 0 : record->buildUnlock.front();
-        factoryChoices.push_back({record, active < first ? first : 0});
+        // A kind is offered while it has floors left to build: its unlock list says how many.
+        const auto built = static_cast<std::size_t>(getFloorCount(record, false));
+        if (built > 0 && built >= record->buildUnlock.size()) {
+            continue;
+        }
+        const unsigned need = built < record->buildUnlock.size() ? record->buildUnlock[built] : 0;
+        factoryChoices.push_back({record, active < need ? need : 0});
     }
+    sortFactoryChoices();
+}
+
+void BuildingInfo::sortFactoryChoices() {
+    // Open kinds first, then the locked ones by what they need; key order within each.
     std::stable_sort(factoryChoices.begin(), factoryChoices.end(),
                      [](const FactoryChoice& a, const FactoryChoice& b) {
-                         return a.requirement < b.requirement && a.configure->id < b.configure->id;
+                         return a.requirement < b.requirement;
                      });
 }
 
@@ -341,11 +351,22 @@ BaseFloorInfo* BuildingInfo::decorateFloor(RoughInfo* rough, FloorConfigure* rec
     *place = floor;
     delete rough;
     if (floorTypeOfKey(record->id) == FloorTypeFactory) {
-        factoryChoices.erase(std::remove_if(factoryChoices.begin(), factoryChoices.end(),
-                                            [record](const FactoryChoice& choice) {
-                                                return choice.configure == record;
-                                            }),
-                             factoryChoices.end());
+        // The kind stays on the list for its next floor; after its last floor it leaves.
+        const std::size_t next = static_cast<std::size_t>(count) + 1;
+        const unsigned active = static_cast<unsigned>(getFloorCount(FloorTypeFactory, true));
+        for (auto it = factoryChoices.begin(); it != factoryChoices.end(); ++it) {
+            if (it->configure != record) {
+                continue;
+            }
+            if (next < record->buildUnlock.size()) {
+                const unsigned need = record->buildUnlock[next];
+                it->requirement = active < need ? need : 0;
+            } else {
+                factoryChoices.erase(it);
+            }
+            break;
+        }
+        sortFactoryChoices();
     }
     NotificationManager::getInstance()->post(BuildingStatus::FloorDecorated, this, floor);
     return floor;
@@ -386,10 +407,9 @@ void BuildingInfo::updateConfigure() {
     configure = configure->next;
     const unsigned active = static_cast<unsigned>(getFloorCount(FloorTypeFactory, true));
     for (FactoryChoice& choice : factoryChoices) {
-        if (choice.requirement > active) {
-            break;
+        if (choice.requirement <= active) {
+            choice.requirement = 0;
         }
-        choice.requirement = 0;
     }
 }
 

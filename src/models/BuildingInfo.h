@@ -17,8 +17,9 @@ class HallInfo;
 class ResidentInfo;
 class RoughInfo;
 
-// One factory that can still be built: its record and the number of activated factories it
-// needs (0: unlocked).
+// One factory kind with a floor still to build (a kind may have several floors, as many as its
+// unlock list is long): its record and the number of activated factories its next floor needs
+// (0: unlocked).
 struct FactoryChoice {
     FloorConfigure* configure = nullptr;
     unsigned requirement = 0;
@@ -101,5 +102,6 @@ class BuildingInfo : public BaseInfo {
     void loadFloors(const rapidjson::Value& value);
     void resolveBuildingLevel();
     void resolveFactoryChoices();
+    void sortFactoryChoices();
     void resolveNextExpand();
 };

@@ -2,14 +2,16 @@
 #include <string>
 
 #include "ContentCheck.h"
+#include "Simulation.h"
 
 namespace {
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: bz_content build <content dir> <resource dir>\n"
-                 "       bz_content decipher <file>\n"
-                 "       bz_content check <content dir>\n");
+    std::fprintf(
+        stderr,
+        "usage: bz_content build <content dir> <resource dir>\n"
+        "       bz_content decipher <file>\n"
+        "       bz_content check <content dir>   (the tables, then a week of simulated play)\n");
     return 2;
 }
 
@@ -33,7 +35,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "check" && argc == 3) {
-        const auto faults = content::checkContent(argv[2]);
+        auto faults = content::checkContent(argv[2]);
+        if (faults.empty()) {
+            // The tables are sound; now a week of play must flow without a dead end.
+            faults = sim::checkFlow(argv[2]);
+        }
         for (const auto& fault : faults) {
             std::printf("%s\n", fault.c_str());
         }

@@ -125,7 +125,13 @@ void FloorSelectBoxView::fillCard(engine::Node* card, const FactoryChoice& choic
     }
     setText(childAt(card, "lbTime"),
             Utils::timeSplit(record->buildTime, Configures::getInfo(InfoKeys::TimeUnits)));
-    setText(childAt(card, "lbRes"), std::to_string(record->cost.empty() ? 0 : record->cost[0]));
+    // The price of the kind's next floor.
+    const int built =
+        Models::building != nullptr ? Models::building->getFloorCount(record, false) : 0;
+    const auto next = static_cast<std::size_t>(built < 0 ? 0 : built);
+    const int price = next < record->cost.size() ? record->cost[next]
+                                                 : (record->cost.empty() ? 0 : record->cost.back());
+    setText(childAt(card, "lbRes"), std::to_string(price));
     setText(childAt(card, "lbName"), record->name);
     if (auto* img = dynamic_cast<engine::ui::ImageView*>(childAt(card, "pic/img"))) {
         img->loadTexture(screen::pictureName("floors/%d_f.png", static_cast<int>(record->id)));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -117,28 +118,68 @@ TEST_F(WholeBuildingTest, FactoryChoicesUnlockWithActivatedFactories) {
          floorJson(5, 13001, true));
     const auto& choices = building().getFactoryChoices();
     ASSERT_FALSE(choices.empty());
-    EXPECT_EQ(choices.front().configure->id, 11004u);  // built factories are not offered
+    // A built kind is offered again for its next floor, under that floor's requirement.
+    auto needOf = [this](const FactoryChoice& choice) {
+        const auto built =
+            static_cast<std::size_t>(building().getFloorCount(choice.configure, false));
+        return choice.configure->buildUnlock.at(built);
+    };
+    auto bakery = std::find_if(choices.begin(), choices.end(),
+                               [](const FactoryChoice& c) { return c.configure->id == 11001u; });
+    ASSERT_NE(bakery, choices.end());
+    EXPECT_EQ(bakery->requirement, bakery->configure->buildUnlock.at(1));
     for (const FactoryChoice& choice : choices) {
-        const unsigned need = choice.configure->buildUnlock.front();
-        EXPECT_EQ(choice.requirement, need <= 2 ? 0u : need) << choice.configure->id;
+        EXPECT_EQ(choice.requirement, needOf(choice) <= 2 ? 0u : needOf(choice))
+            << choice.configure->id;
     }
 
-    // Activating the third factory and moving up a level opens the next choices in order.
+    // Activating the third factory and moving up a level opens every choice it is enough for.
     building().getFloor(4)->activateFloor();
     building().updateConfigure();
     for (const FactoryChoice& choice : choices) {
-        const unsigned need = choice.configure->buildUnlock.front();
-        EXPECT_EQ(choice.requirement, need <= 3 ? 0u : need) << choice.configure->id;
+        EXPECT_EQ(choice.requirement, needOf(choice) <= 3 ? 0u : needOf(choice))
+            << choice.configure->id;
     }
 
-    // Decorating the rough floor into a factory takes that factory off the list.
-    FloorConfigure* record = choices.front().configure;
+    // Open kinds come first.
+    EXPECT_TRUE(std::is_sorted(choices.begin(), choices.end(),
+                               [](const FactoryChoice& a, const FactoryChoice& b) {
+                                   return a.requirement < b.requirement;
+                               }));
+
+    // Decorating the rough floor into a factory keeps the kind, locked, for its next floor.
+    const FactoryChoice first = *std::find_if(
+        choices.begin(), choices.end(), [](const FactoryChoice& c) { return c.requirement == 0; });
+    FloorConfigure* record = first.configure;
+    const std::size_t before = choices.size();
     auto* rough = static_cast<RoughInfo*>(building().getFloor(5));
     BaseFloorInfo* floor = building().decorateFloor(rough, record);
     ASSERT_NE(floor, nullptr);
     EXPECT_EQ(floor->getType(), static_cast<unsigned>(FloorTypeFactory));
     EXPECT_GT(floor->getLeftTime(), 0);  // a factory decorates for its build time
-    EXPECT_NE(building().getFactoryChoices().front().configure, record);
+    ASSERT_EQ(building().getFactoryChoices().size(), before);
+    auto kept = std::find_if(choices.begin(), choices.end(),
+                             [record](const FactoryChoice& c) { return c.configure == record; });
+    ASSERT_NE(kept, choices.end());
+    EXPECT_EQ(kept->requirement, record->buildUnlock.at(1));
+}
+
+TEST_F(WholeBuildingTest, AKindLeavesTheChoicesWithItsLastFloor) {
+    // The Perfumery has one floor to build; the Bakery three.
+    load(floorJson(1, 10001, true) + "," + floorJson(2, 11001, true) + "," +
+         floorJson(3, 11001, true) + "," + floorJson(4, 11001, true) + "," +
+         floorJson(5, 13001, true));
+    auto offered = [this](unsigned id) {
+        const auto& choices = building().getFactoryChoices();
+        return std::any_of(choices.begin(), choices.end(),
+                           [id](const FactoryChoice& c) { return c.configure->id == id; });
+    };
+    EXPECT_FALSE(offered(11001u)) << "every Bakery floor is built";
+    ASSERT_TRUE(offered(11017u));
+    FloorConfigure* perfumery = &Configures::floors->at(11017);
+    ASSERT_EQ(perfumery->buildUnlock.size(), 1u);
+    building().decorateFloor(static_cast<RoughInfo*>(building().getFloor(5)), perfumery);
+    EXPECT_FALSE(offered(11017u));
 }
 
 TEST_F(WholeBuildingTest, ElevatorTasksGoToActivatedFactoriesOnly) {

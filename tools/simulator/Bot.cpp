@@ -1,0 +1,926 @@
+#include "Bot.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "configures/Configures.h"
+#include "controllers/BuildingController.h"
+#include "controllers/Controllers.h"
+#include "controllers/OrderController.h"
+#include "controllers/SystemController.h"
+#include "controllers/UserController.h"
+#include "core/GameClock.h"
+#include "core/GameRandom.h"
+#include "core/NotificationManager.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/ui/Widget.h"
+#include "models/AchievementInfo.h"
+#include "models/BedInfo.h"
+#include "models/BuildingInfo.h"
+#include "models/ElevatorInfo.h"
+#include "models/FactoryInfo.h"
+#include "models/HallInfo.h"
+#include "models/Models.h"
+#include "models/OrderFactoryInfo.h"
+#include "models/OrderInfo.h"
+#include "models/OrderRewardNode.h"
+#include "models/ResidentInfo.h"
+#include "models/RoughInfo.h"
+#include "models/StockingGoodsInfo.h"
+#include "models/UserInfo.h"
+#include "views/BaseSceneView.h"
+#include "views/ConfirmBoxView.h"
+#include "views/boxes/GoodsConfromBoxView.h"
+
+namespace sim {
+
+namespace {
+
+constexpr long long kWeek = 7 * 86400;
+const char* const kEmptyFloorList = "an empty floor list with expansion refused";
+const char* const kLockedFloorList = "every floor choice stays locked";
+const char* const kUnaffordableFloor = "a floor that can never be afforded";
+const char* const kFullBag = "a full bag with nothing to send";
+const char* const kNoMaterial = "an expansion material that never drops";
+const char* const kHopelessOrders = "orders that no open factory line can fill";
+
+BuildingController& building() {
+    return *Controllers::building;
+}
+
+std::vector<FactoryInfo*> factories(bool workingOnly) {
+    std::vector<FactoryInfo*> list;
+    for (BaseFloorInfo* floor : Models::building->getFloors()) {
+        if (floor->getType() != FloorTypeFactory) {
+            continue;
+        }
+        if (workingOnly && (!floor->isActivated() || floor->isBuilding())) {
+            continue;
+        }
+        list.push_back(static_cast<FactoryInfo*>(floor));
+    }
+    return list;
+}
+
+int activatedFactories() {
+    return Models::building->getFloorCount(FloorTypeFactory, true);
+}
+
+bool lineOpen(FactoryInfo* factory, unsigned line) {
+    GoodsConfigure* goods = factory->getLineGoods(line);
+    return goods != nullptr && goods->unlock < activatedFactories();
+}
+
+RoughInfo* firstRough() {
+    for (BaseFloorInfo* floor : Models::building->getFloors()) {
+        if (floor->getType() == FloorTypeRough) {
+            return static_cast<RoughInfo*>(floor);
+        }
+    }
+    return nullptr;
+}
+
+// The decorations the floor list offers now: records with a floor of their kind still to
+// build, each with the coins it costs and whether the activated factories unlock it.
+struct Choice {
+    FloorConfigure* record = nullptr;
+    int cost = 0;
+    bool unlocked = false;
+};
+
+std::vector<Choice> floorChoices() {
+    std::vector<Choice> list;
+    const auto active = static_cast<unsigned>(activatedFactories());
+    for (const FactoryChoice& choice : Models::building->getFactoryChoices()) {
+        FloorConfigure* record = choice.configure;
+        const int n = Models::building->getFloorCount(record, false);
+        if (n < 0 || static_cast<std::size_t>(n) >= record->buildUnlock.size()) {
+            continue;
+        }
+        const auto slot = static_cast<std::size_t>(n);
+        list.push_back({record, slot < record->cost.size() ? record->cost[slot] : 0,
+                        active >= record->buildUnlock[slot]});
+    }
+    return list;
+}
+
+int jobsOf(FactoryInfo* factory) {
+    return factory->getWaitingGoodsCount() + (factory->getStockingGoods() != nullptr ? 1 : 0);
+}
+
+int orderValue(OrderInfo* order) {
+    OrderRewardNode* reward = order->getReward();
+    if (reward == nullptr) {
+        return 0;
+    }
+    switch (reward->getItemType()) {
+        case BazaariumItemCoin:
+            return reward->count;
+        case BazaariumItemDiamond:
+            return reward->count * 40;
+        case BazaariumItemLetter:
+            return reward->count * 30;
+        default:
+            return 50;
+    }
+}
+
+bool ready(OrderInfo* order) {
+    if (!order->hasState(OrderStateGenerated)) {
+        return false;
+    }
+    for (const auto& [key, count] : order->getGoods()) {
+        if (Models::user->getGoodsCount(key) < count) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool anyOrderInState(OrderStates state) {
+    for (std::size_t i = 0; i < Models::order->getOrderCount(); ++i) {
+        if (Models::order->getOrder(static_cast<unsigned>(i))->hasState(state)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether some working factory has an open line for the goods.
+bool makeable(unsigned goods) {
+    GoodsConfigure* basic = Configures::getBasicGoods();
+    if (basic != nullptr && goods == basic->id) {
+        return true;
+    }
+    for (FactoryInfo* factory : factories(true)) {
+        for (unsigned line = 0; line < factory->getLineCount(); ++line) {
+            GoodsConfigure* made = factory->getLineGoods(line);
+            if (made != nullptr && made->id == goods && lineOpen(factory, line)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+Bot::Bot(Strategy strategy, std::uint64_t seed, Hooks hooks)
+    : strategy_(strategy), draws_(seed ^ 0x9e3779b97f4a7c15ULL), hooks_(std::move(hooks)) {
+    // Collection orders pay once the player takes the collectibles, as the order box does.
+    NotificationManager::getInstance()->addObserver<OrderStatus>(
+        OrderStatus::OrderFinished,
+        [](OrderStatus const&, void*, void* data) {
+            auto* handle = static_cast<FinishedOrderHandle*>(data);
+            if (handle != nullptr && *handle && (*handle)->getType() == OrderTypeCollection &&
+                Controllers::order != nullptr) {
+                Controllers::order->receiveCollectionOrder(handle->get());
+            }
+        },
+        this, nullptr, PriorityLevel3);
+}
+
+Bot::~Bot() {
+    NotificationManager::getInstance()->removeObserver(this);
+}
+
+bool Bot::isRuleDeadEnd(const std::string& name) {
+    return name == kEmptyFloorList || name == kLockedFloorList || name == kUnaffordableFloor;
+}
+
+void Bot::with(const std::string& source, const std::function<void()>& tap) {
+    source_ = source;
+    tap();
+    ++actions_;
+    // The boxes a tap opened: a diamond offer is taken only by a player who spends diamonds.
+    if (strategy_ == Strategy::Payer) {
+        confirmOpenBox();
+    }
+    closeBoxes();
+    source_ = "other";
+}
+
+void Bot::closeBoxes() {
+    BaseSceneView* scene = BaseSceneView::running();
+    if (scene == nullptr) {
+        return;
+    }
+    while (!scene->topBoxes->getBoxes().empty()) {
+        scene->topBoxes->closeBox(scene->topBoxes->getBoxes().back().first);
+    }
+    while (!scene->normalBoxes->getBoxes().empty()) {
+        scene->normalBoxes->closeBox(scene->normalBoxes->getBoxes().back().first);
+    }
+}
+
+bool Bot::confirmOpenBox() {
+    BaseSceneView* scene = BaseSceneView::running();
+    if (scene == nullptr || scene->topBoxes->getBoxes().empty()) {
+        return false;
+    }
+    BaseTopBoxView* box = scene->topBoxes->getBoxes().back().first;
+    if (auto* offer = dynamic_cast<GoodsConfromBoxView*>(box)) {
+        if (static_cast<int>(offer->getPrice()) > Models::user->getDiamond()) {
+            return false;
+        }
+        offer->confirm();
+        return true;
+    }
+    if (auto* confirm = dynamic_cast<ConfirmBoxView*>(box)) {
+        auto* ok = dynamic_cast<engine::ui::Widget*>(
+            confirm->getPanel() != nullptr ? confirm->getPanel()->getChildByName("btnOk")
+                                           : nullptr);
+        if (ok == nullptr) {
+            return false;
+        }
+        ok->setHighlighted(true);
+        ok->onTouchEnded(engine::Touch::create(0, {0, 0}));
+        return true;
+    }
+    return false;
+}
+
+// ---- the tutorial -----------------------------------------------------------------------------
+
+void Bot::playTutorial() {
+    // A tap every two seconds, as the guide's cards are read.
+    const auto tap = [this](const std::string& source, const std::function<void()>& action) {
+        with(source, action);
+        hooks_.tick(2);
+    };
+    RoughInfo* rough = firstRough();
+    std::vector<Choice> choices = floorChoices();
+    if (rough != nullptr && !choices.empty()) {
+        const unsigned number = rough->getNumber();
+        tap("other",
+            [&] { building().startDecorateFloor(nullptr, rough, choices.front().record); });
+        BaseFloorInfo* shop = Models::building->getFloor(number);
+        if (shop != nullptr && shop->isBuilding()) {
+            hooks_.price("quick_build", BuildingController::fastBuildPrice(shop));
+            tap("quick_build", [&] { building().fastBuild(shop); });
+        }
+        tap("other", [&] { building().clickFloor(nullptr, Models::building->getFloor(number)); });
+        auto* factory = dynamic_cast<FactoryInfo*>(Models::building->getFloor(number));
+        if (factory != nullptr) {
+            for (int i = 0; i < 4; ++i) {
+                tap("other", [&] { building().startStockGoods(factory, 0); });
+            }
+            if (StockingGoodsInfo* job = factory->getStockingGoods()) {
+                hooks_.price("finish_now", job->getFastStockNeedDiamond());
+            }
+            tap("finish_now", [&] { building().fastStock(factory); });
+            if (!factory->getStockedGoods().empty()) {
+                const unsigned key = factory->getStockedGoods().begin()->first;
+                tap("other", [&] {
+                    building().collectGoods(factory, nullptr);
+                    building().finishCollectGoods(factory, key);
+                });
+            }
+        }
+    }
+    if (Models::order->getOrderCount() > 0 && ready(Models::order->getOrder(0))) {
+        tap("other", [&] { Controllers::order->sendOrder(0, nullptr); });
+        hooks_.orderSent();
+        hooks_.tick(Configures::system->sendingOrderMaxTime + 1);
+        tap("orders", [&] { Controllers::order->receiptOrder(0, nullptr); });
+    }
+    if (HallInfo* hall = Models::building->getHall()) {
+        if (BedInfo* bed = hall->getBed(0); bed != nullptr && bed->hasState(BedStateEmpty)) {
+            tap("recruit", [&] { building().startEmploy(nullptr, bed, EmployTypeNormal); });
+            hooks_.tick(Configures::system->residentEmployWaitingSec + 1);
+        }
+        recruit();
+        seatResidents();
+        hooks_.tick(2);
+    }
+    Controllers::system->guideFinish();
+}
+
+// ---- one look at the tower -------------------------------------------------------------------
+
+bool Bot::act() {
+    if (strategy_ == Strategy::Random) {
+        std::vector<Step> steps = legalSteps();
+        if (steps.empty()) {
+            return false;
+        }
+        std::uniform_int_distribution<std::size_t> pick(0, steps.size() - 1);
+        return steps[pick(draws_)]();
+    }
+    // Taking what is there is no step forward by itself; making, sending, building and
+    // hiring are.
+    receiveOrders();
+    collect();
+    claimAchievements();
+    elevator();
+    bool forward = false;
+    forward = activateFloors() || forward;
+    forward = sendBestOrder() || forward;
+    forward = expand() || forward;
+    forward = decorate(strategy_ == Strategy::Payer) || forward;
+    forward = upgrade() || forward;
+    forward = recruit() || forward;
+    forward = seatResidents() || forward;
+    forward = produce() || forward;
+    forward = buyPlaces() || forward;
+    if (strategy_ == Strategy::Payer) {
+        forward = payerExtras() || forward;
+    }
+    cancelHopelessOrders();
+    return forward;
+}
+
+bool Bot::receiveOrders() {
+    bool any = false;
+    for (std::size_t i = 0; i < Models::order->getOrderCount(); ++i) {
+        const auto index = static_cast<unsigned>(i);
+        if (Models::order->getOrder(index)->hasState(OrderStateSent)) {
+            with("orders", [&] { Controllers::order->receiptOrder(index, nullptr); });
+            hooks_.event("reward", 1);
+            any = true;
+        }
+    }
+    return any;
+}
+
+bool Bot::collect() {
+    bool any = false;
+    for (FactoryInfo* factory : factories(false)) {
+        while (!factory->getDroppedStuff().empty()) {
+            with("other", [&] { building().collectStuff(factory, nullptr); });
+            hooks_.event("reward", 1);
+            any = true;
+        }
+        while (!factory->getStockedGoods().empty() && BuildingController::getBagLeftSpace() >= 1) {
+            const unsigned key = factory->getStockedGoods().begin()->first;
+            with("other", [&] {
+                building().collectGoods(factory, nullptr);
+                building().finishCollectGoods(factory, key);
+            });
+            hooks_.event("reward", 1);
+            any = true;
+        }
+    }
+    return any;
+}
+
+bool Bot::claimAchievements() {
+    bool any = false;
+    for (const auto& [type, achievement] : Models::user->getAchievements()) {
+        for (int guard = 0; guard < 100 && achievement->getState() == AchievementReached; ++guard) {
+            with("achievements", [&] { Controllers::user->receiveAchievement(achievement); });
+            hooks_.event("reward", 1);
+            any = true;
+        }
+    }
+    return any;
+}
+
+bool Bot::elevator() {
+    ElevatorInfo* lift = Models::building->getElevator();
+    if (lift == nullptr || lift->getState() != ElevatorOffered) {
+        return false;
+    }
+    BaseFloorInfo* target =
+        Models::building->getFloor(static_cast<unsigned>(lift->getTargetFloor()));
+    if (target == nullptr) {
+        return false;
+    }
+    with("elevator", [&] {
+        building().elevatorTaskStartSelect(nullptr);
+        building().clickFloor(nullptr, target);
+        building().finishElevatorTask(nullptr);
+        building().elevatorTaskEnded(nullptr);
+    });
+    hooks_.event("reward", 1);
+    return true;
+}
+
+bool Bot::activateFloors() {
+    bool any = false;
+    for (BaseFloorInfo* floor : Models::building->getFloors()) {
+        const unsigned type = floor->getType();
+        if (!floor->isActivated() && !floor->isBuilding() &&
+            (type == FloorTypeFactory || type == FloorTypeHall)) {
+            with("other", [&] { building().clickFloor(nullptr, floor); });
+            hooks_.event("floor", static_cast<int>(floor->getNumber()));
+            any = true;
+            break;  // the collection room may have joined the list
+        }
+    }
+    return any;
+}
+
+bool Bot::sendBestOrder() {
+    if (anyOrderInState(OrderStateSending)) {
+        return false;
+    }
+    int best = -1;
+    int bestValue = -1;
+    for (std::size_t i = 0; i < Models::order->getOrderCount(); ++i) {
+        OrderInfo* order = Models::order->getOrder(static_cast<unsigned>(i));
+        if (ready(order) && orderValue(order) > bestValue) {
+            best = static_cast<int>(i);
+            bestValue = orderValue(order);
+        }
+    }
+    if (best < 0) {
+        return false;
+    }
+    const auto index = static_cast<unsigned>(best);
+    with("other", [&] { Controllers::order->sendOrder(index, nullptr); });
+    if (Models::order->getOrder(index)->hasState(OrderStateSending)) {
+        hooks_.orderSent();
+        return true;
+    }
+    return false;
+}
+
+bool Bot::upgrade() {
+    bool any = false;
+    for (FactoryInfo* factory : factories(true)) {
+        if (!factory->isFullLevel() && factory->isAbleToUpgrade()) {
+            with("other", [&] { building().upgradeFactory(factory); });
+            any = true;
+        }
+    }
+    // The materials go to the next expansion first when the tower has no rough floor left.
+    const bool expansionWaits =
+        firstRough() == nullptr && Models::building->getNextExpand() != nullptr;
+    if (expansionWaits) {
+        return any;
+    }
+    UserInfo* user = Models::user;
+    if (user->isBagAbleToUpgrade()) {
+        with("other", [&] { Controllers::user->upgradeBag(); });
+        any = true;
+    }
+    if (user->isWarehouseAbleToUpgrade()) {
+        with("other", [&] { Controllers::user->upgradeWarehouse(); });
+        any = true;
+    }
+    return any;
+}
+
+bool Bot::decorate(bool coverLack) {
+    if (Models::building->hasBuildingFloor()) {
+        return false;
+    }
+    RoughInfo* rough = firstRough();
+    if (rough == nullptr) {
+        return false;
+    }
+    const unsigned number = rough->getNumber();
+    const int coins = Models::user->getCoin();
+    for (const Choice& choice : floorChoices()) {
+        if (!choice.unlocked) {
+            continue;
+        }
+        // A payer covers the last fifth of the price with diamonds.
+        const bool affordable = choice.cost <= coins || (coverLack && choice.cost * 4 <= coins * 5);
+        if (!affordable) {
+            continue;
+        }
+        with(choice.cost <= coins ? "other" : "shortage",
+             [&] { building().startDecorateFloor(nullptr, rough, choice.record); });
+        BaseFloorInfo* floor = Models::building->getFloor(number);
+        if (floor != nullptr && floor->getType() != FloorTypeRough) {
+            if (floor->isBuilding()) {
+                hooks_.price("quick_build", BuildingController::fastBuildPrice(floor));
+            }
+            hooks_.event("decorate", static_cast<int>(choice.record->id));
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+bool Bot::expand() {
+    BuildingExpandConfigure* next = Models::building->getNextExpand();
+    if (next == nullptr || firstRough() != nullptr) {
+        return false;
+    }
+    for (const auto& [stuff, count] : next->expandStuff) {
+        if (Models::user->getStuffCount(stuff) < count) {
+            return false;
+        }
+    }
+    const std::size_t before = Models::building->getFloors().size();
+    with("other", [&] { building().expandFloor(nullptr, next); });
+    if (Models::building->getFloors().size() > before) {
+        hooks_.event("expand", static_cast<int>(Models::building->getFloors().size()));
+        return true;
+    }
+    return false;
+}
+
+std::map<unsigned, int> Bot::shortfall() const {
+    UserInfo* user = Models::user;
+    std::map<unsigned, int> direct;
+    for (std::size_t i = 0; i < Models::order->getOrderCount(); ++i) {
+        OrderInfo* order = Models::order->getOrder(static_cast<unsigned>(i));
+        if (!order->hasState(OrderStateGenerated)) {
+            continue;
+        }
+        for (const auto& [key, count] : order->getGoods()) {
+            direct[key] += count;
+        }
+    }
+    // Goods on the way: in production, waiting, and lying on the factory floors.
+    std::map<unsigned, int> coming;
+    for (FactoryInfo* factory : factories(false)) {
+        if (StockingGoodsInfo* job = factory->getStockingGoods()) {
+            coming[job->getGoods()->id] += job->getCount();
+        }
+        for (unsigned slot = 0; slot < factory->getGridSize(); ++slot) {
+            if (StockingGoodsInfo* job = factory->getWaitingGoods(slot)) {
+                coming[job->getGoods()->id] += job->getCount();
+            }
+        }
+        for (const auto& [key, goods] : factory->getStockedGoods()) {
+            coming[goods->id] += 1;
+        }
+    }
+    std::map<unsigned, std::pair<FactoryInfo*, unsigned>> lines;
+    for (FactoryInfo* factory : factories(true)) {
+        for (unsigned line = 0; line < factory->getLineCount(); ++line) {
+            if (GoodsConfigure* goods = factory->getLineGoods(line); goods != nullptr) {
+                lines.emplace(goods->id, std::make_pair(factory, line));
+            }
+        }
+    }
+    GoodsConfigure* basic = Configures::getBasicGoods();
+    std::map<unsigned, int> wanted = direct;
+    std::map<unsigned, int> missing;
+    for (int round = 0; round < 6; ++round) {
+        missing.clear();
+        for (const auto& [key, count] : wanted) {
+            const int lack = count - user->getGoodsCount(key) - coming[key];
+            if (lack > 0 && (basic == nullptr || key != basic->id)) {
+                missing[key] = lack;
+            }
+        }
+        // The inputs of what is missing, by the jobs of the line that makes it (a factory's
+        // level multiplies both what a job takes and what it yields).
+        std::map<unsigned, int> next = direct;
+        for (const auto& [key, lack] : missing) {
+            auto line = lines.find(key);
+            if (line == lines.end()) {
+                continue;
+            }
+            FactoryInfo* factory = line->second.first;
+            const int perJob = std::max(1, static_cast<int>(factory->getLevel()));
+            const int jobs = (lack + perJob - 1) / perJob;
+            for (const auto& [input, count] : factory->getStockCost(line->second.second)) {
+                next[input] += jobs * count;
+            }
+        }
+        if (next == wanted) {
+            break;
+        }
+        wanted = std::move(next);
+    }
+    return missing;
+}
+
+int Bot::pendingUnits() const {
+    int units = 0;
+    for (FactoryInfo* factory : factories(false)) {
+        units += static_cast<int>(factory->getStockedGoods().size());
+        if (StockingGoodsInfo* job = factory->getStockingGoods()) {
+            units += job->getCount();
+        }
+        for (unsigned slot = 0; slot < factory->getGridSize(); ++slot) {
+            if (StockingGoodsInfo* job = factory->getWaitingGoods(slot)) {
+                units += job->getCount();
+            }
+        }
+    }
+    return units;
+}
+
+bool Bot::canMake(FactoryInfo* factory, unsigned line) const {
+    if (!lineOpen(factory, line) ||
+        factory->getWaitingGoodsCount() >= static_cast<int>(factory->getGridSize())) {
+        return false;
+    }
+    for (const auto& [key, count] : factory->getStockCost(line)) {
+        if (Models::user->getGoodsCount(key) < count) {
+            return false;
+        }
+    }
+    return BuildingController::getBagLeftSpace() - pendingUnits() >=
+           static_cast<int>(factory->getLevel());
+}
+
+bool Bot::produce() {
+    bool any = false;
+    std::map<unsigned, int> missing = shortfall();
+    for (FactoryInfo* factory : factories(true)) {
+        for (int guard = 0; guard < 16; ++guard) {
+            int bestLine = -1;
+            int bestLack = 0;
+            for (unsigned line = 0; line < factory->getLineCount(); ++line) {
+                GoodsConfigure* goods = factory->getLineGoods(line);
+                if (goods == nullptr || missing[goods->id] <= bestLack || !canMake(factory, line)) {
+                    continue;
+                }
+                bestLine = static_cast<int>(line);
+                bestLack = missing[goods->id];
+            }
+            if (bestLine < 0) {
+                break;
+            }
+            const int before = jobsOf(factory);
+            const auto line = static_cast<unsigned>(bestLine);
+            with("other", [&] { building().startStockGoods(factory, line); });
+            if (jobsOf(factory) == before) {
+                break;
+            }
+            missing = shortfall();
+            any = true;
+        }
+    }
+    return any;
+}
+
+bool Bot::recruit() {
+    HallInfo* hall = Models::building->getHall();
+    if (hall == nullptr) {
+        return false;
+    }
+    bool any = false;
+    for (unsigned i = 0; i < hall->getBedCount(); ++i) {
+        BedInfo* bed = hall->getBed(i);
+        if (bed == nullptr || !bed->hasState(BedStateEmployFinish)) {
+            continue;
+        }
+        std::vector<ResidentInfo*> candidates = bed->getCandidates();
+        unsigned best = 0;
+        for (unsigned c = 1; c < candidates.size(); ++c) {
+            if (candidates[c]->getLevel() > candidates[best]->getLevel()) {
+                best = c;
+            }
+        }
+        if (!candidates.empty()) {
+            with("other", [&] { building().employResident(nullptr, bed, best); });
+            any = true;
+        }
+    }
+    if (hall->hasState(BedStateEmploying) || hall->hasState(BedStateEmployFinish)) {
+        return any;
+    }
+    auto normal = Configures::recruit->find(EmployTypeNormal);
+    const int cost = normal != Configures::recruit->end() ? normal->second.cost : INT_MAX;
+    for (unsigned i = 0; i < hall->getBedCount(); ++i) {
+        BedInfo* bed = hall->getBed(i);
+        if (bed == nullptr || !bed->hasState(BedStateEmpty)) {
+            continue;
+        }
+        const bool advanced = strategy_ == Strategy::Payer && Models::user->getDiamond() >= 60;
+        if (Models::user->getLetter() >= cost) {
+            with("recruit", [&] { building().startEmploy(nullptr, bed, EmployTypeNormal); });
+        } else if (advanced) {
+            with("recruit", [&] { building().startEmploy(nullptr, bed, EmployTypeAdvanced); });
+        } else {
+            break;
+        }
+        any = any || !hall->getBed(i)->hasState(BedStateEmpty);
+        break;
+    }
+    return any;
+}
+
+bool Bot::seatResidents() {
+    bool any = false;
+    for (ResidentInfo* resident :
+         Models::building->getResidents([](ResidentInfo* r) { return !r->hasJob(); })) {
+        FactoryInfo* place = nullptr;
+        unsigned placeLine = 0;
+        bool expert = false;
+        for (FactoryInfo* factory : factories(true)) {
+            for (unsigned line = 0; line < factory->getLineCount(); ++line) {
+                if (factory->getResident(line) != nullptr || !lineOpen(factory, line)) {
+                    continue;
+                }
+                const bool match =
+                    resident->getConfigure()->expertGoods != nullptr &&
+                    resident->getConfigure()->expertGoods == factory->getLineGoods(line);
+                if (place == nullptr || (match && !expert)) {
+                    place = factory;
+                    placeLine = line;
+                    expert = match;
+                }
+            }
+        }
+        if (place == nullptr) {
+            break;
+        }
+        with("other", [&] { building().hireResident(nullptr, placeLine, resident, place); });
+        any = true;
+    }
+    return any;
+}
+
+bool Bot::buyPlaces() {
+    // Free diamonds buy waiting places for the busiest factory, so that a long absence finds
+    // more goods made.
+    for (FactoryInfo* factory : factories(true)) {
+        if (factory->getWaitingGoodsCount() < static_cast<int>(factory->getGridSize()) ||
+            static_cast<int>(factory->getGridSize()) >= FactoryInfo::getMaxCapacity()) {
+            continue;
+        }
+        const int price = factory->getUnlockGridCostDiamond();
+        if (price <= 0 || price > Models::user->getDiamond()) {
+            continue;
+        }
+        const std::size_t before = factory->getGridSize();
+        with("factory_slot",
+             [&] { building().clickFactoryGrid(factory, static_cast<unsigned>(before)); });
+        return factory->getGridSize() > before;
+    }
+    return false;
+}
+
+bool Bot::payerExtras() {
+    bool any = false;
+    const long long now = gameNow();
+    PayPoint* pack = Configures::pay != nullptr ? Configures::pay->defaultDiamond : nullptr;
+    if (pack != nullptr && (lastPurchase_ < 0 || now - lastPurchase_ >= kWeek)) {
+        lastPurchase_ = now;
+        with("purchase", [&] {
+            Controllers::user->purchaseDiamond(pack);
+            hooks_.deliverStore();
+        });
+        any = true;
+    }
+    for (BaseFloorInfo* floor : Models::building->getFloors()) {
+        if (floor->isBuilding() &&
+            BuildingController::fastBuildPrice(floor) <= Models::user->getDiamond()) {
+            with("quick_build", [&] { building().fastBuild(floor); });
+            any = true;
+        }
+    }
+    for (FactoryInfo* factory : factories(true)) {
+        StockingGoodsInfo* job = factory->getStockingGoods();
+        if (job != nullptr && job->getLeftTime() > 600 &&
+            job->getFastStockNeedDiamond() + 30 <= Models::user->getDiamond()) {
+            hooks_.price("finish_now", job->getFastStockNeedDiamond());
+            with("finish_now", [&] { building().fastStock(factory); });
+            any = true;
+        }
+    }
+    return any;
+}
+
+void Bot::cancelHopelessOrders() {
+    // An order for goods no open line can make only blocks its slot: the player sends it away.
+    for (std::size_t i = 0; i < Models::order->getOrderCount(); ++i) {
+        OrderInfo* order = Models::order->getOrder(static_cast<unsigned>(i));
+        if (!order->hasState(OrderStateGenerated) || ready(order)) {
+            continue;
+        }
+        bool hopeless = false;
+        for (const auto& [key, count] : order->getGoods()) {
+            hopeless = hopeless || (Models::user->getGoodsCount(key) < count && !makeable(key));
+        }
+        if (hopeless) {
+            with("other",
+                 [&] { Controllers::order->cancelOrder(static_cast<unsigned>(i), nullptr); });
+        }
+    }
+}
+
+std::vector<Bot::Step> Bot::legalSteps() {
+    std::vector<Step> steps;
+    steps.push_back([this] { return receiveOrders() && false; });
+    steps.push_back([this] { return claimAchievements() && false; });
+    steps.push_back([this] { return elevator() && false; });
+    steps.push_back([this] { return activateFloors(); });
+    steps.push_back([this] { return expand(); });
+    steps.push_back([this] { return decorate(false); });
+    steps.push_back([this] { return upgrade(); });
+    steps.push_back([this] { return recruit(); });
+    steps.push_back([this] { return seatResidents(); });
+    steps.push_back([this] { return buyPlaces(); });
+    for (FactoryInfo* factory : factories(false)) {
+        if (!factory->getStockedGoods().empty() && BuildingController::getBagLeftSpace() >= 1) {
+            steps.push_back([this, factory] {
+                const unsigned key = factory->getStockedGoods().begin()->first;
+                with("other", [&] {
+                    building().collectGoods(factory, nullptr);
+                    building().finishCollectGoods(factory, key);
+                });
+                hooks_.event("reward", 1);
+                return false;
+            });
+        }
+        if (!factory->getDroppedStuff().empty()) {
+            steps.push_back([this, factory] {
+                with("other", [&] { building().collectStuff(factory, nullptr); });
+                hooks_.event("reward", 1);
+                return false;
+            });
+        }
+        if (!factory->isActivated() || factory->isBuilding()) {
+            continue;
+        }
+        for (unsigned line = 0; line < factory->getLineCount(); ++line) {
+            if (canMake(factory, line)) {
+                steps.push_back([this, factory, line] {
+                    const int before = jobsOf(factory);
+                    with("other", [&] { building().startStockGoods(factory, line); });
+                    return jobsOf(factory) > before;
+                });
+            }
+        }
+    }
+    for (std::size_t i = 0; i < Models::order->getOrderCount(); ++i) {
+        const auto index = static_cast<unsigned>(i);
+        OrderInfo* order = Models::order->getOrder(index);
+        if (ready(order) && !anyOrderInState(OrderStateSending)) {
+            steps.push_back([this, index] {
+                with("other", [&] { Controllers::order->sendOrder(index, nullptr); });
+                const bool sent = Models::order->getOrder(index)->hasState(OrderStateSending);
+                if (sent) {
+                    hooks_.orderSent();
+                }
+                return sent;
+            });
+        }
+        if (order->hasState(OrderStateGenerated)) {
+            steps.push_back([this, index] {
+                with("other", [&] { Controllers::order->cancelOrder(index, nullptr); });
+                return false;
+            });
+        }
+    }
+    return steps;
+}
+
+// ---- what can leave the player stuck ---------------------------------------------------------
+
+std::vector<std::pair<std::string, bool>> Bot::stuckConditions() const {
+    std::vector<std::pair<std::string, bool>> conditions;
+    BuildingInfo* tower = Models::building;
+    UserInfo* user = Models::user;
+    const bool rough = firstRough() != nullptr;
+    const bool pendingFloor =
+        tower->hasBuildingFloor() || tower->getFloorCount([](BaseFloorInfo* floor) {
+            return !floor->isActivated() &&
+                   (floor->getType() == FloorTypeFactory || floor->getType() == FloorTypeHall);
+        }) > 0;
+    const std::vector<Choice> choices = floorChoices();
+    conditions.emplace_back(kEmptyFloorList, rough && choices.empty());
+    const bool anyUnlocked =
+        std::any_of(choices.begin(), choices.end(), [](const Choice& c) { return c.unlocked; });
+    conditions.emplace_back(kLockedFloorList,
+                            rough && !choices.empty() && !anyUnlocked && !pendingFloor);
+    int cheapest = INT_MAX;
+    for (const Choice& choice : choices) {
+        if (choice.unlocked) {
+            cheapest = std::min(cheapest, choice.cost);
+        }
+    }
+    conditions.emplace_back(kUnaffordableFloor,
+                            rough && anyUnlocked && cheapest > UserInfo::kCoinMax);
+    const bool nothingToSend =
+        !anyOrderInState(OrderStateSending) && !anyOrderInState(OrderStateSent);
+    bool anyReady = false;
+    for (std::size_t i = 0; i < Models::order->getOrderCount(); ++i) {
+        anyReady = anyReady || ready(Models::order->getOrder(static_cast<unsigned>(i)));
+    }
+    conditions.emplace_back(
+        kFullBag, BuildingController::getBagLeftSpace() <= 0 && !anyReady && nothingToSend);
+    bool materialMissing = false;
+    if (!rough && tower->getNextExpand() != nullptr && tower->getConfigure() != nullptr) {
+        const std::vector<int>& drops = tower->getConfigure()->stuffP;
+        for (const auto& [stuff, count] : tower->getNextExpand()->expandStuff) {
+            const int group = StuffConfigure::groupOf(stuff);
+            const bool drops_ = group >= 0 && static_cast<std::size_t>(group) < drops.size() &&
+                                drops[static_cast<std::size_t>(group)] > 0;
+            materialMissing = materialMissing || (user->getStuffCount(stuff) < count && !drops_);
+        }
+    }
+    conditions.emplace_back(kNoMaterial, materialMissing);
+    bool allHopeless = Models::order->getOrderCount() > 0;
+    bool anyGenerated = false;
+    for (std::size_t i = 0; i < Models::order->getOrderCount(); ++i) {
+        OrderInfo* order = Models::order->getOrder(static_cast<unsigned>(i));
+        if (!order->hasState(OrderStateGenerated)) {
+            allHopeless = false;
+            continue;
+        }
+        anyGenerated = true;
+        bool hopeless = false;
+        for (const auto& [key, count] : order->getGoods()) {
+            hopeless = hopeless || (user->getGoodsCount(key) < count && !makeable(key));
+        }
+        allHopeless = allHopeless && hopeless;
+    }
+    conditions.emplace_back(kHopelessOrders, anyGenerated && allHopeless);
+    return conditions;
+}
+
+}  // namespace sim
