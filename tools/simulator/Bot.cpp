@@ -37,6 +37,7 @@ namespace sim {
 namespace {
 
 constexpr long long kWeek = 7 * 86400;
+constexpr int kStockAhead = 2;
 const char* const kEmptyFloorList = "an empty floor list with expansion refused";
 const char* const kLockedFloorList = "every floor choice stays locked";
 const char* const kUnaffordableFloor = "a floor that can never be afforded";
@@ -140,6 +141,17 @@ bool ready(OrderInfo* order) {
 bool anyOrderInState(OrderStates state) {
     for (std::size_t i = 0; i < Models::order->getOrderCount(); ++i) {
         if (Models::order->getOrder(static_cast<unsigned>(i))->hasState(state)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether an open order asks for the goods itself.
+bool wantedByOrder(const GoodsConfigure* goods) {
+    for (std::size_t i = 0; goods != nullptr && i < Models::order->getOrderCount(); ++i) {
+        OrderInfo* order = Models::order->getOrder(static_cast<unsigned>(i));
+        if (order->hasState(OrderStateGenerated) && order->getGoods().count(goods->id) != 0) {
             return true;
         }
     }
@@ -321,7 +333,8 @@ bool Bot::act() {
     forward = upgrade() || forward;
     forward = recruit() || forward;
     forward = seatResidents() || forward;
-    forward = produce() || forward;
+    produced_ = produce();
+    forward = produced_ || forward;
     forward = buyPlaces() || forward;
     if (strategy_ == Strategy::Payer) {
         forward = payerExtras() || forward;
@@ -527,6 +540,19 @@ std::map<unsigned, int> Bot::shortfall() const {
             direct[key] += count;
         }
     }
+    // While the bag is less than half full, a few of every open product are kept in stock, so
+    // that the shops work on while the player is away and the next order finds goods.
+    BagConfigure* bag = user->getBag();
+    if (bag != nullptr && static_cast<int>(user->getGoodsCount()) * 2 < bag->storage) {
+        for (FactoryInfo* factory : factories(true)) {
+            for (unsigned line = 0; line < factory->getLineCount(); ++line) {
+                GoodsConfigure* goods = factory->getLineGoods(line);
+                if (goods != nullptr && lineOpen(factory, line)) {
+                    direct[goods->id] = std::max(direct[goods->id], kStockAhead);
+                }
+            }
+        }
+    }
     // Goods on the way: in production, waiting, and lying on the factory floors.
     std::map<unsigned, int> coming;
     for (FactoryInfo* factory : factories(false)) {
@@ -610,7 +636,12 @@ bool Bot::canMake(FactoryInfo* factory, unsigned line) const {
             return false;
         }
     }
-    return BuildingController::getBagLeftSpace() - pendingUnits() >=
+    // A fifth of the bag stays free for what the open orders ask for directly, so that inputs
+    // made ahead never fill it with nothing to send.
+    GoodsConfigure* made = factory->getLineGoods(line);
+    BagConfigure* bag = Models::user->getBag();
+    const int reserve = bag != nullptr && !wantedByOrder(made) ? bag->storage / 5 : 0;
+    return BuildingController::getBagLeftSpace() - pendingUnits() - reserve >=
            static_cast<int>(factory->getLevel());
 }
 
@@ -775,6 +806,36 @@ bool Bot::payerExtras() {
 }
 
 void Bot::cancelHopelessOrders() {
+    // A full bag with nothing to send: the order furthest from ready makes room for one that
+    // may want what the bag holds.
+    bool anyReady = false;
+    int worst = -1;
+    int worstLack = 0;
+    for (std::size_t i = 0; i < Models::order->getOrderCount(); ++i) {
+        OrderInfo* order = Models::order->getOrder(static_cast<unsigned>(i));
+        anyReady = anyReady || ready(order);
+        if (!order->hasState(OrderStateGenerated)) {
+            continue;
+        }
+        int lack = 0;
+        for (const auto& [key, count] : order->getGoods()) {
+            lack += std::max(0, count - Models::user->getGoodsCount(key));
+        }
+        if (lack > worstLack) {
+            worst = static_cast<int>(i);
+            worstLack = lack;
+        }
+    }
+    // The same when the bag is more than half full and no shop could start anything for them.
+    BagConfigure* bag = Models::user->getBag();
+    const bool crowded = bag != nullptr &&
+                         static_cast<int>(Models::user->getGoodsCount()) * 2 > bag->storage &&
+                         !produced_ && pendingUnits() == 0;
+    if ((BuildingController::getBagLeftSpace() <= 0 || crowded) && !anyReady && worst >= 0 &&
+        !anyOrderInState(OrderStateSending) && !anyOrderInState(OrderStateWaiting)) {
+        with("other",
+             [&] { Controllers::order->cancelOrder(static_cast<unsigned>(worst), nullptr); });
+    }
     // An order for goods no open line can make only blocks its slot: the player sends it away.
     for (std::size_t i = 0; i < Models::order->getOrderCount(); ++i) {
         OrderInfo* order = Models::order->getOrder(static_cast<unsigned>(i));

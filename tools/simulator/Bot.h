@@ -83,7 +83,8 @@ class Bot {
     std::string source_ = "other";
     int actions_ = 0;
     long long lastPurchase_ = -1;
-    long long clock_ = 0;  // seconds of play seen by act()
+    bool produced_ = false;  // the last look started a job
+    long long clock_ = 0;    // seconds of play seen by act()
 };
 
 }  // namespace sim

@@ -56,6 +56,8 @@ constexpr long long kHour = 3600;
 // The run starts on a fixed day at eight in the morning, so that every run sees the same dates.
 constexpr long long kEpoch = 1700035200 + 8 * kHour;
 constexpr int kTicksPerSecond = 10;
+// Seconds a player with nothing to tap waits before looking at the tower again.
+constexpr long long kIdleLook = 2;
 
 std::string readWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -291,7 +293,8 @@ bool Runner::setUp(std::string& error) {
     };
     hooks.event = [this](const std::string& kind, int value) {
         result_.events.push_back({elapsed(), played_, kind, value});
-        if (kind == "floor") {
+        // A floor decorated, opened or added by an expansion: the tower shows something new.
+        if (kind == "floor" || kind == "decorate" || kind == "expand") {
             sessionHadFloor_ = true;
         }
     };
@@ -499,11 +502,17 @@ bool Runner::run(std::string& error) {
         }
         first = false;
         const long long stop = std::min(end, session.start + session.length);
+        long long nextLook = elapsed();
         while (elapsed() < stop && result_.deadEnd.at < 0) {
-            if (bot_->act()) {
-                lastForward_ = elapsed();
+            if (elapsed() >= nextLook) {
+                // A player who finds nothing to do looks again a little later.
+                const int before = bot_->actions();
+                if (bot_->act()) {
+                    lastForward_ = elapsed();
+                }
+                nextLook = elapsed() + (bot_->actions() > before ? 1 : kIdleLook);
+                checkDeadEnds();
             }
-            checkDeadEnds();
             playSecond();
         }
         if (session.start < 3 * kDay) {
@@ -767,8 +776,8 @@ std::string toSummary(const Options& options, const Result& result) {
     out << "| first reward after the tutorial (s of play) | " << p.firstReward << " |\n";
     out << "| longest wait between rewards, first 10 min of play (s) | " << p.longestEarlyGap
         << " |\n";
-    out << "| sessions of days 0-2 with a new floor | " << p.earlySessionsWithFloor << " of "
-        << p.earlySessions << " |\n";
+    out << "| sessions of days 0-2 with a new floor (decorated, opened or added) | "
+        << p.earlySessionsWithFloor << " of " << p.earlySessions << " |\n";
     out << "| building level reached | " << p.topLevel << " of " << p.lastLevel << " (day "
         << twoDecimals(p.topLevelDay) << ") |\n";
     out << "| free diamonds per day | " << twoDecimals(p.freeDiamondsPerDay) << " |\n";

@@ -80,7 +80,7 @@ struct Pacing {
     long long firstReward = -1;      // seconds of play after the tutorial's end
     long long longestEarlyGap = -1;  // longest wait between rewards in the first 10 minutes of play
     int earlySessions = 0;           // sessions in the first three days
-    int earlySessionsWithFloor = 0;  // of those, sessions in which a new floor opened
+    int earlySessionsWithFloor = 0;  // of those, sessions with a floor decorated, opened or added
     int topLevel = 0;                // the building level reached
     int lastLevel = 0;               // the level the tables end at
     double topLevelDay = -1;         // when the top level was reached, in days

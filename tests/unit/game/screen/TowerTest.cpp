@@ -91,8 +91,8 @@ TEST_F(ScreenTest, TheQuickBuildButtonSitsOnTheDecoratingFloorAndGoesWithTheNext
     EXPECT_EQ(button->getParent(), tower()->getFloorView(2));
     auto* price = dynamic_cast<engine::ui::TextBMFont*>(button->getChildByName("text"));
     ASSERT_NE(price, nullptr);
-    // 300 seconds at the first level's 0.1 diamonds a minute.
-    EXPECT_EQ(price->getString(), "1");
+    // 300 seconds at the first level's 0.5 diamonds a minute.
+    EXPECT_EQ(price->getString(), "3");
     // The tutorial's quick-build step taps x 145-330, y 415-455.
     const engine::Rect at = worldRect(button);
     EXPECT_TRUE(covers(at, {145, 415, 185, 40}))
