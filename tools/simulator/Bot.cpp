@@ -540,14 +540,20 @@ std::map<unsigned, int> Bot::shortfall() const {
             direct[key] += count;
         }
     }
-    // While the bag is less than half full, a few of every open product are kept in stock, so
-    // that the shops work on while the player is away and the next order finds goods.
+    // While the bag is less than a third full, a few of every open product made from crates
+    // alone are kept in stock: the shops work on while the player is away, and most recipes
+    // start from them.
     BagConfigure* bag = user->getBag();
-    if (bag != nullptr && static_cast<int>(user->getGoodsCount()) * 2 < bag->storage) {
+    GoodsConfigure* crates = Configures::getBasicGoods();
+    if (bag != nullptr && static_cast<int>(user->getGoodsCount()) * 3 < bag->storage) {
         for (FactoryInfo* factory : factories(true)) {
             for (unsigned line = 0; line < factory->getLineCount(); ++line) {
                 GoodsConfigure* goods = factory->getLineGoods(line);
-                if (goods != nullptr && lineOpen(factory, line)) {
+                const bool firstTier =
+                    goods != nullptr && crates != nullptr &&
+                    std::all_of(goods->material.begin(), goods->material.end(),
+                                [crates](const auto& input) { return input.first == crates->id; });
+                if (firstTier && lineOpen(factory, line)) {
                     direct[goods->id] = std::max(direct[goods->id], kStockAhead);
                 }
             }
@@ -830,7 +836,7 @@ void Bot::cancelHopelessOrders() {
     BagConfigure* bag = Models::user->getBag();
     const bool crowded = bag != nullptr &&
                          static_cast<int>(Models::user->getGoodsCount()) * 2 > bag->storage &&
-                         !produced_ && pendingUnits() == 0;
+                         !produced_;
     if ((BuildingController::getBagLeftSpace() <= 0 || crowded) && !anyReady && worst >= 0 &&
         !anyOrderInState(OrderStateSending) && !anyOrderInState(OrderStateWaiting)) {
         with("other",
