@@ -266,7 +266,8 @@ class PomeloPeer {
             "{\"development\":{\"connector\":" +
                 server("connector-server-1", connectorRpc, connector_) + ",\"dispatcher\":" +
                 server("dispatcher-server-1", dispatcherRpc, dispatcher_) + "}}");
-        std::vector<std::string> environment = {"BZ_LONGCONN_KEY=" + options.key};
+        std::vector<std::string> environment = {"BZ_LONGCONN_KEY=" + options.key,
+                                                "BZ_PEER_OWNER=" + std::to_string(getpid())};
         if (options.dispatcherOmitsPort) {
             environment.emplace_back("BZ_DISPATCH_NO_PORT=1");
         }

@@ -20,6 +20,19 @@ net.Server.prototype.listen = function (...args) {
   return listen.apply(this, args);
 };
 
+// Every process of the server (the master and the servers it starts run this file) ends by
+// itself when the test that started it is gone, even if that test could not stop it.
+const owner = Number(process.env.BZ_PEER_OWNER || 0);
+if (owner > 0) {
+  setInterval(function () {
+    try {
+      process.kill(owner, 0);
+    } catch (e) {
+      process.exit(0);
+    }
+  }, 500).unref();
+}
+
 const pomelo = require('pomelo');
 // Node 20 refuses the write options the raw-TCP connector passes.
 const TcpSocket = require('pomelo/lib/connectors/hybrid/tcpsocket');
