@@ -192,7 +192,10 @@ void BM_IdleWindowCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleWindowCpu)->Iterations(1)->Unit(benchmark::kSecond);
 
-[[maybe_unused]] const bool kRatios = bench::ratioCounter(
-    "idle building scene in a window, CPU (game / bare loop)", "BM_IdleWindowCpu", "ratio", 2.0);
+[[maybe_unused]] const bool kRatios =
+    bench::ratioCounter("idle building scene in a window, CPU (game / bare loop)",
+                        "BM_IdleWindowCpu", "ratio", 2.0) &&
+    bench::ratioCounter("factories' waiting icon animating in view, CPU (game / bare loop)",
+                        "BM_IdleWindowCpu", "animated_ratio", 0);
 
 }  // namespace
