@@ -59,7 +59,8 @@ const StepLook kSteps[GuideView::kStepCount] = {
     {{222, 17, 41, 41}, nullptr, {}, {240, 120}},
     {{100, 185, 160, 140}, "guide/guide0012.png", {240, 463}, {150, 313}},
     {{65, 573, 360, 55}, nullptr, {}, {375, 650}},  // the bed's row, right of its words
-    {{75, 455, 320, 60}, nullptr, {}, {240, 582}},
+    // On the letters button at its envelope, clear of the letters count above it.
+    {{75, 455, 320, 60}, nullptr, {}, {135, 525}},
     {{65, 568, 360, 55}, nullptr, {}, {375, 645}},
     {{263, 112, 140, 41}, "guide/guide0013.png", {240, 370}, {320, 220}},
     {{222, 17, 41, 41}, nullptr, {}, {240, 120}},
