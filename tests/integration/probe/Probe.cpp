@@ -5,9 +5,12 @@
 
 #include <jni.h>
 
+#include <cctype>
 #include <deque>
 #include <mutex>
+#include <sstream>
 #include <string>
+#include <typeinfo>
 
 #include <rapidjson/document.h>
 
@@ -20,18 +23,28 @@
 #include "component/usercenter/UserCenter.h"
 #include "component/utils/JsonUtils.h"
 #include "configures/Configures.h"
+#include "controllers/BuildingController.h"
 #include "controllers/Controllers.h"
+#include "controllers/SystemController.h"
 #include "controllers/UserController.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Director.h"
 #include "engine/base/FileUtils.h"
+#include "engine/input/EventDispatcher.h"
 #include "engine/jni/JniHelper.h"
 #include "engine/scene/Stage.h"
+#include "engine/ui/Widget.h"
+#include "models/AchievementInfo.h"
 #include "models/AppInfo.h"
 #include "models/Models.h"
 #include "models/UserInfo.h"
+#include "views/BaseBoxView.h"
+#include "views/BoxView.h"
 #include "views/BuildingSceneView.h"
 #include "views/LoadingView.h"
+#include "views/ResourceManager.h"
 #include "views/TipsView.h"
+#include "views/common/Widgets.h"
 
 namespace {
 
@@ -248,6 +261,128 @@ JNIEXPORT void JNICALL Java_com_nimbusforge_itest_Probe_buyDiamonds(JNIEnv*, jcl
                " reward=" + std::to_string(point->reward) +
                " loading=" + std::to_string(scene->getLoading()->getShowCount()) +
                " info=" + Configures::getInfo(InfoKeys::PurchaseDone));
+    });
+}
+
+}  // extern "C"
+
+// ---- the boxes -------------------------------------------------------------------------------
+
+namespace {
+
+// The newest open box of the running scene, top layer first; null when none is open.
+BaseBoxView* newestBox() {
+    BaseSceneView* scene = BaseSceneView::running();
+    if (scene == nullptr) {
+        return nullptr;
+    }
+    if (!scene->topBoxes->getBoxes().empty()) {
+        return scene->topBoxes->getBoxes().back().first;
+    }
+    if (!scene->normalBoxes->getBoxes().empty()) {
+        return scene->normalBoxes->getBoxes().back().first;
+    }
+    return nullptr;
+}
+
+std::string boxName(engine::Node* box) {
+    if (box == nullptr) {
+        return "none";
+    }
+    std::string name = typeid(*box).name();
+    // The mangled name ends with the class name; keep its letters.
+    std::size_t start = name.size();
+    while (start > 0 && std::isalpha(static_cast<unsigned char>(name[start - 1]))) {
+        --start;
+    }
+    return name.substr(start);
+}
+
+// A click as a player's finished tap on the widget.
+bool click(engine::Node* node) {
+    auto* widget = dynamic_cast<engine::ui::Widget*>(node);
+    if (widget == nullptr) {
+        return false;
+    }
+    widget->setHighlighted(true);
+    widget->onTouchEnded(engine::Touch::create(0, {0, 0}));
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+// "hud NAME" clicks the head-up display's widget NAME; "box NAME/PATH" the widget at PATH below
+// the first node NAME of the newest box; "look" clicks nothing. Records "ui:clicked=yes|no
+// box=CLASS" with the newest box afterwards.
+JNIEXPORT void JNICALL Java_com_nimbusforge_itest_Probe_ui(JNIEnv* env, jclass, jstring command) {
+    std::string value = text(env, command);
+    onMainThread([value] {
+        const std::size_t space = value.find(' ');
+        const std::string kind = value.substr(0, space);
+        const std::string name = space == std::string::npos ? "" : value.substr(space + 1);
+        bool clicked = false;
+        if (kind == "hud") {
+            clicked = click(widgets::find(ResourceManager::getInstance()->mainLayout, name));
+        } else if (kind == "box") {
+            const std::size_t slash = name.find('/');
+            engine::Node* first = widgets::find(newestBox(), name.substr(0, slash));
+            clicked =
+                click(slash == std::string::npos ? first
+                                                 : widgets::childAt(first, name.substr(slash + 1)));
+        }
+        record(std::string("ui:clicked=") + (clicked ? "yes" : "no") +
+               " box=" + boxName(newestBox()));
+    });
+}
+
+// "achieve TYPE N" adds progress to an achievement; "guide" ends the tutorial as its last step
+// does (the game saves from then on); "spend N" asks the building controller to
+// take N diamonds, as any diamond price does. Records "cheat:done".
+JNIEXPORT void JNICALL Java_com_nimbusforge_itest_Probe_cheat(JNIEnv* env, jclass,
+                                                              jstring command) {
+    std::string value = text(env, command);
+    onMainThread([value] {
+        std::istringstream words(value);
+        std::string kind;
+        int a = 0;
+        int b = 0;
+        words >> kind >> a >> b;
+        if (kind == "achieve" && Models::user != nullptr) {
+            Models::user->updateAchievement(static_cast<AchievementType>(a), b);
+        } else if (kind == "guide" && Controllers::system != nullptr) {
+            Controllers::system->guideFinish();
+        } else if (kind == "spend" && Controllers::building != nullptr) {
+            Controllers::building->updateDiamondCount(nullptr, a, -1);
+        }
+        record("cheat:done");
+    });
+}
+
+// "shop:diamonds=N gifts=G music=0|1 playing=0|1 effects=0|1 achievement=STATE/COUNT".
+JNIEXPORT void JNICALL Java_com_nimbusforge_itest_Probe_shopState(JNIEnv* env, jclass,
+                                                                  jint achievementType) {
+    (void)env;
+    const auto type = static_cast<AchievementType>(achievementType);
+    onMainThread([type] {
+        UserInfo* user = Models::user;
+        AppInfo* app = Models::app;
+        std::string achievement = "none";
+        if (user != nullptr) {
+            auto found = user->getAchievements().find(type);
+            if (found != user->getAchievements().end()) {
+                achievement = std::to_string(found->second->getState()) + "/" +
+                              std::to_string(found->second->getProgress());
+            }
+        }
+        record(
+            "shop:diamonds=" + std::to_string(user != nullptr ? user->getDiamond() : -1) +
+            " gifts=" + std::to_string(user != nullptr ? user->getGiftCount() : -1) +
+            " music=" + std::to_string(app != nullptr && app->bgAudio ? 1 : 0) + " playing=" +
+            std::to_string(engine::AudioEngine::getInstance()->isBackgroundMusicPlaying() ? 1 : 0) +
+            " effects=" + std::to_string(app != nullptr && app->effectAudio ? 1 : 0) +
+            " achievement=" + achievement);
     });
 }
 

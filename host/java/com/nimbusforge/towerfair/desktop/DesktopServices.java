@@ -23,9 +23,11 @@ public final class DesktopServices {
     });
     private final AtomicInteger trades = new AtomicInteger(0);
     private final AtomicBoolean loggedIn = new AtomicBoolean(false);
+    private final QuitPrompt quitPrompt;
 
     public DesktopServices(HostSettings settings) {
         this.settings = settings;
+        this.quitPrompt = new QuitPrompt(settings, TowerFair::nativeQuit);
     }
 
     public void shutdown() {
@@ -61,10 +63,7 @@ public final class DesktopServices {
                 NativeInvoker.data("isSuccess", "false", "msg", "no rewards on the desktop", "extMsg", ""))));
         bridge.setAsyncHandler("downloadApk", (data, answer) -> HostLog.line("download apk: not on the desktop"));
         bridge.setAsyncHandler("moreGames", (data, answer) -> HostLog.line("more games"));
-        bridge.setAsyncHandler("backClick", (data, answer) -> {
-            HostLog.line("back key: quitting");
-            TowerFair.nativeQuit();
-        });
+        bridge.setAsyncHandler("backClick", (data, answer) -> quitPrompt.back());
         bridge.setAsyncHandler("userCenterShowLogin", (data, answer) -> login());
         bridge.setAsyncHandler("userCenterLogout", (data, answer) -> later(0, () -> {
             loggedIn.set(false);

@@ -31,6 +31,7 @@ import java.util.TreeMap;
  * usercenter.login      success | failure | cancel
  * usercenter.uid        the user id a successful login reports
  * usercenter.delaySeconds
+ * back.answer         who answers the back key's "quit?": ask (a dialog) | wait | yes | no
  */
 public final class HostSettings {
     private final Properties values = new Properties();
@@ -50,6 +51,7 @@ public final class HostSettings {
         values.setProperty("usercenter.login", "success");
         values.setProperty("usercenter.uid", "sandbox-player");
         values.setProperty("usercenter.delaySeconds", "1");
+        values.setProperty("back.answer", "ask");
     }
 
     public static HostSettings load(String path) {

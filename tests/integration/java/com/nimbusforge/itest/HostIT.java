@@ -42,6 +42,7 @@ public final class HostIT {
         settings.set("game.versionCode", "7");
         settings.set("pay.delaySeconds", "1");
         settings.set("usercenter.delaySeconds", "0");
+        settings.set("back.answer", "yes");
         switch (scenario) {
             case "pay-approve": settings.set("pay.mode", "approve"); break;
             case "pay-decline": settings.set("pay.mode", "decline"); break;
@@ -49,6 +50,7 @@ public final class HostIT {
             case "usercenter": settings.set("usercenter.supported", "true"); break;
             case "game-pay-approve": settings.set("pay.mode", "approve"); break;
             case "game-pay-decline": settings.set("pay.mode", "decline"); break;
+            case "game-shop": settings.set("pay.mode", "approve"); break;
             default: break;
         }
         NativeInvoker.getInstance().setTap((direction, text) -> wire.add(new String[] {direction, text}));
@@ -56,15 +58,18 @@ public final class HostIT {
                 "--writable-dir", scratch, "--library", args[1]));
         if (wholeGame) {
             // A new player every run.
-            Files.deleteIfExists(Path.of(scratch, "BazaariumSave.json"));
-            Files.deleteIfExists(Path.of(scratch, "BazaariumSave.bak"));
+            if (!scenario.equals("game-shop-restart")) {
+                Files.deleteIfExists(Path.of(scratch, "BazaariumSave.json"));
+                Files.deleteIfExists(Path.of(scratch, "BazaariumSave.bak"));
+                Files.deleteIfExists(Path.of(scratch, "expected-diamonds.txt"));
+            }
             flags.addAll(List.of("--resources", args[4]));
         }
         game = DesktopLauncher.start(flags.toArray(new String[0]), settings);
         System.load(Path.of(args[2]).toAbsolutePath().toString());
 
         switch (scenario) {
-            case "roundtrip": roundTrip(); break;
+            case "roundtrip": roundTrip(); backKeyAsks(settings); break;
             case "pay-approve": purchase(true, "true:paid in the sandbox store:SANDBOX-"); break;
             case "pay-decline": purchase(true, "false:declined by the sandbox store:"); break;
             case "pay-never": purchase(false, null); break;
@@ -73,10 +78,12 @@ public final class HostIT {
             case "views": views(); break;
             case "game-pay-approve": gamePurchase(true, args[5]); break;
             case "game-pay-decline": gamePurchase(false, args[5]); break;
+            case "game-shop": gameShop(); break;
+            case "game-shop-restart": gameShopRestart(); break;
             default: fail("unknown scenario " + scenario);
         }
 
-        // The back key's event ends the frame loop.
+        // The back key's event, answered "Yes", ends the frame loop.
         Probe.tell("backClick");
         game.mainThread.join(10000);
         check(!game.mainThread.isAlive(), "backClick ends the frame loop");
@@ -328,6 +335,114 @@ public final class HostIT {
             state = gameState();
         }
         return state;
+    }
+
+    /**
+     * The shop and information boxes through the whole game, by their own buttons: a pack from
+     * the diamond shop, the default pack from the lack-of-diamonds box, an achievement's reward
+     * and the music switch. The save this leaves is read again by game-shop-restart.
+     */
+    static void gameShop() throws Exception {
+        Map<String, String> state = gameUntil(s -> "1".equals(s.get("building")), 30);
+        check("1".equals(state.get("building")), "the game reached the building scene: " + state);
+        if (!"1".equals(state.get("building"))) {
+            return;
+        }
+        // A player past the tutorial: the game saves from here on.
+        Probe.cheat("guide");
+        expectRecord("cheat:");
+        int diamonds = Integer.parseInt(shop().get("diamonds"));
+
+        // The diamond shop: its first pack, credited once.
+        check(ui("hud btnRight").contains("box=ChargeBoxView"), "the diamond pill opens the shop");
+        check(ui("box btnItem1").contains("clicked=yes"), "the shop's first pack is clicked");
+        final int afterShop = diamonds + 60;
+        Map<String, String> s = shopUntil(m -> String.valueOf(afterShop).equals(m.get("diamonds")), 10);
+        check(String.valueOf(afterShop).equals(s.get("diamonds")), "the shop's pack credited: " + s);
+        Thread.sleep(1500);
+        check(String.valueOf(afterShop).equals(shop().get("diamonds")), "the shop's pack credited once");
+        check(ui("box btnClose").contains("box=none"), "the shop closes");
+
+        // Short of diamonds: the lack box's pack.
+        Probe.cheat("spend 100000");
+        expectRecord("cheat:");
+        check(ui("look").contains("box=LackDiamondBoxView"), "a price beyond the diamonds offers the default pack");
+        check(ui("box btnBuy").contains("box=none"), "buying closes the lack box");
+        final int afterLack = afterShop + 130;
+        s = shopUntil(m -> String.valueOf(afterLack).equals(m.get("diamonds")), 10);
+        check(String.valueOf(afterLack).equals(s.get("diamonds")), "the lack box's pack credited: " + s);
+
+        // An elevator achievement reached, its reward claimed in the achievements box.
+        Probe.cheat("achieve 1 5");
+        expectRecord("cheat:");
+        check(ui("hud btnAchievement").contains("box=AchievementBoxView"), "the menu opens the achievements");
+        check(ui("box achievement1/btnGet").contains("clicked=yes"), "the reward button is clicked");
+        s = shop();
+        check(String.valueOf(afterLack + 5).equals(s.get("diamonds")), "the reward paid: " + s);
+        check("0/1".equals(s.get("achievement")), "the next tier, in progress: " + s);
+        ui("box btnClose");
+
+        // Music off in the settings.
+        check("1".equals(s.get("music")) && "1".equals(s.get("playing")), "music plays at first: " + s);
+        check(ui("hud btnSet").contains("box=PersonalSetBoxView"), "the menu opens the settings");
+        ui("box cbMusic");
+        s = shop();
+        check("0".equals(s.get("music")) && "0".equals(s.get("playing")), "music switched off: " + s);
+        Files.writeString(Path.of(scratch, "expected-diamonds.txt"), String.valueOf(afterLack + 5));
+    }
+
+    /** After game-shop, in its writable directory: what it bought and switched is still so. */
+    static void gameShopRestart() throws Exception {
+        Map<String, String> state = gameUntil(s -> "1".equals(s.get("building")), 30);
+        check("1".equals(state.get("building")), "the game reached the building scene: " + state);
+        Path expected = Path.of(scratch, "expected-diamonds.txt");
+        check(Files.exists(expected), "game-shop ran first in " + scratch);
+        if (!Files.exists(expected)) {
+            return;
+        }
+        Thread.sleep(500);
+        Map<String, String> s = shop();
+        check(Files.readString(expected).trim().equals(s.get("diamonds")), "the diamonds after a restart: " + s);
+        check("0".equals(s.get("music")), "music stays off after a restart: " + s);
+        check("0".equals(s.get("playing")), "the audio engine plays no music: " + s);
+        check("1".equals(s.get("effects")), "sound effects untouched: " + s);
+    }
+
+    static String ui(String command) throws InterruptedException {
+        Probe.ui(command);
+        return expectRecord("ui:");
+    }
+
+    static Map<String, String> shop() throws InterruptedException {
+        Probe.shopState(1);
+        return fields(expectRecord("shop:"));
+    }
+
+    static Map<String, String> shopUntil(java.util.function.Predicate<Map<String, String>> done,
+                                         double seconds) throws InterruptedException {
+        long end = System.nanoTime() + (long) (seconds * 1e9);
+        Map<String, String> state = shop();
+        while (!done.test(state) && System.nanoTime() < end) {
+            Thread.sleep(100);
+            state = shop();
+        }
+        return state;
+    }
+
+    /** The back key asks first: a second press or "No" returns to the game; "Yes" quits. */
+    static void backKeyAsks(HostSettings settings) throws InterruptedException {
+        settings.set("back.answer", "wait");
+        Probe.tell("backClick");
+        Thread.sleep(500);
+        check(game.mainThread.isAlive(), "the first back press only asks");
+        Probe.tell("backClick");
+        Thread.sleep(500);
+        check(game.mainThread.isAlive(), "a second back press returns to the game");
+        settings.set("back.answer", "no");
+        Probe.tell("backClick");
+        Thread.sleep(500);
+        check(game.mainThread.isAlive(), "\"No\" returns to the game");
+        settings.set("back.answer", "yes");
     }
 
     /**

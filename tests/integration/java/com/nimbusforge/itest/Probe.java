@@ -22,4 +22,7 @@ final class Probe {
     static native void gameState();
     static native void commander(String baseUrl);
     static native void buyDiamonds();
+    static native void ui(String command);
+    static native void cheat(String command);
+    static native void shopState(int achievementType);
 }
