@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 
@@ -20,6 +23,33 @@ SDL_Surface* toArgb(SDL_Surface* surface) {
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(surface);
     return converted;
+}
+
+// A PNG whose chunks claim more bytes than the file holds makes the image library read (and
+// checksum) the missing gigabytes one short read at a time; such a file is refused up front.
+// Other files, and PNGs whose chunks all fit, are left to the image library.
+bool pngChunksFit(const Data& bytes) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const unsigned char* data = bytes.getBytes();
+    const std::size_t size = bytes.getSize();
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) {
+        return true;
+    }
+    std::size_t at = 8;
+    while (at + 12 <= size) {
+        const std::uint32_t length = (std::uint32_t{data[at]} << 24) |
+                                     (std::uint32_t{data[at + 1]} << 16) |
+                                     (std::uint32_t{data[at + 2]} << 8) | data[at + 3];
+        // Length, type, data, checksum.
+        if (length > size - at - 12) {
+            return false;
+        }
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) {
+            return true;
+        }
+        at += 12 + length;
+    }
+    return false;
 }
 
 }  // namespace
@@ -226,7 +256,18 @@ Texture* TextureCache::findImage(const std::string& name) {
     if (path.empty()) {
         return nullptr;
     }
-    SDL_Surface* surface = IMG_Load(path.c_str());
+    const Data bytes = FileUtils::getInstance()->getDataFromFile(path);
+    if (bytes.isNull() || !pngChunksFit(bytes)) {
+        log("Texture: \"%s\" is not a whole picture", name.c_str());
+        return nullptr;
+    }
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.getBytes(), static_cast<int>(bytes.getSize()));
+    // The name's extension helps formats without a signature, as it does for IMG_Load.
+    const std::size_t dot = path.rfind('.');
+    const std::string type = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+    SDL_Surface* surface = stream != nullptr
+                               ? IMG_LoadTyped_RW(stream, 1, type.empty() ? nullptr : type.c_str())
+                               : nullptr;
     if (surface == nullptr) {
         return nullptr;
     }
