@@ -1,10 +1,12 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
-// How the native bridge's finished messages reach the host. The product sends them through JNI
-// to the Java NativeInvoker; tests put a C++ stand-in in its place.
+// How the native bridge's finished messages reach the host. The desktop and phone product sends
+// them through JNI to the Java NativeInvoker, the browser build to the page's JavaScript host;
+// tests put a C++ stand-in in its place.
 class BridgeTransport {
   public:
     virtual ~BridgeTransport() = default;
@@ -14,8 +16,19 @@ class BridgeTransport {
     virtual std::string sendSync(const std::string& message, bool* isNull) = 0;
     // The native answer to a host request.
     virtual void sendAnswer(const std::string& message) = 0;
+    // A call of one of the host's static services (className.methodName with a map of strings:
+    // toasts, the web browser, local notifications). False when this transport has no route of
+    // its own for them, so the caller uses JNI.
+    virtual bool callStatic(const std::string& className, const std::string& methodName,
+                            const std::map<std::string, std::string>& entries) {
+        (void)className;
+        (void)methodName;
+        (void)entries;
+        return false;
+    }
 };
 
-// The transport over JNI: calls com/nimbusforge/component/jni/NativeInvoker on the calling
-// thread, through the VM the host's initialisation entry stored.
-std::unique_ptr<BridgeTransport> makeJniBridgeTransport();
+// The host's transport of this build: over JNI (calls com/nimbusforge/component/jni/
+// NativeInvoker on the calling thread, through the VM the host's initialisation entry stored),
+// or in the browser build to the page's host.
+std::unique_ptr<BridgeTransport> makeHostBridgeTransport();

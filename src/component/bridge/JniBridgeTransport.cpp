@@ -85,6 +85,6 @@ class JniBridgeTransport : public BridgeTransport {
 
 }  // namespace
 
-std::unique_ptr<BridgeTransport> makeJniBridgeTransport() {
+std::unique_ptr<BridgeTransport> makeHostBridgeTransport() {
     return std::make_unique<JniBridgeTransport>();
 }

@@ -104,9 +104,14 @@ void NativeInvoker::setTransport(std::unique_ptr<BridgeTransport> transport) {
     transport_ = std::move(transport);
 }
 
+bool NativeInvoker::callHostStatic(const std::string& className, const std::string& methodName,
+                                   const std::map<std::string, std::string>& entries) {
+    return transport().callStatic(className, methodName, entries);
+}
+
 BridgeTransport& NativeInvoker::transport() {
     if (!transport_) {
-        transport_ = makeJniBridgeTransport();
+        transport_ = makeHostBridgeTransport();
     }
     return *transport_;
 }

@@ -40,9 +40,13 @@ class NativeInvoker {
     // The thread's JNI environment; only threads the VM knows can use the bridge.
     JNIEnv* getEnv();
 
-    // Replaces the way messages reach the host (the JNI transport by default); null restores
-    // the JNI transport.
+    // Replaces the way messages reach the host (the build's host transport by default); null
+    // restores that transport.
     void setTransport(std::unique_ptr<BridgeTransport> transport);
+    // Calls one of the host's static services through the transport; false when the transport
+    // has no route for them (JNI is then used).
+    bool callHostStatic(const std::string& className, const std::string& methodName,
+                        const std::map<std::string, std::string>& entries);
 
     // Native requests. A request with a callback takes the next invoke id; one without keeps the
     // id of the last request that had one, and the host does not answer it. A request that would

@@ -1,5 +1,6 @@
 #include "component/bridge/QNJniHelper.h"
 
+#include "component/bridge/NativeInvoker.h"
 #include "engine/base/Log.h"
 #include "engine/jni/JniHelper.h"
 
@@ -25,6 +26,9 @@ int QNJniHelper::call(engine::Ref* target, ResultHandler handler, const std::str
         std::lock_guard<std::mutex> lock(mutex());
         pendingTarget() = target;
         pendingHandler() = handler;
+    }
+    if (NativeInvoker::getInstance()->callHostStatic(className, methodName, entries)) {
+        return 0;
     }
     engine::JniHelper::MethodInfo info;
     if (!engine::JniHelper::getStaticMethodInfo(info, className.c_str(), methodName.c_str(),

@@ -1,7 +1,6 @@
 #include "engine/network/HttpClient.h"
 
 #include <curl/curl.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <cmath>
@@ -34,15 +33,6 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     return bytes;
 }
 
-std::string trim(const std::string& text) {
-    const auto begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos) {
-        return {};
-    }
-    const auto end = text.find_last_not_of(" \t\r\n");
-    return text.substr(begin, end - begin + 1);
-}
-
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const std::size_t bytes = size * count;
@@ -57,26 +47,6 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 }  // namespace
-
-void HttpResponse::readHeaderLine(const std::string& line) {
-    if (line.rfind("HTTP/", 0) == 0) {
-        headers.clear();
-        return;
-    }
-    const auto colon = line.find(':');
-    if (colon != std::string::npos) {
-        headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
-    }
-}
-
-std::string HttpResponse::header(const std::string& name) const {
-    for (const auto& [key, value] : headers) {
-        if (strcasecmp(key.c_str(), name.c_str()) == 0) {
-            return value;
-        }
-    }
-    return {};
-}
 
 HttpClient::HttpClient() {
     curlsetup::initialiseOnce();

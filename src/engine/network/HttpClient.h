@@ -67,6 +67,7 @@ class HttpClient {
     };
     void run();
     HttpResponse perform(const HttpRequest& request, const std::string& caBundle);
+    void finish(Callback callback, HttpResponse response);  // the browser build's queue step
 
     std::mutex mutex_;
     std::condition_variable wake_;

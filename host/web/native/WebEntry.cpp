@@ -1,0 +1,154 @@
+// The browser build's entry points: main() starts the game as the desktop host's
+// initialisation entry does, then hands the frame loop to the browser's per-frame callback.
+// The page's JavaScript host (host/web/page) calls the exported functions below.
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "component/bridge/NativeInvoker.h"
+#include "component/bridge/PlatFormInfo.h"
+#include "component/bridge/QNJniHelper.h"
+#include "component/core/ApplicationEvents.h"
+#include "component/core/ComponentManager.h"
+#include "component/core/LaunchOptions.h"
+#include "component/market/MarketChannelConfMgr.h"
+#include "engine/base/Director.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/platform/View.h"
+#include "engine/scene/Stage.h"
+
+// clang-format off
+// Lets the page push the market channel's settings and the platform facts, as the desktop host
+// does before its initialisation entry.
+EM_JS(void, bz_host_launching, (), {
+    Module.host.attach(Module);
+    Module.host.launching();
+});
+// Tells the page that the game ended its loop (after the quit the page confirmed).
+EM_JS(void, bz_host_ended, (), { Module.host.ended(); });
+// clang-format on
+
+namespace {
+
+bool g_inBackground = false;
+
+void frame() {
+    auto* stage = engine::Stage::getInstance();
+    engine::View* view = stage->getView();
+    if (view != nullptr && !view->pollEvents()) {
+        emscripten_cancel_main_loop();
+        QN::ComponentManager::getInstance()->applicationWillExit();
+        bz_host_ended();
+        return;
+    }
+    engine::Director::getInstance()->mainLoop();
+    if (view != nullptr) {
+        view->present();
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void bz_web_set_platform_info(const char* key, const char* value) {
+    PlatFormInfo::getInstance()->setInfo(key, value);
+}
+
+EMSCRIPTEN_KEEPALIVE void bz_web_set_market_config(const char* key, const char* value) {
+    QN::MarketChannelConfMgr::getInstance()->setConfig(key, value);
+}
+
+// The bridge, from the page.
+EMSCRIPTEN_KEEPALIVE void bz_web_invoke_async(const char* message) {
+    NativeInvoker::getInstance()->receiveJavaAsyncRequest(message);
+}
+
+// The plain-text result in memory the page frees with _free().
+EMSCRIPTEN_KEEPALIVE char* bz_web_invoke_sync(const char* message) {
+    const std::string result = NativeInvoker::getInstance()->invokeSyncByNative(message);
+    char* copy = static_cast<char*>(std::malloc(result.size() + 1));
+    std::memcpy(copy, result.c_str(), result.size() + 1);
+    return copy;
+}
+
+EMSCRIPTEN_KEEPALIVE void bz_web_answer(const char* message) {
+    NativeInvoker::getInstance()->receiveJavaAnswer(message);
+}
+
+EMSCRIPTEN_KEEPALIVE void bz_web_static_result(const char* result) {
+    QNJniHelper::cb(result);
+}
+
+// The page went to another tab, or came back. The browser runs no frames for a hidden page, so
+// the events are delivered at once rather than at the next frame.
+EMSCRIPTEN_KEEPALIVE void bz_web_pause() {
+    if (!g_inBackground) {
+        g_inBackground = true;
+        QN::applicationDidEnterBackground();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void bz_web_resume() {
+    if (g_inBackground) {
+        g_inBackground = false;
+        QN::applicationWillEnterForeground();
+    }
+}
+
+// The browser's back button: the phone's back key.
+EMSCRIPTEN_KEEPALIVE void bz_web_back() {
+    engine::View* view = engine::Stage::getInstance()->getView();
+    if (view != nullptr && view->onKeyReleased) {
+        view->onKeyReleased(engine::KeyCode::Back);
+    }
+}
+
+// The page asked to end the game (its quit dialog said yes).
+EMSCRIPTEN_KEEPALIVE void bz_web_quit() {
+    emscripten_cancel_main_loop();
+    QN::ComponentManager::getInstance()->applicationWillExit();
+    bz_host_ended();
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    engine::log("main: native initialisation (browser)");
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::vector<std::string> errors;
+    QN::LaunchOptions options = QN::LaunchOptions::parse(arguments, &errors);
+    for (const auto& error : errors) {
+        engine::log("main: %s", error.c_str());
+    }
+    if (!options.writablePath.empty()) {
+        engine::FileUtils::getInstance()->setWritablePath(options.writablePath);
+    }
+    if (!options.resourcePath.empty() && chdir(options.resourcePath.c_str()) != 0) {
+        engine::log("main: cannot enter the resource tree %s", options.resourcePath.c_str());
+    }
+    QN::LaunchOptions::setCurrent(options);
+    bz_host_launching();
+
+    auto* stage = engine::Stage::getInstance();
+    stage->install();
+    std::unique_ptr<engine::View> view =
+        engine::View::createWindow("Bazaarium", options.frameWidth, options.frameHeight);
+    if (!view) {
+        engine::log("main: no canvas could be opened");
+        return 1;
+    }
+    stage->setView(std::move(view));
+    QN::applicationDidFinishLaunching();
+    // The browser calls frame() before each repaint; main returns and the page keeps running.
+    emscripten_set_main_loop(frame, 0, false);
+    return 0;
+}
