@@ -32,6 +32,8 @@ EM_JS(void, bz_host_launching, (), {
     Module.host.attach(Module);
     Module.host.launching();
 });
+// Stores the writable directory in the browser's database (after each save).
+EM_JS(void, bz_host_persist, (), { Module.persist(Module); });
 // Tells the page that the game ended its loop (after the quit the page confirmed).
 EM_JS(void, bz_host_ended, (), { Module.host.ended(); });
 // clang-format on
@@ -129,9 +131,11 @@ int main(int argc, char** argv) {
     for (const auto& error : errors) {
         engine::log("main: %s", error.c_str());
     }
+    auto* files = engine::FileUtils::getInstance();
     if (!options.writablePath.empty()) {
-        engine::FileUtils::getInstance()->setWritablePath(options.writablePath);
+        files->setWritablePath(options.writablePath);
     }
+    files->setDurableWriteListener([](const std::string&) { bz_host_persist(); });
     if (!options.resourcePath.empty() && chdir(options.resourcePath.c_str()) != 0) {
         engine::log("main: cannot enter the resource tree %s", options.resourcePath.c_str());
     }

@@ -80,7 +80,7 @@ const module = await createBazaarium({
   print: (line) => console.log(line),
   printErr: (line) => console.log(line),
   setStatus: (text) => { status.textContent = text; },
-  persist: () => persist(module),
+  persist: (m) => persist(m),
   preRun: [(m) => {
     m.FS.mkdir(SAVE_DIR);
     m.FS.mount(m.IDBFS, {}, SAVE_DIR);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "engine/base/Log.h"
 
@@ -194,7 +195,14 @@ bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) c
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    if (durableWriteListener_) {
+        durableWriteListener_(fullPath);
+    }
     return true;
+}
+
+void FileUtils::setDurableWriteListener(std::function<void(const std::string&)> listener) {
+    durableWriteListener_ = std::move(listener);
 }
 
 bool FileUtils::writeStringToFile(const std::string& text, const std::string& fullPath) const {

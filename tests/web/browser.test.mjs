@@ -1,0 +1,138 @@
+// The browser build end to end in Debian's chromium: the page loads and draws what the desktop
+// draws, a new player's tutorial plays by taps on the canvas, the save survives a reload and a
+// tab switch, and nothing is logged as an error.
+
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile, execFileSync } from 'node:child_process';
+import { promisify } from 'node:util';
+import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import {
+  serve, launch, openGame, playScript, savedFile, setHidden, sleep, waitForLine,
+} from './support.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const site = process.env.BZ_WEB_SITE ?? path.join(root, 'build-web/site');
+const nativeBuild = process.env.BZ_BUILD_DIR ?? path.join(root, 'build');
+const SAVE = 'BazaariumSave.json';
+const CLOCK = 1767225600;
+const SEED = 7;
+
+let server;
+let browser;
+const scratch = mkdtempSync(path.join(tmpdir(), 'bz-web-'));
+
+before(async () => {
+  server = await serve(site);
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  if (!process.env.BZ_KEEP_WEB_SCRATCH) rmSync(scratch, { recursive: true, force: true });
+  else console.log(`pictures kept in ${scratch}`);
+});
+
+// The save's JSON through the save inspector, as a player's exported save would be read.
+function decipher(bytes) {
+  const file = path.join(scratch, `save-${Date.now()}.bin`);
+  writeFileSync(file, bytes);
+  const inspector = path.join(nativeBuild, 'tools/saveinspector/bz_saveinspector');
+  return JSON.parse(execFileSync(inspector, ['decipher', file]).toString());
+}
+
+// The share of pixels whose colour differs by more than `threshold` in any channel, computed by
+// the browser itself from two PNG pictures of the same size.
+async function differingShare(pngA, pngB, threshold = 48) {
+  const page = await browser.newPage();
+  try {
+    return await page.evaluate(async (a, b, limit) => {
+      const load = async (data) => createImageBitmap(await (await fetch(`data:image/png;base64,${data}`)).blob());
+      const [first, second] = [await load(a), await load(b)];
+      if (first.width !== second.width || first.height !== second.height) {
+        return `sizes differ: ${first.width}x${first.height} and ${second.width}x${second.height}`;
+      }
+      const pixels = (image) => {
+        const canvas = new OffscreenCanvas(image.width, image.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        return context.getImageData(0, 0, image.width, image.height).data;
+      };
+      const [p, q] = [pixels(first), pixels(second)];
+      let differing = 0;
+      for (let i = 0; i < p.length; i += 4) {
+        if (Math.abs(p[i] - q[i]) > limit || Math.abs(p[i + 1] - q[i + 1]) > limit ||
+            Math.abs(p[i + 2] - q[i + 2]) > limit) {
+          differing += 1;
+        }
+      }
+      return differing / (p.length / 4);
+    }, pngA.toString('base64'), pngB.toString('base64'), threshold);
+  } finally {
+    await page.close();
+  }
+}
+
+test('the first screen matches the desktop frame of the same clock and seed', async () => {
+  const home = path.join(scratch, 'native');
+  const shot = path.join(scratch, 'native.png');
+  const script = path.join(scratch, 'first.txt');
+  writeFileSync(script, `wait 6\nscreenshot ${shot}\nquit\n`);
+  // Asynchronously: the browser's connection must be served meanwhile.
+  await promisify(execFile)(path.join(nativeBuild, 'bin/bazaarium'), [
+    '--headless', '--frame-size', '480x800', '--writable-dir', home,
+    '--clock', String(CLOCK), '--seed', String(SEED), '--script', script,
+  ]);
+
+  const page = await openGame(browser, server.url, `?frame=480x800&clock=${CLOCK}&seed=${SEED}`);
+  await sleep(5000);
+  const canvas = await page.$('#canvas');
+  const web = await canvas.screenshot({ type: 'png' });
+  writeFileSync(path.join(scratch, 'web.png'), web);
+  const share = await differingShare(readFileSync(shot), web);
+  console.log(`first screen: ${(share * 100).toFixed(2)} % of the pixels differ from the desktop frame`);
+  assert.equal(typeof share, 'number', String(share));
+  // The tutorial's hand bobs and the street moves: a few per cent may differ at any instant.
+  assert.ok(share < 0.04, `${(share * 100).toFixed(2)} % of the pixels differ`);
+  assert.deepEqual(page.gameLog.errors, []);
+  await page.close();
+});
+
+test('a new player plays the tutorial by taps; the save survives a tab switch and a reload', async () => {
+  const page = await openGame(browser, server.url, `?frame=480x800&clock=${CLOCK}&seed=${SEED}`);
+  const tutorial = readFileSync(path.join(root, 'tests/screens/tutorial/play.txt'), 'utf8');
+  // The first wait of the script lets the start flow settle; the page already waited for it.
+  await playScript(page, tutorial.replace(/^wait 6$/m, 'wait 1'));
+  await waitForLine(page, 'GuideView: the tutorial is finished');
+  const saved = await savedFile(page, SAVE);
+  assert.ok(saved, 'the auto-save wrote the save file');
+  const state = decipher(saved);
+  assert.ok(JSON.stringify(state).length > 100);
+
+  // Another tab: the game saves at once and the folder is stored in the browser's database.
+  const before = await page.evaluate(() => window.bazaarium.saves);
+  await setHidden(page, true);
+  const start = Date.now();
+  while ((await page.evaluate(() => window.bazaarium.saves)) <= before) {
+    assert.ok(Date.now() - start < 10_000, 'the hidden page stored its save folder');
+    await sleep(100);
+  }
+  await setHidden(page, false);
+
+  // A reload reads the stored save: no tutorial, the same tower.
+  await page.reload({ waitUntil: 'load' });
+  page.gameLog.lines.length = 0;
+  await waitForLine(page, 'BuildingSceneView: on the stage', 60_000);
+  await sleep(3000);
+  const reloaded = await savedFile(page, SAVE);
+  assert.ok(reloaded, 'the save is there after the reload');
+  assert.deepEqual(decipher(reloaded).building, state.building);
+  assert.ok(!page.gameLog.lines.some((line) => line.startsWith('GuideView:')),
+    'the tutorial does not start again');
+  assert.deepEqual(page.gameLog.errors, []);
+  await page.close();
+});
