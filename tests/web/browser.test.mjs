@@ -111,7 +111,7 @@ test('a new player plays the tutorial by taps; the save survives a tab switch an
   const saved = await savedFile(page, SAVE);
   assert.ok(saved, 'the auto-save wrote the save file');
   const state = decipher(saved);
-  assert.ok(JSON.stringify(state).length > 100);
+  assert.ok(state.user.guideFinish, 'the save says the tutorial is finished');
 
   // Another tab: the game saves at once and the folder is stored in the browser's database.
   const before = await page.evaluate(() => window.bazaarium.saves);
@@ -130,7 +130,12 @@ test('a new player plays the tutorial by taps; the save survives a tab switch an
   await sleep(3000);
   const reloaded = await savedFile(page, SAVE);
   assert.ok(reloaded, 'the save is there after the reload');
-  assert.deepEqual(decipher(reloaded).building, state.building);
+  // The same tower: floors and residents (the factories go on producing meanwhile).
+  const tower = (save) => ({
+    floors: save.building.floor.map((floor) => floor.key),
+    residents: save.building.resident.length,
+  });
+  assert.deepEqual(tower(decipher(reloaded)), tower(state));
   assert.ok(!page.gameLog.lines.some((line) => line.startsWith('GuideView:')),
     'the tutorial does not start again');
   assert.deepEqual(page.gameLog.errors, []);

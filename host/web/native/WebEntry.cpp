@@ -20,6 +20,7 @@
 #include "component/core/LaunchOptions.h"
 #include "component/market/MarketChannelConfMgr.h"
 #include "engine/base/Director.h"
+#include "engine/base/FileOps.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/platform/View.h"
@@ -32,7 +33,7 @@ EM_JS(void, bz_host_launching, (), {
     Module.host.attach(Module);
     Module.host.launching();
 });
-// Stores the writable directory in the browser's database (after each save).
+// Stores the persistent folder in the browser's database (after each durable write).
 EM_JS(void, bz_host_persist, (), { Module.persist(Module); });
 // Tells the page that the game ended its loop (after the quit the page confirmed).
 EM_JS(void, bz_host_ended, (), { Module.host.ended(); });
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
     if (!options.writablePath.empty()) {
         files->setWritablePath(options.writablePath);
     }
-    files->setDurableWriteListener([](const std::string&) { bz_host_persist(); });
+    engine::FileOps::setDirectorySyncedListener([](const std::string&) { bz_host_persist(); });
     if (!options.resourcePath.empty() && chdir(options.resourcePath.c_str()) != 0) {
         engine::log("main: cannot enter the resource tree %s", options.resourcePath.c_str());
     }

@@ -5,10 +5,16 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 namespace engine {
 
 namespace {
+
+std::function<void(const std::string&)>& directorySynced() {
+    static std::function<void(const std::string&)> listener;
+    return listener;
+}
 
 int lastError() {
     return errno != 0 ? errno : EIO;
@@ -96,6 +102,9 @@ class SystemFileOps : public FileOps {
         }
         const int result = ::fsync(fd) == 0 ? 0 : lastError();
         ::close(fd);
+        if (result == 0 && directorySynced()) {
+            directorySynced()(path);
+        }
         return result;
     }
 
@@ -110,6 +119,10 @@ class SystemFileOps : public FileOps {
 FileOps& FileOps::system() {
     static SystemFileOps ops;
     return ops;
+}
+
+void FileOps::setDirectorySyncedListener(std::function<void(const std::string&)> listener) {
+    directorySynced() = std::move(listener);
 }
 
 }  // namespace engine

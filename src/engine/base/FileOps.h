@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -33,6 +34,9 @@ class FileOps {
 
     // The system's calls.
     static FileOps& system();
+    // Called after the system's calls made a directory's entries durable (the browser build
+    // then stores its persistent folder in the browser's database). Empty: nothing is called.
+    static void setDirectorySyncedListener(std::function<void(const std::string& path)> listener);
 };
 
 }  // namespace engine

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <utility>
 
+#include "engine/base/FileOps.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -190,19 +190,8 @@ bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) c
         return false;
     }
     // Make the rename itself durable.
-    const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    if (durableWriteListener_) {
-        durableWriteListener_(fullPath);
-    }
+    FileOps::system().syncDirectory(directory);
     return true;
-}
-
-void FileUtils::setDurableWriteListener(std::function<void(const std::string&)> listener) {
-    durableWriteListener_ = std::move(listener);
 }
 
 bool FileUtils::writeStringToFile(const std::string& text, const std::string& fullPath) const {

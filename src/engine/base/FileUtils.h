@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,15 +35,11 @@ class FileUtils {
     // Writes the whole file atomically (a temporary file renamed over the target).
     bool writeDataToFile(const Data& data, const std::string& fullPath) const;
     bool writeStringToFile(const std::string& text, const std::string& fullPath) const;
-    // Called on the writing thread after each file written here is durable (the browser build
-    // then stores the writable directory in the browser's database). Empty: nothing is called.
-    void setDurableWriteListener(std::function<void(const std::string& fullPath)> listener);
 
   private:
     FileUtils() = default;
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
-    std::function<void(const std::string&)> durableWriteListener_;
 };
 
 }  // namespace engine
