@@ -10,8 +10,7 @@ set(BZ_NATIVE_ONLY_SOURCES
     component/http/.*
     component/updater/.*
     component/serverlist/.*
-    component/longconn/.*
-    component/pomelo/.*)
+    component/longconn/.*)
 set(BZ_WEB_ONLY_SOURCES engine/network/HttpClientFetch\\.cpp
                         component/bridge/WebBridgeTransport\\.cpp)
 
