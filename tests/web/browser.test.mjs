@@ -97,7 +97,7 @@ test('the first screen matches the desktop frame of the same clock and seed', as
   console.log(`first screen: ${(share * 100).toFixed(2)} % of the pixels differ from the desktop frame`);
   assert.equal(typeof share, 'number', String(share));
   // The tutorial's hand bobs and the street moves: a few per cent may differ at any instant.
-  assert.ok(share < 0.04, `${(share * 100).toFixed(2)} % of the pixels differ`);
+  assert.ok(share < 0.03, `${(share * 100).toFixed(2)} % of the pixels differ`);
   assert.deepEqual(page.gameLog.errors, []);
   await page.close();
 });
