@@ -51,11 +51,7 @@ HttpResponse responseOf(emscripten_fetch_t* fetch, const HttpRequest& request) {
     emscripten_fetch_get_response_headers(fetch, headers.data(), headers.size());
     std::istringstream lines(headers.c_str());
     for (std::string line; std::getline(lines, line);) {
-        const auto colon = line.find(':');
-        if (colon != std::string::npos) {
-            response.headers.emplace_back(trim(line.substr(0, colon)),
-                                          trim(line.substr(colon + 1)));
-        }
+        response.readHeaderLine(line);
     }
     if (static_cast<std::size_t>(fetch->numBytes) > request.maxBodyBytes) {
         response.errorText = "answer body too long";
