@@ -80,6 +80,8 @@ const module = await createBazaarium({
   print: (line) => console.log(line),
   printErr: (line) => console.log(line),
   setStatus: (text) => { status.textContent = text; },
+  // When the game drew its first frame (the start-up benchmark reads it).
+  postMainLoop: () => { window.bazaarium.firstFrameAt ??= performance.now(); },
   persist: (m) => persist(m),
   preRun: [(m) => {
     m.FS.mkdir(SAVE_DIR);
