@@ -27,7 +27,7 @@ unsigned gameRandom(unsigned min, unsigned max) {
 unsigned systemRandomNumber(unsigned min, unsigned max) {
     std::mt19937::result_type seed = 0;
     try {
-        std::random_device device("default");
+        std::random_device device;
         seed = device();
     } catch (const std::exception& error) {
         // No random device on this platform: the clock's low bits still differ run to run.

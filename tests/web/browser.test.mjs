@@ -6,12 +6,12 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile, execFileSync } from 'node:child_process';
 import { promisify } from 'node:util';
-import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  serve, launch, openGame, playScript, savedFile, setHidden, sleep, waitForLine,
+  serve, launch, openGame, playScript, savedFile, setHidden, sleep, tapDesign, waitForLine,
 } from './support.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -138,6 +138,72 @@ test('a new player plays the tutorial by taps; the save survives a tab switch an
   assert.deepEqual(tower(decipher(reloaded)), tower(state));
   assert.ok(!page.gameLog.lines.some((line) => line.startsWith('GuideView:')),
     'the tutorial does not start again');
+  assert.deepEqual(page.gameLog.errors, []);
+  await page.close();
+});
+
+test('a diamond pack bought through the sandbox store dialog is credited once', async () => {
+  // A mid-game tower past the tutorial, put into the page's save folder before the game starts.
+  const save = path.join(scratch, 'mid-game.save');
+  execFileSync(path.join(nativeBuild, 'tools/saveinspector/bz_saveinspector'),
+    ['encipher', path.join(root, 'tests/screens/core_loop/save.json'), save]);
+  const page = await openGame(browser, server.url, '?frame=480x800');
+  await page.evaluate(async (bytes) => {
+    const { FS } = window.bazaarium.module;
+    FS.writeFile('/persist/BazaariumSave.json', Uint8Array.from(bytes));
+    await new Promise((resolve, reject) => FS.syncfs(false, (e) => (e ? reject(e) : resolve())));
+  }, Array.from(readFileSync(save)));
+  await page.reload({ waitUntil: 'load' });
+  page.gameLog.lines.length = 0;
+  await waitForLine(page, 'BuildingSceneView: on the stage', 60_000);
+  await sleep(2000);
+  const diamonds = async () => decipher(await savedFile(page, SAVE)).user.diamond;
+  const before = await diamonds();
+
+  await tapDesign(page, 390, 35);    // the diamonds pill: the shop
+  await sleep(1500);
+  await tapDesign(page, 135, 527);   // the first pack, 60 diamonds
+  const dialog = await page.waitForSelector('[data-dialog="purchase"]', { timeout: 10_000 });
+  await (await dialog.$('button[data-value="approve"]')).click();
+  const start = Date.now();
+  while ((await diamonds()) === before) {
+    assert.ok(Date.now() - start < 20_000, 'the purchase reached the save');
+    await sleep(250);
+  }
+  await sleep(3000);
+  assert.equal(await diamonds(), before + 60);
+  assert.equal(await page.$('[data-dialog="purchase"]'), null, 'one dialog, answered once');
+
+  // "Export save" downloads the save file; the save inspector reads it.
+  const downloads = path.join(scratch, 'downloads');
+  const session = await browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  await page.click('#export-save');
+  const exported = path.join(downloads, SAVE);
+  const waited = Date.now();
+  while (!existsSync(exported)) {
+    assert.ok(Date.now() - waited < 10_000, 'the exported save arrives');
+    await sleep(100);
+  }
+  await sleep(300);
+  assert.equal(decipher(readFileSync(exported)).user.diamond, before + 60);
+  assert.deepEqual(page.gameLog.errors, []);
+  await page.close();
+});
+
+test("the component library's HTTP client fetches through the browser", async () => {
+  const page = await openGame(browser, server.url, '?frame=480x800');
+  const check = async (url) => {
+    page.gameLog.lines.length = 0;
+    await page.evaluate((address) => window.bazaarium.module.ccall('bz_web_http_check', null, ['string'], [address]), url);
+    await waitForLine(page, 'http check:', 15_000);
+    return page.gameLog.lines.find((line) => line.startsWith('http check:'));
+  };
+  const size = readFileSync(path.join(site, 'index.html')).length;
+  assert.equal(await check(`${server.url}index.html`), `http check: 200 1 ${size}`);
+  // Any status but 200 is a failure, with its code.
+  assert.match(await check(`${server.url}missing.txt`), /^http check: 404 0 /);
+  page.gameLog.errors = page.gameLog.errors.filter((line) => !line.includes('missing.txt'));
   assert.deepEqual(page.gameLog.errors, []);
   await page.close();
 });

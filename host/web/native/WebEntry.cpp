@@ -18,6 +18,8 @@
 #include "component/core/ApplicationEvents.h"
 #include "component/core/ComponentManager.h"
 #include "component/core/LaunchOptions.h"
+#include "component/http/QNHttpClient.h"
+#include "component/http/QNHttpRequest.h"
 #include "component/market/MarketChannelConfMgr.h"
 #include "engine/base/Director.h"
 #include "engine/base/FileOps.h"
@@ -120,6 +122,20 @@ EMSCRIPTEN_KEEPALIVE void bz_web_quit() {
     emscripten_cancel_main_loop();
     QN::ComponentManager::getInstance()->applicationWillExit();
     bz_host_ended();
+}
+
+// A check of the component library's HTTP client in the browser (the page's tests): fetches
+// `url` and logs "http check: CODE SUCCEEDED BYTES".
+EMSCRIPTEN_KEEPALIVE void bz_web_http_check(const char* url) {
+    auto* request = new QNHttpRequest();
+    request->setRequestType(QNHttpRequest::Type::GET);
+    request->setUrl(url);
+    request->setResponseCallback([](QNHttpClient*, QNHttpResponse* response) {
+        engine::log("http check: %ld %d %zu", response->getResponseCode(),
+                    response->isSucceed() ? 1 : 0, response->getResponseData().size());
+    });
+    QNHttpClient::getInstance()->send(request);
+    request->release();
 }
 
 }  // extern "C"

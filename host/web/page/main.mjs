@@ -50,8 +50,10 @@ window.bazaarium = { host, ready: false, saves: 0 };
 
 // Writes the in-memory save folder to the browser's database; the game calls it after every
 // save, and the page on leaving.
+// A store that overlaps a save may see a file the save has renamed since; it is tried again.
 let syncing = false;
 let again = false;
+let failures = 0;
 function persist(module) {
   if (syncing) {
     again = true;
@@ -61,8 +63,15 @@ function persist(module) {
   module.FS.syncfs(false, (error) => {
     syncing = false;
     if (error) {
-      console.warn(`host: the save folder could not be stored (${error})`);
+      failures += 1;
+      if (failures >= 3) {
+        console.warn(`host: the save folder could not be stored (${error})`);
+        failures = 0;
+      } else {
+        again = true;
+      }
     } else {
+      failures = 0;
       window.bazaarium.saves += 1;
     }
     if (again) {
@@ -107,6 +116,21 @@ host.onEnded = () => {
 window.bazaarium.module = module;
 
 window.addEventListener('resize', () => fit());
+
+// "Export save": the save file as the game wrote it, for the save inspector or another browser.
+document.getElementById('export-save').addEventListener('click', (event) => {
+  let bytes;
+  try {
+    bytes = module.FS.readFile(`${SAVE_DIR}/BazaariumSave.json`);
+  } catch {
+    event.preventDefault();
+    host.staticServices.MessageShower.showToastMessage({ message: 'Nothing saved yet' });
+    return;
+  }
+  const link = event.currentTarget;
+  URL.revokeObjectURL(link.href);
+  link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+});
 
 // Another tab is the background: the game saves and stops; coming back runs the catch-up.
 document.addEventListener('visibilitychange', () => {

@@ -155,3 +155,7 @@ bool CurlHttpTransport::perform(const QNHttpRequest& request, QNHttpResponse& re
     }
     return true;
 }
+
+std::shared_ptr<QNHttpTransport> makeDefaultHttpTransport() {
+    return std::make_shared<CurlHttpTransport>();
+}

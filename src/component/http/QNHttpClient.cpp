@@ -51,65 +51,124 @@ void deliver(QNHttpResponse* response) {
     response->release();
 }
 
+QNHttpTransport::Limits currentLimits() {
+    QNHttpTransport::Limits limits;
+    limits.connectTimeoutSeconds = shared().connectTimeout.load();
+    limits.transferTimeoutSeconds = shared().transferTimeout.load();
+    return limits;
+}
+
+QNHttpTransport::Progress progressOf(QNHttpRequest* request) {
+    if (request->getProgressTarget() == nullptr || request->getProgressSelector() == nullptr) {
+        return {};
+    }
+    // The request outlives every report: its delivery is queued after them.
+    return [request](double total, double received) {
+        performOnGLThread([request, total, received] {
+            (request->getProgressTarget()->*request->getProgressSelector())(total, received);
+        });
+    };
+}
+
+// Hands the response to the GL thread. Without a receiver nothing is called; the response is
+// still dropped on the GL thread, where every reference count changes.
+void deliverLater(QNHttpResponse* response) {
+    performOnGLThread([response] { deliver(response); });
+}
+
+void complete(QNHttpResponse* response, bool transferred) {
+    response->setSucceed(transferred && response->getResponseCode() == 200);
+    deliverLater(response);
+}
+
+// The next queued request and the transport for it, or false when the queue is empty (the
+// worker's turn ends) or the client quit (the queue is dropped on the GL thread).
+bool takeNext(QNHttpRequest*& request, std::shared_ptr<QNHttpTransport>& transport) {
+    Shared& state = shared();
+    std::deque<QNHttpRequest*> dropped;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (!state.quit && !state.queue.empty()) {
+            request = state.queue.front();
+            state.queue.pop_front();
+            if (!state.transport) {
+                state.transport = makeDefaultHttpTransport();
+            }
+            transport = state.transport;
+            return true;
+        }
+        dropped.swap(state.queue);
+        state.workerRunning = false;
+    }
+    if (!dropped.empty()) {
+        performOnGLThread([dropped] {
+            for (auto* r : dropped) {
+                r->release();
+            }
+        });
+    }
+    return false;
+}
+
+#if defined(__EMSCRIPTEN__)
+// The browser build has no worker thread: the transfers run from the GL thread, one at a time,
+// each started when the one before it ended.
+void startNextTransfer() {
+    QNHttpRequest* request = nullptr;
+    std::shared_ptr<QNHttpTransport> transport;
+    if (!takeNext(request, transport)) {
+        return;
+    }
+    auto* response = new QNHttpResponse(request, true);
+    if (request->getRequestType() == QNHttpRequest::Type::UNKNOWN) {
+        response->setSucceed(true);  // nothing to send
+        deliverLater(response);
+        performOnGLThread(startNextTransfer);
+        return;
+    }
+    transport->start(*request, *response, currentLimits(), progressOf(request),
+                     [response, transport](bool transferred) {
+                         complete(response, transferred);
+                         startNextTransfer();
+                     });
+}
+
+void startTransfers() {
+    performOnGLThread(startNextTransfer);
+}
+#else
 void transfer(QNHttpRequest* request, const std::shared_ptr<QNHttpTransport>& transport) {
     // The response adopts the reference that send took on the request.
     auto* response = new QNHttpResponse(request, true);
     if (request->getRequestType() == QNHttpRequest::Type::UNKNOWN) {
         response->setSucceed(true);  // nothing to send
-    } else {
-        QNHttpTransport::Limits limits;
-        limits.connectTimeoutSeconds = shared().connectTimeout.load();
-        limits.transferTimeoutSeconds = shared().transferTimeout.load();
-        QNHttpTransport::Progress progress;
-        if (request->getProgressTarget() != nullptr && request->getProgressSelector() != nullptr) {
-            // The request outlives every report: its delivery is queued after them.
-            progress = [request](double total, double received) {
-                performOnGLThread([request, total, received] {
-                    (request->getProgressTarget()->*request->getProgressSelector())(total,
-                                                                                    received);
-                });
-            };
-        }
-        const bool transferred = transport->perform(*request, *response, limits, progress);
-        response->setSucceed(transferred && response->getResponseCode() == 200);
+        deliverLater(response);
+        return;
     }
-    // Without a receiver nothing is called; the response is still dropped on the GL thread,
-    // where every reference count changes.
-    performOnGLThread([response] { deliver(response); });
+    complete(response,
+             transport->perform(*request, *response, currentLimits(), progressOf(request)));
 }
 
 void workerLoop() {
     Shared& state = shared();
     for (;;) {
-        QNHttpRequest* request = nullptr;
-        std::shared_ptr<QNHttpTransport> transport;
         {
             std::unique_lock<std::mutex> lock(state.mutex);
             state.wake.wait(lock, [&] { return state.quit || !state.queue.empty(); });
-            if (state.quit) {
-                std::deque<QNHttpRequest*> dropped;
-                dropped.swap(state.queue);
-                state.workerRunning = false;
-                lock.unlock();
-                if (!dropped.empty()) {
-                    performOnGLThread([dropped] {
-                        for (auto* r : dropped) {
-                            r->release();
-                        }
-                    });
-                }
-                return;
-            }
-            request = state.queue.front();
-            state.queue.pop_front();
-            if (!state.transport) {
-                state.transport = std::make_shared<CurlHttpTransport>();
-            }
-            transport = state.transport;
+        }
+        QNHttpRequest* request = nullptr;
+        std::shared_ptr<QNHttpTransport> transport;
+        if (!takeNext(request, transport)) {
+            return;
         }
         transfer(request, transport);
     }
 }
+
+void startTransfers() {
+    std::thread(workerLoop).detach();
+}
+#endif
 
 }  // namespace
 
@@ -160,7 +219,7 @@ void QNHttpClient::send(QNHttpRequest* request) {
     state.quit = false;
     if (!state.workerRunning) {
         state.workerRunning = true;
-        std::thread(workerLoop).detach();
+        startTransfers();
     }
     state.queue.push_back(request);
     state.wake.notify_one();
