@@ -5,6 +5,7 @@
 # Each entry is a regular expression over the path below src/.
 set(BZ_NATIVE_ONLY_SOURCES
     engine/network/HttpClient\\.cpp
+    engine/network/CurlSetup\\.cpp
     component/bridge/JniBridgeTransport\\.cpp
     component/http/CurlHttpTransport\\.cpp
     component/longconn/.*)

@@ -54,10 +54,9 @@ void frame() {
         bz_host_ended();
         return;
     }
+    // The stage draws and presents only when something shown changed; a still frame costs
+    // the browser nothing but this call.
     engine::Director::getInstance()->mainLoop();
-    if (view != nullptr) {
-        view->present();
-    }
 }
 
 }  // namespace
