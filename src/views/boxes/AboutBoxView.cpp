@@ -38,7 +38,8 @@ std::string creditsText() {
         const bool continues =
             indented && inEntry && !std::isupper(static_cast<unsigned char>(words[0]));
         if (!out.empty()) {
-            out += continues ? " " : "\n";
+            // A heading after the first line stands apart from the entries above it.
+            out += continues ? " " : (indented ? "\n" : "\n\n");
         }
         out += words;
         inEntry = indented;

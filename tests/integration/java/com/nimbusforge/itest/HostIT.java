@@ -328,11 +328,23 @@ public final class HostIT {
     /** Polls the game until `done` holds; the last state seen. */
     static Map<String, String> gameUntil(java.util.function.Predicate<Map<String, String>> done,
                                          double seconds) throws InterruptedException {
+        return until(HostIT::gameState, done, seconds);
+    }
+
+    /** What the game reports, asked from the test's thread. */
+    interface StateReader {
+        Map<String, String> read() throws InterruptedException;
+    }
+
+    /** Reads the state until `done` holds or the time is up; the last state read. */
+    static Map<String, String> until(StateReader reader,
+                                     java.util.function.Predicate<Map<String, String>> done,
+                                     double seconds) throws InterruptedException {
         long end = System.nanoTime() + (long) (seconds * 1e9);
-        Map<String, String> state = gameState();
+        Map<String, String> state = reader.read();
         while (!done.test(state) && System.nanoTime() < end) {
             Thread.sleep(100);
-            state = gameState();
+            state = reader.read();
         }
         return state;
     }
@@ -420,13 +432,7 @@ public final class HostIT {
 
     static Map<String, String> shopUntil(java.util.function.Predicate<Map<String, String>> done,
                                          double seconds) throws InterruptedException {
-        long end = System.nanoTime() + (long) (seconds * 1e9);
-        Map<String, String> state = shop();
-        while (!done.test(state) && System.nanoTime() < end) {
-            Thread.sleep(100);
-            state = shop();
-        }
-        return state;
+        return until(HostIT::shop, done, seconds);
     }
 
     /** The back key asks first: a second press or "No" returns to the game; "Yes" quits. */
