@@ -44,10 +44,12 @@ const StepLook kSteps[GuideView::kStepCount] = {
     {{215, 195, 50, 50}, nullptr, {}, {240, 172}, true},  // under OK, clear of the box's words
     {{215, 195, 50, 50}, nullptr, {}, {kStay, kStay}, true},
     {{20, 360, 420, 150}, "guide/guide0005.png", {240, 590}, {229, 483}},
-    {{140, 430, 200, 50}, "guide/guide0018.png", {240, 350}, {229, 520}},
-    {{140, 430, 200, 50}, "guide/guide0018.png", {240, 350}, {229, 520}},
-    {{140, 430, 200, 50}, "guide/guide0018.png", {240, 350}, {229, 520}},
-    {{140, 430, 200, 50}, "guide/guide0018.png", {240, 350}, {229, 520}},
+    // On the Bread Roll line itself, beside its picture, above its time and clear of the slot
+    // price.
+    {{140, 430, 200, 50}, "guide/guide0018.png", {240, 350}, {200, 495}},
+    {{140, 430, 200, 50}, "guide/guide0018.png", {240, 350}, {200, 495}},
+    {{140, 430, 200, 50}, "guide/guide0018.png", {240, 350}, {200, 495}},
+    {{140, 430, 200, 50}, "guide/guide0018.png", {240, 350}, {200, 495}},
     // Under the finish-now button, clear of the job's countdown; the card over the locked goods.
     {{60, 537, 50, 21}, "guide/guide0006.png", {240, 345}, {64, 514}, true},
     {{222, 17, 41, 41}, nullptr, {}, {240, 120}},

@@ -233,7 +233,7 @@ TEST_F(GuideViewTest, EachStepTakesOneTapInsideItsRectangleAndPassesItOn) {
         EXPECT_EQ(s.step == 0, guide->getSecondPicture() != nullptr);
         // Where the hand would hide the words or the countdown of the step, it points up from
         // below or beside them, its fingertip on the target itself.
-        static const std::set<int> kPointsInto = {5, 6, 12, 15, 17, 21, 22, 23};
+        static const std::set<int> kPointsInto = {5, 6, 8, 9, 10, 11, 12, 15, 17, 21, 22, 23};
         if (kPointsInto.count(s.step) != 0) {
             EXPECT_TRUE(s.rect.containsPoint(guide->getFingertip()))
                 << guide->getFingertip().x << "," << guide->getFingertip().y;
