@@ -10,6 +10,7 @@
 
 #include "component/http/QNHttpRequest.h"
 #include "component/http/QNHttpTransport.h"
+#include "engine/network/HttpClient.h"
 
 namespace {
 
@@ -116,13 +117,12 @@ class FetchHttpTransport : public QNHttpTransport {
             flight->body = request.getRequestData();
         }
         for (const auto& line : lines) {
-            const auto colon = line.find(':');
-            if (colon == std::string::npos) {
-                continue;
+            std::string name;
+            std::string value;
+            if (engine::splitHeaderLine(line, name, value)) {
+                flight->headerWords.push_back(name);
+                flight->headerWords.push_back(value);
             }
-            const auto valueAt = line.find_first_not_of(' ', colon + 1);
-            flight->headerWords.push_back(line.substr(0, colon));
-            flight->headerWords.push_back(valueAt == std::string::npos ? "" : line.substr(valueAt));
         }
         for (const auto& word : flight->headerWords) {
             flight->headerPointers.push_back(word.c_str());

@@ -39,6 +39,9 @@ struct HttpResponse {
     void readHeaderLine(const std::string& line);
 };
 
+// Splits a header line "Name: value" into its trimmed name and value; false without a colon.
+bool splitHeaderLine(const std::string& line, std::string& name, std::string& value);
+
 // HTTP on one worker thread. Requests run one after the other in the order they were sent;
 // each answer (or failure) is handed to its callback on the main thread, through the
 // director's scheduler, at the start of a frame. Certificates and host names of HTTPS peers are

@@ -21,15 +21,6 @@ bool isHttpUrl(const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
 
-std::string trim(const std::string& text) {
-    const auto begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos) {
-        return {};
-    }
-    const auto end = text.find_last_not_of(" \t\r\n");
-    return text.substr(begin, end - begin + 1);
-}
-
 // The request in flight: what fetch() needs to stay alive until it answers.
 struct Flight {
     HttpClient* client = nullptr;
@@ -133,12 +124,12 @@ void HttpClient::run() {
         return;
     }
     for (const auto& line : request.headers) {
-        const auto colon = line.find(':');
-        if (colon == std::string::npos) {
-            continue;
+        std::string name;
+        std::string value;
+        if (splitHeaderLine(line, name, value)) {
+            flight->headerWords.push_back(name);
+            flight->headerWords.push_back(value);
         }
-        flight->headerWords.push_back(trim(line.substr(0, colon)));
-        flight->headerWords.push_back(trim(line.substr(colon + 1)));
     }
     for (const auto& word : flight->headerWords) {
         flight->headerPointers.push_back(word.c_str());

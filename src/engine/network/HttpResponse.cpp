@@ -1,5 +1,7 @@
 #include <strings.h>
 
+#include <utility>
+
 #include "engine/network/HttpClient.h"
 
 namespace engine {
@@ -17,14 +19,25 @@ std::string trim(const std::string& text) {
 
 }  // namespace
 
+bool splitHeaderLine(const std::string& line, std::string& name, std::string& value) {
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) {
+        return false;
+    }
+    name = trim(line.substr(0, colon));
+    value = trim(line.substr(colon + 1));
+    return true;
+}
+
 void HttpResponse::readHeaderLine(const std::string& line) {
     if (line.rfind("HTTP/", 0) == 0) {
         headers.clear();
         return;
     }
-    const auto colon = line.find(':');
-    if (colon != std::string::npos) {
-        headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    std::string name;
+    std::string value;
+    if (splitHeaderLine(line, name, value)) {
+        headers.emplace_back(std::move(name), std::move(value));
     }
 }
 
