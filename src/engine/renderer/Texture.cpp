@@ -26,14 +26,14 @@ SDL_Surface* toArgb(SDL_Surface* surface) {
 }
 
 // A PNG whose chunks claim more bytes than the file holds makes the image library read (and
-// checksum) the missing gigabytes one short read at a time; such a file is refused up front.
-// Other files, and PNGs whose chunks all fit, are left to the image library.
+// checksum) the missing gigabytes one short read at a time; such a file is refused up front, and
+// so is anything that is not a PNG.
 bool pngChunksFit(const Data& bytes) {
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     const unsigned char* data = bytes.getBytes();
     const std::size_t size = bytes.getSize();
     if (size < 8 || std::memcmp(data, kSignature, 8) != 0) {
-        return true;
+        return false;
     }
     std::size_t at = 8;
     while (at + 12 <= size) {
@@ -262,12 +262,12 @@ Texture* TextureCache::findImage(const std::string& name) {
         return nullptr;
     }
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.getBytes(), static_cast<int>(bytes.getSize()));
-    // The name's extension helps formats without a signature, as it does for IMG_Load.
-    const std::size_t dot = path.rfind('.');
-    const std::string type = dot == std::string::npos ? std::string() : path.substr(dot + 1);
-    SDL_Surface* surface = stream != nullptr
-                               ? IMG_LoadTyped_RW(stream, 1, type.empty() ? nullptr : type.c_str())
-                               : nullptr;
+    // Every picture of the game is a PNG; other formats' loaders are not offered bytes from
+    // outside (one of them asks for gigabytes on a few hundred bytes of header).
+    SDL_Surface* surface = stream != nullptr ? IMG_LoadPNG_RW(stream) : nullptr;
+    if (stream != nullptr) {
+        SDL_RWclose(stream);
+    }
     if (surface == nullptr) {
         return nullptr;
     }
