@@ -10,6 +10,7 @@
 
 #include "component/http/QNHttpRequest.h"
 #include "component/http/QNHttpTransport.h"
+#include "engine/network/FetchHeaderList.h"
 #include "engine/network/HttpClient.h"
 
 namespace {
@@ -49,8 +50,7 @@ struct Flight {
     QNHttpTransport::Progress progress;
     std::function<void(bool)> done;
     std::string body;
-    std::vector<std::string> headerWords;  // name, value, name, value...
-    std::vector<const char*> headerPointers;
+    std::unique_ptr<engine::FetchHeaderList> headers;
 };
 
 void finished(emscripten_fetch_t* fetch) {
@@ -116,18 +116,7 @@ class FetchHttpTransport : public QNHttpTransport {
                    request.getRequestType() == QNHttpRequest::Type::PUT) {
             flight->body = request.getRequestData();
         }
-        for (const auto& line : lines) {
-            std::string name;
-            std::string value;
-            if (engine::splitHeaderLine(line, name, value)) {
-                flight->headerWords.push_back(name);
-                flight->headerWords.push_back(value);
-            }
-        }
-        for (const auto& word : flight->headerWords) {
-            flight->headerPointers.push_back(word.c_str());
-        }
-        flight->headerPointers.push_back(nullptr);
+        flight->headers = std::make_unique<engine::FetchHeaderList>(lines);
 
         emscripten_fetch_attr_t attr;
         emscripten_fetch_attr_init(&attr);
@@ -137,7 +126,7 @@ class FetchHttpTransport : public QNHttpTransport {
         attr.timeoutMSecs = static_cast<unsigned long>(limits.connectTimeoutSeconds +
                                                        limits.transferTimeoutSeconds) *
                             1000u;
-        attr.requestHeaders = flight->headerPointers.data();
+        attr.requestHeaders = flight->headers->data();
         if (!flight->body.empty()) {
             attr.requestData = flight->body.data();
             attr.requestDataSize = flight->body.size();

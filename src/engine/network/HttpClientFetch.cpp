@@ -11,6 +11,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/network/FetchHeaderList.h"
 #include "engine/network/HttpClient.h"
 
 namespace engine {
@@ -26,8 +27,7 @@ struct Flight {
     HttpClient* client = nullptr;
     HttpRequest request;
     HttpClient::Callback callback;
-    std::vector<std::string> headerWords;  // name, value, name, value...
-    std::vector<const char*> headerPointers;
+    std::unique_ptr<engine::FetchHeaderList> headers;
 };
 
 HttpResponse responseOf(emscripten_fetch_t* fetch, const HttpRequest& request) {
@@ -123,25 +123,14 @@ void HttpClient::run() {
         finish(flight->callback, std::move(refused));
         return;
     }
-    for (const auto& line : request.headers) {
-        std::string name;
-        std::string value;
-        if (splitHeaderLine(line, name, value)) {
-            flight->headerWords.push_back(name);
-            flight->headerWords.push_back(value);
-        }
-    }
-    for (const auto& word : flight->headerWords) {
-        flight->headerPointers.push_back(word.c_str());
-    }
-    flight->headerPointers.push_back(nullptr);
+    flight->headers = std::make_unique<engine::FetchHeaderList>(request.headers);
 
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
     std::strcpy(attr.requestMethod, request.method == HttpRequest::Method::Post ? "POST" : "GET");
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
     attr.timeoutMSecs = static_cast<unsigned long>(request.timeoutSeconds * 1000.0f);
-    attr.requestHeaders = flight->headerPointers.data();
+    attr.requestHeaders = flight->headers->data();
     if (request.method == HttpRequest::Method::Post) {
         attr.requestData = request.body.data();
         attr.requestDataSize = request.body.size();
