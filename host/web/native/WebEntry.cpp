@@ -45,13 +45,18 @@ namespace {
 
 bool g_inBackground = false;
 
+// Ends the frame loop, lets the components and the game save, and tells the page.
+void endGame() {
+    emscripten_cancel_main_loop();
+    QN::ComponentManager::getInstance()->applicationWillExit();
+    bz_host_ended();
+}
+
 void frame() {
     auto* stage = engine::Stage::getInstance();
     engine::View* view = stage->getView();
     if (view != nullptr && !view->pollEvents()) {
-        emscripten_cancel_main_loop();
-        QN::ComponentManager::getInstance()->applicationWillExit();
-        bz_host_ended();
+        endGame();
         return;
     }
     // The stage draws and presents only when something shown changed; a still frame costs
@@ -118,9 +123,7 @@ EMSCRIPTEN_KEEPALIVE void bz_web_back() {
 
 // The page asked to end the game (its quit dialog said yes).
 EMSCRIPTEN_KEEPALIVE void bz_web_quit() {
-    emscripten_cancel_main_loop();
-    QN::ComponentManager::getInstance()->applicationWillExit();
-    bz_host_ended();
+    endGame();
 }
 
 // A check of the component library's HTTP client in the browser (the page's tests): fetches
