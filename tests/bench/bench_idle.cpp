@@ -9,17 +9,14 @@
 // changed. A second figure shows a tower of factories, whose waiting icon in view plays its
 // animation all the time: those frames are not still and are all drawn.
 #include <SDL.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 
 #include "BenchSupport.h"
 #include "TowerScene.h"
+#include "XServer.h"
 #include "engine/base/Director.h"
 #include "engine/platform/View.h"
 #include "engine/scene/Stage.h"
@@ -46,59 +43,6 @@ double cpuSeconds() {
 double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-// An X server of our own on a free display, stopped when the benchmark ends.
-class XServer {
-  public:
-    bool start() {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) {
-            return false;
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(pipeFds[0]);
-            const std::string fd = std::to_string(pipeFds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x1024x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeFds[1]);
-        if (pid_ < 0) {
-            close(pipeFds[0]);
-            return false;
-        }
-        std::string display;
-        char c = 0;
-        while (read(pipeFds[0], &c, 1) == 1 && c != '\n') {
-            display += c;
-        }
-        close(pipeFds[0]);
-        if (display.empty()) {
-            stop();
-            return false;
-        }
-        setenv("DISPLAY", (":" + display).c_str(), 1);
-        return true;
-    }
-    void stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-    ~XServer() { stop(); }
-
-  private:
-    pid_t pid_ = -1;
-};
-
-bool haveDisplay() {
-    static XServer server;
-    static const bool started = server.start();
-    return started;
 }
 
 // The bare program: a window and its renderer (the same kind the game asks for), cleared and
@@ -166,7 +110,7 @@ double gameCpu(double duration, bench::TowerLife life, unsigned long long& frame
 }
 
 void BM_IdleWindowCpu(benchmark::State& state) {
-    if (!haveDisplay() || SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (!bench::haveDisplay() || SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return state.SkipWithError("no X server (Xvfb) to open windows on");
     }
     double game = 0;
