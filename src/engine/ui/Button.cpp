@@ -1,7 +1,5 @@
 #include "engine/ui/Button.h"
 
-#include <algorithm>
-
 #include "engine/renderer/Texture.h"
 
 namespace engine::ui {
@@ -55,9 +53,9 @@ void Button::loadTextureDisabled(const std::string& file) {
 }
 
 void Button::fitSize() {
-    if (!customSize_ && normal_ != nullptr) {
+    if (!fill_.customSize && normal_ != nullptr) {
         Widget::setContentSize(normal_->getContentSize());
-        customSize_ = false;
+        fill_.customSize = false;
     }
     if (title_ != nullptr) {
         title_->setPosition(contentSize_.width / 2, contentSize_.height / 2);
@@ -66,22 +64,19 @@ void Button::fitSize() {
 
 void Button::setContentSize(const Size& size) {
     Widget::setContentSize(size);
-    customSize_ = scale9_;
+    fill_.sized();
     if (title_ != nullptr) {
         title_->setPosition(size.width / 2, size.height / 2);
     }
 }
 
 void Button::setScale9Enabled(bool enabled) {
-    scale9_ = enabled;
+    fill_.scale9 = enabled;
 }
 
 void Button::setCapInsets(float left, float top, float right, float bottom) {
     changed();
-    insets_[0] = left;
-    insets_[1] = top;
-    insets_[2] = right;
-    insets_[3] = bottom;
+    fill_.setCapInsets(left, top, right, bottom);
 }
 
 void Button::setTitleText(const std::string& text) {
@@ -134,7 +129,7 @@ void Button::draw(Renderer& renderer, const DrawState& state) {
                       static_cast<std::uint8_t>(state.color.g * 4 / 5),
                       static_cast<std::uint8_t>(state.color.b * 4 / 5)};
     }
-    drawFill(renderer, look, texture, scale9_, insets_);
+    drawFill(renderer, look, texture, fill_);
 }
 
 void Button::visit(Renderer& renderer, const DrawState& parent) {
@@ -154,15 +149,13 @@ void Button::copySpecialProperties(const Widget* source) {
     if (b == nullptr) {
         return;
     }
-    scale9_ = b->scale9_;
-    std::copy(b->insets_, b->insets_ + 4, insets_);
+    fill_ = b->fill_;
     normalFile_ = b->normalFile_;
     pressedFile_ = b->pressedFile_;
     disabledFile_ = b->disabledFile_;
     assignTexture(normal_, b->normal_);
     assignTexture(pressed_, b->pressed_);
     assignTexture(disabled_, b->disabled_);
-    customSize_ = b->customSize_;
     if (b->title_ != nullptr) {
         setTitleText(b->title_->getString());
         title_->setSystemFontName(b->title_->getSystemFontName());

@@ -44,9 +44,7 @@ class Button : public Widget {
     Texture* pressed_ = nullptr;
     Texture* disabled_ = nullptr;
     std::string normalFile_, pressedFile_, disabledFile_;
-    bool scale9_ = false;
-    bool customSize_ = false;
-    float insets_[4] = {0, 0, 0, 0};
+    PictureFill fill_;
     Label* title_ = nullptr;
 };
 

@@ -42,9 +42,9 @@ void CheckBox::draw(Renderer& renderer, const DrawState& state) {
     } else if ((highlighted_ || selected_) && backgroundSelected_ != nullptr) {
         back = backgroundSelected_;
     }
-    drawFill(renderer, state, back, false, nullptr);
+    drawFill(renderer, state, back, PictureFill{});
     if (selected_) {
-        drawFill(renderer, state, cross_, false, nullptr);
+        drawFill(renderer, state, cross_, PictureFill{});
     }
 }
 

@@ -1,7 +1,5 @@
 #include "engine/ui/ImageView.h"
 
-#include <algorithm>
-
 #include "engine/renderer/Texture.h"
 #include "engine/scene/Sprite.h"
 
@@ -29,7 +27,7 @@ void ImageView::loadTexture(Texture* texture) {
     changed();
     assignTexture(texture_, texture);
     hasRect_ = false;
-    if (texture != nullptr && !customSize_) {
+    if (texture != nullptr && !fill_.customSize) {
         Widget::setContentSize(texture->getContentSize());
     }
 }
@@ -38,40 +36,37 @@ void ImageView::setTextureRect(const Rect& rect) {
     changed();
     rect_ = rect;
     hasRect_ = true;
-    if (!customSize_) {
+    if (!fill_.customSize) {
         Widget::setContentSize(rect.size);
     }
 }
 
 void ImageView::setScale9Enabled(bool enabled) {
-    scale9_ = enabled;
+    fill_.scale9 = enabled;
 }
 
 void ImageView::setCapInsets(float left, float top, float right, float bottom) {
     changed();
-    insets_[0] = left;
-    insets_[1] = top;
-    insets_[2] = right;
-    insets_[3] = bottom;
+    fill_.setCapInsets(left, top, right, bottom);
 }
 
 void ImageView::setContentSize(const Size& size) {
     Widget::setContentSize(size);
-    customSize_ = scale9_;  // a plain picture keeps its own size when it changes
+    fill_.sized();
 }
 
 void ImageView::draw(Renderer& renderer, const DrawState& state) {
     if (texture_ == nullptr) {
         return;
     }
-    if (hasRect_ && !scale9_) {
+    if (hasRect_ && !fill_.scale9) {
         drawTextureQuad(renderer, state, texture_,
                         {static_cast<int>(rect_.origin.x), static_cast<int>(rect_.origin.y),
                          static_cast<int>(rect_.size.width), static_cast<int>(rect_.size.height)},
                         getContentRect());
         return;
     }
-    drawFill(renderer, state, texture_, scale9_, insets_);
+    drawFill(renderer, state, texture_, fill_);
 }
 
 void ImageView::copySpecialProperties(const Widget* source) {
@@ -82,9 +77,7 @@ void ImageView::copySpecialProperties(const Widget* source) {
     assignTexture(texture_, v->texture_);
     rect_ = v->rect_;
     hasRect_ = v->hasRect_;
-    scale9_ = v->scale9_;
-    customSize_ = v->customSize_;
-    std::copy(v->insets_, v->insets_ + 4, insets_);
+    fill_ = v->fill_;
 }
 
 }  // namespace engine::ui

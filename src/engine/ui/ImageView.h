@@ -18,9 +18,9 @@ class ImageView : public Widget {
     Texture* getTexture() const { return texture_; }
     void setTextureRect(const Rect& rect);
     void setScale9Enabled(bool enabled);
-    bool isScale9Enabled() const { return scale9_; }
+    bool isScale9Enabled() const { return fill_.scale9; }
     void setCapInsets(float left, float top, float right, float bottom);
-    const float* getCapInsets() const { return insets_; }
+    const float* getCapInsets() const { return fill_.insets; }
 
     void setContentSize(const Size& size) override;
     void draw(Renderer& renderer, const DrawState& state) override;
@@ -33,9 +33,7 @@ class ImageView : public Widget {
     Texture* texture_ = nullptr;
     Rect rect_;
     bool hasRect_ = false;
-    bool scale9_ = false;
-    bool customSize_ = false;
-    float insets_[4] = {0, 0, 0, 0};
+    PictureFill fill_;
 };
 
 }  // namespace engine::ui

@@ -47,10 +47,7 @@ void Layout::setBackGroundImage(const std::string& file) {
 
 void Layout::setBackGroundImageCapInsets(float left, float top, float right, float bottom) {
     changed();
-    imageInsets_[0] = left;
-    imageInsets_[1] = top;
-    imageInsets_[2] = right;
-    imageInsets_[3] = bottom;
+    imageFill_.setCapInsets(left, top, right, bottom);
 }
 
 void Layout::draw(Renderer& renderer, const DrawState& state) {
@@ -67,7 +64,7 @@ void Layout::draw(Renderer& renderer, const DrawState& state) {
             {c.r, c.g, c.b, static_cast<std::uint8_t>(backgroundOpacity_ * state.opacity / 255)});
     }
     if (image_ != nullptr) {
-        drawFill(renderer, state, image_, imageScale9_, imageInsets_);
+        drawFill(renderer, state, image_, imageFill_);
     }
 }
 
@@ -94,8 +91,7 @@ void Layout::copySpecialProperties(const Widget* source) {
     background_ = l->background_;
     backgroundOpacity_ = l->backgroundOpacity_;
     assignTexture(image_, l->image_);
-    imageScale9_ = l->imageScale9_;
-    std::copy(l->imageInsets_, l->imageInsets_ + 4, imageInsets_);
+    imageFill_ = l->imageFill_;
     clipping_ = l->clipping_;
     clippingType_ = l->clippingType_;
 }

@@ -33,7 +33,7 @@ class Layout : public Widget {
     const Color3B& getBackGroundColor() const { return background_; }
     void setBackGroundImage(const std::string& file);
     void setBackGroundImageScale9Enabled(bool enabled) {
-        imageScale9_ = enabled;
+        imageFill_.scale9 = enabled;
         changed();
     }
     void setBackGroundImageCapInsets(float left, float top, float right, float bottom);
@@ -60,8 +60,7 @@ class Layout : public Widget {
     Color3B background_;
     std::uint8_t backgroundOpacity_ = 255;
     Texture* image_ = nullptr;
-    bool imageScale9_ = false;
-    float imageInsets_[4] = {0, 0, 0, 0};
+    PictureFill imageFill_;
     bool clipping_ = false;
     ClippingType clippingType_ = ClippingType::Scissor;
 };

@@ -26,7 +26,7 @@ LoadingBar::~LoadingBar() {
 void LoadingBar::loadTexture(const std::string& file) {
     changed();
     assignTexture(texture_, textureFor(file));
-    if (texture_ != nullptr && !customSize_) {
+    if (texture_ != nullptr && !fill_.customSize) {
         Widget::setContentSize(texture_->getContentSize());
     }
 }
@@ -41,15 +41,12 @@ void LoadingBar::setPercent(float percent) {
 
 void LoadingBar::setCapInsets(float left, float top, float right, float bottom) {
     changed();
-    insets_[0] = left;
-    insets_[1] = top;
-    insets_[2] = right;
-    insets_[3] = bottom;
+    fill_.setCapInsets(left, top, right, bottom);
 }
 
 void LoadingBar::setContentSize(const Size& size) {
     Widget::setContentSize(size);
-    customSize_ = scale9_;
+    fill_.sized();
 }
 
 void LoadingBar::draw(Renderer& renderer, const DrawState& state) {
@@ -60,9 +57,9 @@ void LoadingBar::draw(Renderer& renderer, const DrawState& state) {
     const float w = contentSize_.width * share;
     const float x = direction_ == Direction::Left ? 0 : contentSize_.width - w;
     const Rect quad{x, 0, w, contentSize_.height};
-    if (scale9_) {
-        drawNineSlice(renderer, state, texture_, insets_[0], insets_[1], insets_[2], insets_[3],
-                      quad);
+    if (fill_.scale9) {
+        const float* insets = fill_.insets;
+        drawNineSlice(renderer, state, texture_, insets[0], insets[1], insets[2], insets[3], quad);
         return;
     }
     const int tw = texture_->getPixelsWide();
@@ -81,9 +78,7 @@ void LoadingBar::copySpecialProperties(const Widget* source) {
     assignTexture(texture_, b->texture_);
     percent_ = b->percent_;
     direction_ = b->direction_;
-    scale9_ = b->scale9_;
-    customSize_ = b->customSize_;
-    std::copy(b->insets_, b->insets_ + 4, insets_);
+    fill_ = b->fill_;
 }
 
 }  // namespace engine::ui

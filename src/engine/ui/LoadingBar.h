@@ -22,7 +22,7 @@ class LoadingBar : public Widget {
         changed();
     }
     Direction getDirection() const { return direction_; }
-    void setScale9Enabled(bool enabled) { scale9_ = enabled; }
+    void setScale9Enabled(bool enabled) { fill_.scale9 = enabled; }
     void setCapInsets(float left, float top, float right, float bottom);
 
     void setContentSize(const Size& size) override;
@@ -36,9 +36,7 @@ class LoadingBar : public Widget {
     Texture* texture_ = nullptr;
     float percent_ = 0;
     Direction direction_ = Direction::Left;
-    bool scale9_ = false;
-    bool customSize_ = false;
-    float insets_[4] = {0, 0, 0, 0};
+    PictureFill fill_;
 };
 
 }  // namespace engine::ui

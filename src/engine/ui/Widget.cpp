@@ -239,12 +239,13 @@ Widget* Widget::clone() const {
     return copy;
 }
 
-void Widget::drawFill(Renderer& renderer, const DrawState& state, Texture* texture, bool scale9,
-                      const float insets[4]) {
+void Widget::drawFill(Renderer& renderer, const DrawState& state, Texture* texture,
+                      const PictureFill& fill) {
     if (texture == nullptr) {
         return;
     }
-    if (scale9) {
+    if (fill.scale9) {
+        const float* insets = fill.insets;
         drawNineSlice(renderer, state, texture, insets[0], insets[1], insets[2], insets[3],
                       getContentRect());
     } else {

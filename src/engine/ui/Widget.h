@@ -14,6 +14,24 @@ class Texture;
 
 namespace engine::ui {
 
+// How a widget lays its picture over its content rectangle: whole, or nine-sliced by the cap
+// insets (left, top, right, bottom). A nine-sliced widget keeps the size it was given; a plain
+// one takes its picture's size whenever the picture changes.
+struct PictureFill {
+    bool scale9 = false;
+    bool customSize = false;
+    float insets[4] = {0, 0, 0, 0};
+
+    void setCapInsets(float left, float top, float right, float bottom) {
+        insets[0] = left;
+        insets[1] = top;
+        insets[2] = right;
+        insets[3] = bottom;
+    }
+    // A content size was set on the widget.
+    void sized() { customSize = scale9; }
+};
+
 // A node that can be touched. A touch-enabled widget claims touches that begin inside its
 // content rectangle (and inside every clipping panel above it) while it and its ancestors are
 // visible and it is enabled; it then reports began, moved, ended (a click when the touch is
@@ -96,8 +114,8 @@ class Widget : public Node {
     void registerListener();
     bool ancestorsVisible() const;
     // Draws a texture over the content rectangle in this widget's state.
-    void drawFill(Renderer& renderer, const DrawState& state, Texture* texture, bool scale9,
-                  const float insets[4]);
+    void drawFill(Renderer& renderer, const DrawState& state, Texture* texture,
+                  const PictureFill& fill);
 
     bool touchEnabled_ = false;
     bool swallow_ = true;
