@@ -11,10 +11,9 @@
 #include "engine/ui/Widget.h"
 #include "models/AppInfo.h"
 #include "models/Models.h"
-#include "views/BaseSceneView.h"
-#include "views/BoxView.h"
 #include "views/ViewEffects.h"
 #include "views/boxes/AboutBoxView.h"
+#include "views/common/OpenBox.h"
 #include "views/common/Widgets.h"
 
 using widgets::child;
@@ -82,15 +81,8 @@ void PersonalSetBoxView::showBox() {
             });
         }
         if (auto* about = widgets::widget(panel_, "Button_3")) {
-            about->addClickEventListener([](engine::Ref*) {
-                BaseSceneView* scene = BaseSceneView::running();
-                if (scene == nullptr) {
-                    return;
-                }
-                if (auto* box = scene->normalBoxes->createBox<AboutBoxView>()) {
-                    box->showBox();
-                }
-            });
+            about->addClickEventListener(
+                [](engine::Ref*) { widgets::openNormalBox<AboutBoxView>(); });
         }
     } else {
         for (const char* name : {"Button_2", "Button_3", "lb3", "lb5"}) {

@@ -13,9 +13,9 @@
 #include "engine/ui/Widget.h"
 #include "models/Models.h"
 #include "models/UserInfo.h"
-#include "views/BaseSceneView.h"
 #include "views/ViewEffects.h"
 #include "views/boxes/UpgradeHouseBoxView.h"
+#include "views/common/OpenBox.h"
 #include "views/common/Widgets.h"
 
 namespace {
@@ -89,13 +89,7 @@ void StoreHouseBoxView::storeHouseInit() {
     engine::Node* slider = child(panel_, "sliderStore");
     if (auto* add = dynamic_cast<engine::ui::Widget*>(child(slider, "btnAdd"))) {
         add->addClickEventListener([this](engine::Ref*) {
-            closeAfter(-1, [](void*) {
-                if (auto* boxes = runningBoxes<BaseNormalBoxView>()) {
-                    if (auto* upgrade = boxes->createBox<UpgradeHouseBoxView>()) {
-                        upgrade->showBox();
-                    }
-                }
-            });
+            closeAfter(-1, [](void*) { widgets::openNormalBox<UpgradeHouseBoxView>(); });
         });
     }
     fillGauge(slider);

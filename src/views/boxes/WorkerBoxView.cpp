@@ -10,10 +10,10 @@
 #include "models/BuildingInfo.h"
 #include "models/Models.h"
 #include "models/ResidentInfo.h"
-#include "views/BaseSceneView.h"
 #include "views/ViewEffects.h"
 #include "views/boxes/ResidentBoxView.h"
 #include "views/boxes/ResidentCard.h"
+#include "views/common/OpenBox.h"
 #include "views/common/Widgets.h"
 
 namespace {
@@ -76,13 +76,8 @@ void WorkerBoxView::showBox() {
         card->setName("resident" + std::to_string(list_->getItems().size()));
         card->setVisible(true);
         card->addClickEventListener([this, resident](engine::Ref*) {
-            closeAfter(kEffectClick, [resident](void*) {
-                if (auto* boxes = runningBoxes<BaseNormalBoxView>()) {
-                    if (auto* box = boxes->createBox<ResidentBoxView>()) {
-                        box->showBox(resident);
-                    }
-                }
-            });
+            closeAfter(kEffectClick,
+                       [resident](void*) { widgets::openNormalBox<ResidentBoxView>(resident); });
         });
         list_->pushBackCustomItem(card);
     }

@@ -1,4 +1,5 @@
 #include "views/hud/DropCoinView.h"
+#include "views/common/OpenBox.h"
 #include "views/common/Widgets.h"
 
 #include <cfloat>
@@ -13,7 +14,6 @@
 #include "models/BuildingInfo.h"
 #include "models/Models.h"
 #include "models/UserInfo.h"
-#include "views/BaseSceneView.h"
 #include "views/boxes/ChargeBoxView.h"
 #include "views/boxes/FavourableGiftBoxView.h"
 #include "views/boxes/GoodsBoxView.h"
@@ -23,15 +23,6 @@
 #include "views/hud/RollNumber.h"
 
 namespace {
-
-template <class Box>
-void openBox() {
-    if (auto* boxes = runningBoxes<BaseNormalBoxView>()) {
-        if (auto* box = boxes->createBox<Box>()) {
-            box->showBox();
-        }
-    }
-}
 
 int warehouseAmount() {
     return static_cast<int>(Models::user->getBasicGoods());
@@ -131,7 +122,8 @@ bool DropCoinView::init() {
     for (const char* name : {"btnLeft", "btnRight"}) {
         if (auto* button = widgets::findWidget(root_, name)) {
             button->setVisible(true);
-            button->addClickEventListener([](engine::Ref*) { openBox<ChargeBoxView>(); });
+            button->addClickEventListener(
+                [](engine::Ref*) { widgets::openNormalBox<ChargeBoxView>(); });
         }
     }
     roll(widgets::find(root_, "lbCoins"), 2, 0, Models::user->getCoin());
@@ -145,7 +137,7 @@ bool DropCoinView::init() {
     auto* goods = widgets::findWidget(top, "goods");
     setBar(goods, warehouseAmount(), warehouseCapacity(), true);
     if (goods != nullptr) {
-        goods->addClickEventListener([](engine::Ref*) { openBox<GoodsBoxView>(); });
+        goods->addClickEventListener([](engine::Ref*) { widgets::openNormalBox<GoodsBoxView>(); });
     }
     mark1_ = widgets::find(top, "mark1");
     mark2_ = widgets::find(top, "mark2");
@@ -168,7 +160,8 @@ bool DropCoinView::init() {
     auto* bag = widgets::findWidget(top, "show");
     if (bag != nullptr) {
         bag->setVisible(true);
-        bag->addClickEventListener([](engine::Ref*) { openBox<StoreHouseBoxView>(); });
+        bag->addClickEventListener(
+            [](engine::Ref*) { widgets::openNormalBox<StoreHouseBoxView>(); });
     }
     setBar(bag, bagCount(), bagCapacity(), false);
     updateGift();
@@ -272,9 +265,9 @@ void DropCoinView::updateGift() {
         gift->runAction(pulse);
         gift->addClickEventListener([gifts](engine::Ref*) {
             if (gifts == 0) {
-                openBox<NoviceGiftBoxView>();
+                widgets::openNormalBox<NoviceGiftBoxView>();
             } else {
-                openBox<FavourableGiftBoxView>();
+                widgets::openNormalBox<FavourableGiftBoxView>();
             }
         });
     } else {

@@ -1,4 +1,5 @@
 #include "views/hud/MenuView.h"
+#include "views/common/OpenBox.h"
 #include "views/common/Widgets.h"
 
 #include "configures/Configures.h"
@@ -17,7 +18,6 @@
 #include "models/Models.h"
 #include "models/OrderFactoryInfo.h"
 #include "models/OrderInfo.h"
-#include "views/BaseSceneView.h"
 #include "views/boxes/AchievementBoxView.h"
 #include "views/boxes/GoodsBoxView.h"
 #include "views/boxes/OrderBoxView.h"
@@ -30,15 +30,6 @@ namespace {
 
 constexpr const char* kEntries[] = {"btnUser", "btnWarehouse", "btnStore", "btnAchievement",
                                     "btnSet"};
-
-template <class Box>
-void openBox() {
-    if (auto* boxes = runningBoxes<BaseNormalBoxView>()) {
-        if (auto* box = boxes->createBox<Box>()) {
-            box->showBox();
-        }
-    }
-}
 
 }  // namespace
 
@@ -111,11 +102,7 @@ bool MenuView::init() {
     if (auto* order = widgets::findWidget(top_, "btnOrder")) {
         order->addClickEventListener([](engine::Ref*) {
             screen::playEffect(static_cast<int>(AudioEffects::Click));
-            if (auto* boxes = runningBoxes<BaseNormalBoxView>()) {
-                if (auto* box = boxes->createBox<OrderBoxView>()) {
-                    box->showBox(Models::order);
-                }
-            }
+            widgets::openNormalBox<OrderBoxView>(Models::order);
         });
     }
     todo_ = widgets::findWidget(menu_, "btnTodo");
@@ -142,11 +129,11 @@ bool MenuView::init() {
             });
         }
     };
-    bind("btnUser", &openBox<WorkerBoxView>);
-    bind("btnWarehouse", &openBox<GoodsBoxView>);
-    bind("btnAchievement", &openBox<AchievementBoxView>);
-    bind("btnStore", &openBox<StoreHouseBoxView>);
-    bind("btnSet", &openBox<PersonalSetBoxView>);
+    bind("btnUser", [] { widgets::openNormalBox<WorkerBoxView>(); });
+    bind("btnWarehouse", [] { widgets::openNormalBox<GoodsBoxView>(); });
+    bind("btnAchievement", [] { widgets::openNormalBox<AchievementBoxView>(); });
+    bind("btnStore", [] { widgets::openNormalBox<StoreHouseBoxView>(); });
+    bind("btnSet", [] { widgets::openNormalBox<PersonalSetBoxView>(); });
     updateOrder();
     return true;
 }
