@@ -187,8 +187,7 @@ class ScaledOnce {
         const int h = std::max(1, static_cast<int>(dst.h + 0.5f));
         dst.w = static_cast<float>(w);
         dst.h = static_cast<float>(h);
-        SDL_Surface* source = picture->getSurface();
-        if (source == nullptr || (source->w == w && source->h == h)) {
+        if (picture->getPixelsWide() == w && picture->getPixelsHigh() == h) {
             return picture->getSDLTexture(renderer_);
         }
         const Key key{picture, w, h};
@@ -196,11 +195,16 @@ class ScaledOnce {
         if (found != made_.end()) {
             return found->second;
         }
+        SDL_Surface* source = picture->copyPixels();
+        if (source == nullptr) {
+            return picture->getSDLTexture(renderer_);
+        }
         SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
         if (SDL_SoftStretchLinear(source, nullptr, scaled, nullptr) != 0) {
             SDL_BlitScaled(source, nullptr, scaled, nullptr);
         }
+        SDL_FreeSurface(source);
         SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, scaled);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         SDL_FreeSurface(scaled);

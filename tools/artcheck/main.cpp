@@ -58,7 +58,7 @@ struct Checker {
     }
 
     static bool blank(Texture* t) {
-        SDL_Surface* s = t->getSurface();
+        SDL_Surface* s = t->copyPixels();
         if (s == nullptr) {
             return true;
         }
@@ -75,6 +75,7 @@ struct Checker {
             }
         }
         SDL_UnlockSurface(s);
+        SDL_FreeSurface(s);
         return empty;
     }
 

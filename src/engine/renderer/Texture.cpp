@@ -52,6 +52,54 @@ bool pngChunksFit(const Data& bytes) {
     return false;
 }
 
+// The picture in the PNG file at `path` as ARGB8888 pixels; null when it cannot be read.
+SDL_Surface* readPng(const std::string& path, const std::string& name) {
+    const Data bytes = FileUtils::getInstance()->getDataFromFile(path);
+    if (bytes.isNull() || !pngChunksFit(bytes)) {
+        log("Texture: \"%s\" is not a whole picture", name.c_str());
+        return nullptr;
+    }
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.getBytes(), static_cast<int>(bytes.getSize()));
+    // Every picture of the game is a PNG; other formats' loaders are not offered bytes from
+    // outside (one of them asks for gigabytes on a few hundred bytes of header).
+    SDL_Surface* surface = stream != nullptr ? IMG_LoadPNG_RW(stream) : nullptr;
+    if (stream != nullptr) {
+        SDL_RWclose(stream);
+    }
+    return toArgb(surface);
+}
+
+void toGrey(SDL_Surface* surface) {
+    SDL_LockSurface(surface);
+    for (int y = 0; y < surface->h; ++y) {
+        auto* row =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            const Uint32 p = row[x];
+            const float r = static_cast<float>((p >> 16) & 0xFF);
+            const float g = static_cast<float>((p >> 8) & 0xFF);
+            const float b = static_cast<float>(p & 0xFF);
+            auto grey = static_cast<Uint32>(0.299f * r + 0.587f * g + 0.114f * b + 0.5f);
+            grey = std::min<Uint32>(grey, 255);
+            row[x] = (p & 0xFF000000u) | (grey << 16) | (grey << 8) | grey;
+        }
+    }
+    SDL_UnlockSurface(surface);
+}
+
+Color4B pixelAt(const SDL_Surface* surface, int x, int y) {
+    if (surface == nullptr || x < 0 || y < 0 || x >= surface->w || y >= surface->h) {
+        return {0, 0, 0, 0};
+    }
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                      y * surface->pitch);
+    const Uint32 p = row[x];
+    return {static_cast<Uint8>((p >> 16) & 0xFF), static_cast<Uint8>((p >> 8) & 0xFF),
+            static_cast<Uint8>(p & 0xFF), static_cast<Uint8>(p >> 24)};
+}
+
+constexpr std::size_t kScaledCopies = 6;
+
 }  // namespace
 
 Texture* Texture::createWithSurface(SDL_Surface* surface, const std::string& name) {
@@ -60,13 +108,25 @@ Texture* Texture::createWithSurface(SDL_Surface* surface, const std::string& nam
         return nullptr;
     }
     auto* texture = new Texture();
-    texture->surface_ = surface;
-    texture->width_ = surface->w;
-    texture->height_ = surface->h;
+    texture->adopt(surface);
     texture->name_ = name;
-    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
     texture->autorelease();
     return texture;
+}
+
+Texture* Texture::createWithFile(const std::string& path, const std::string& name) {
+    Texture* texture = createWithSurface(readPng(path, name), name);
+    if (texture != nullptr) {
+        texture->file_ = path;
+    }
+    return texture;
+}
+
+void Texture::adopt(SDL_Surface* surface) {
+    surface_ = surface;
+    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+    width_ = surface->w;
+    height_ = surface->h;
 }
 
 Texture::~Texture() {
@@ -79,8 +139,27 @@ Texture::~Texture() {
     }
 }
 
-namespace {
-constexpr std::size_t kScaledCopies = 6;
+SDL_Surface* Texture::copyPixels() const {
+    if (surface_ != nullptr) {
+        return SDL_DuplicateSurface(surface_);
+    }
+    if (file_.empty()) {
+        return nullptr;
+    }
+    SDL_Surface* pixels = readPng(file_, name_);
+    if (pixels != nullptr && greyed_) {
+        toGrey(pixels);
+    }
+    return pixels;
+}
+
+void Texture::keepPixels() {
+    keep_ = true;
+    if (surface_ == nullptr) {
+        if (SDL_Surface* pixels = copyPixels()) {
+            adopt(pixels);
+        }
+    }
 }
 
 SDL_Texture* Texture::getScaledSDLTexture(SDL_Renderer* renderer, int x, int y, int w, int h,
@@ -94,20 +173,42 @@ SDL_Texture* Texture::getScaledSDLTexture(SDL_Renderer* renderer, int x, int y, 
             break;
         }
     }
-    if (surface_ == nullptr || dw <= 0 || dh <= 0 || dw > 4096 || dh > 4096) {
+    if (dw <= 0 || dh <= 0 || dw > 4096 || dh > 4096) {
         return nullptr;
     }
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, dw, dh, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (out == nullptr) {
+    SDL_Texture* source = getSDLTexture(renderer);
+    if (source == nullptr) {
         return nullptr;
     }
-    SDL_Rect src{x, y, w, h};
-    SDL_Texture* made = nullptr;
-    if (SDL_SoftStretchLinear(surface_, &src, out, nullptr) == 0) {
-        made = SDL_CreateTextureFromSurface(renderer, out);
-    }
-    SDL_FreeSurface(out);
+    SDL_Texture* made =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, dw, dh);
     if (made == nullptr) {
+        return nullptr;
+    }
+    // A straight copy (no blending, no tint) with linear filtering into the new texture; the
+    // frame's target and clip are put back afterwards. Switching targets first runs what the
+    // frame queued, so its earlier draws of this picture keep their own filtering.
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    SDL_Rect clip{};
+    SDL_RenderGetClipRect(renderer, &clip);
+    const bool clipped = SDL_RenderIsClipEnabled(renderer) == SDL_TRUE;
+    bool drawn = SDL_SetRenderTarget(renderer, made) == 0;
+    SDL_ScaleMode filtering = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(source, &filtering);
+    if (drawn) {
+        SDL_SetTextureScaleMode(source, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(source, 255, 255, 255);
+        SDL_SetTextureAlphaMod(source, 255);
+        const SDL_Rect src{x, y, w, h};
+        drawn = SDL_RenderCopy(renderer, source, &src, nullptr) == 0;
+    }
+    SDL_SetRenderTarget(renderer, previous);
+    SDL_RenderSetClipRect(renderer, clipped ? &clip : nullptr);
+    SDL_SetTextureScaleMode(source, filtering);
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
+    if (!drawn) {
+        SDL_DestroyTexture(made);
         return nullptr;
     }
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
@@ -142,13 +243,25 @@ SDL_Texture* Texture::getSDLTexture(SDL_Renderer* renderer) {
         return sdlTexture_;
     }
     sdlTexture_ = nullptr;  // made by a renderer that is gone, and gone with it
-    if (renderer == nullptr || surface_ == nullptr) {
+    if (renderer == nullptr) {
         return nullptr;
+    }
+    if (surface_ == nullptr) {
+        SDL_Surface* pixels = copyPixels();  // a new renderer: the file is read again
+        if (pixels == nullptr) {
+            return nullptr;
+        }
+        adopt(pixels);
     }
     sdlTexture_ = SDL_CreateTextureFromSurface(renderer, surface_);
     epoch_ = rendererEpoch_;
-    if (sdlTexture_ != nullptr) {
-        SDL_SetTextureBlendMode(sdlTexture_, SDL_BLENDMODE_BLEND);
+    if (sdlTexture_ == nullptr) {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(sdlTexture_, SDL_BLENDMODE_BLEND);
+    if (!file_.empty() && !keep_) {
+        SDL_FreeSurface(surface_);  // the renderer holds them now; the file gives them again
+        surface_ = nullptr;
     }
     return sdlTexture_;
 }
@@ -166,48 +279,38 @@ void Texture::updateSurface(SDL_Surface* surface) {
         grey_->release();
         grey_ = nullptr;
     }
-    surface_ = surface;
-    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
-    width_ = surface->w;
-    height_ = surface->h;
+    adopt(surface);
+    file_.clear();
+    greyed_ = false;
 }
 
 Texture* Texture::getGreyCopy() {
     if (grey_ != nullptr) {
         return grey_;
     }
-    SDL_Surface* copy = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* copy = copyPixels();
     if (copy == nullptr) {
         return this;
     }
-    SDL_LockSurface(copy);
-    for (int y = 0; y < copy->h; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch);
-        for (int x = 0; x < copy->w; ++x) {
-            const Uint32 p = row[x];
-            const float r = static_cast<float>((p >> 16) & 0xFF);
-            const float g = static_cast<float>((p >> 8) & 0xFF);
-            const float b = static_cast<float>(p & 0xFF);
-            auto grey = static_cast<Uint32>(0.299f * r + 0.587f * g + 0.114f * b + 0.5f);
-            grey = std::min<Uint32>(grey, 255);
-            row[x] = (p & 0xFF000000u) | (grey << 16) | (grey << 8) | grey;
-        }
-    }
-    SDL_UnlockSurface(copy);
+    toGrey(copy);
     grey_ = createWithSurface(copy, name_ + "#grey");
+    grey_->file_ = file_;
+    grey_->greyed_ = true;
     grey_->retain();
     return grey_;
 }
 
 Color4B Texture::getPixel(int x, int y) const {
-    if (surface_ == nullptr || x < 0 || y < 0 || x >= width_ || y >= height_) {
+    if (surface_ != nullptr) {
+        return pixelAt(surface_, x, y);
+    }
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) {
         return {0, 0, 0, 0};
     }
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface_->pixels) +
-                                                      y * surface_->pitch);
-    const Uint32 p = row[x];
-    return {static_cast<Uint8>((p >> 16) & 0xFF), static_cast<Uint8>((p >> 8) & 0xFF),
-            static_cast<Uint8>(p & 0xFF), static_cast<Uint8>(p >> 24)};
+    SDL_Surface* pixels = copyPixels();
+    const Color4B colour = pixelAt(pixels, x, y);
+    SDL_FreeSurface(pixels);
+    return colour;
 }
 
 TextureCache* TextureCache::getInstance() {
@@ -256,22 +359,7 @@ Texture* TextureCache::findImage(const std::string& name) {
     if (path.empty()) {
         return nullptr;
     }
-    const Data bytes = FileUtils::getInstance()->getDataFromFile(path);
-    if (bytes.isNull() || !pngChunksFit(bytes)) {
-        log("Texture: \"%s\" is not a whole picture", name.c_str());
-        return nullptr;
-    }
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes.getBytes(), static_cast<int>(bytes.getSize()));
-    // Every picture of the game is a PNG; other formats' loaders are not offered bytes from
-    // outside (one of them asks for gigabytes on a few hundred bytes of header).
-    SDL_Surface* surface = stream != nullptr ? IMG_LoadPNG_RW(stream) : nullptr;
-    if (stream != nullptr) {
-        SDL_RWclose(stream);
-    }
-    if (surface == nullptr) {
-        return nullptr;
-    }
-    Texture* texture = Texture::createWithSurface(surface, name);
+    Texture* texture = Texture::createWithFile(path, name);
     if (texture == nullptr) {
         return nullptr;
     }

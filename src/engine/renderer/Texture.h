@@ -14,13 +14,20 @@ struct SDL_Renderer;
 
 namespace engine {
 
-// A picture kept as pixels (ARGB8888) in memory; the renderer's texture is made from them on
-// first draw and again whenever the renderer changes, so pictures can be loaded before any view
-// exists. Grey and scaled variants are derived once and cached with the texture.
+// A picture for the renderer. Its pixels (ARGB8888) are held in memory only until the renderer's
+// texture is made from them on first draw, so pictures can be loaded before any view exists.
+// A picture read from a file then lets them go and reads the file again whenever they are
+// wanted later: a new renderer, a grey copy, a look at one pixel. A picture made in memory (a
+// line of text, a bitmap-font line, a test's picture) has no file to go back to and keeps its
+// pixels for as long as it lives; so does one told to (keepPixels). Grey and scaled variants
+// are derived once and cached with the texture.
 class Texture : public Ref {
   public:
     // Takes ownership of `surface` (converted to ARGB8888 when needed). Null on failure.
     static Texture* createWithSurface(SDL_Surface* surface, const std::string& name = "");
+    // The PNG file at `path` (a full path), kept under `name`. Null when it is not a whole
+    // picture (one log line when its bytes are not a PNG that fits in them).
+    static Texture* createWithFile(const std::string& path, const std::string& name);
     ~Texture() override;
 
     int getPixelsWide() const { return width_; }
@@ -32,22 +39,32 @@ class Texture : public Ref {
     bool isPlaceholder() const { return placeholder_; }
     void setPlaceholder(bool placeholder) { placeholder_ = placeholder; }
 
+    // The pixels held in memory: a picture's made in memory or told to keep them, any picture's
+    // before its first draw; null otherwise (copyPixels reads them again).
     SDL_Surface* getSurface() const { return surface_; }
+    // A copy of the pixels for the caller to free: the held ones, or the file read again (and
+    // greyed for a grey copy). Null when they cannot be had.
+    SDL_Surface* copyPixels() const;
+    // Holds the pixels from now on, read again if they were let go: for pictures whose pixels
+    // are copied on the CPU (a bitmap font's page, whose glyphs make every line of its text).
+    void keepPixels();
+
     // The renderer's texture, created on demand. Textures of a renderer die with it: the view
     // bumps the epoch whenever its renderer is made or destroyed, and stale handles are dropped.
     SDL_Texture* getSDLTexture(SDL_Renderer* renderer);
     static void bumpRendererEpoch() { ++rendererEpoch_; }
 
-    // A copy of the pixel rectangle (x, y, w, h) scaled to (dw, dh), made once and kept (a few
-    // per texture): on the software renderer a plain copy is several times cheaper than a
-    // scaled one. Null when it cannot be made.
+    // A copy of the pixel rectangle (x, y, w, h) scaled to (dw, dh) with linear filtering,
+    // drawn by the renderer from its own texture into a texture of that size, made once and kept
+    // (a few per texture): on the software renderer a plain copy is several times cheaper than
+    // a scaled one. Null when it cannot be made.
     SDL_Texture* getScaledSDLTexture(SDL_Renderer* renderer, int x, int y, int w, int h, int dw,
                                      int dh);
 
     // The same picture in grey (luma 0.299, 0.587, 0.114; alpha kept); made on first use.
     Texture* getGreyCopy();
 
-    // Replaces the pixels (for example, a label whose text changed).
+    // Replaces the pixels (for example, a label whose text changed); held from then on.
     void updateSurface(SDL_Surface* surface);
 
     // The straight (unscaled) colour at pixel (x, y), origin top-left; transparent outside.
@@ -56,8 +73,14 @@ class Texture : public Ref {
   private:
     Texture() = default;
     void dropSDLTexture();
+    void adopt(SDL_Surface* surface);
 
     SDL_Surface* surface_ = nullptr;
+    // Where the pixels come from again once let go: the PNG file (full path), greyed for a grey
+    // copy. Empty for a picture made in memory, which therefore holds its pixels.
+    std::string file_;
+    bool greyed_ = false;
+    bool keep_ = false;
     SDL_Texture* sdlTexture_ = nullptr;
     unsigned epoch_ = 0;
     struct Scaled {

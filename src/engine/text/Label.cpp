@@ -365,6 +365,7 @@ BitmapFont* BitmapFont::fromText(const std::string& text, const std::string& nam
                                     : name.substr(0, name.rfind('/') + 1);
         font->texture_ = TextureCache::getInstance()->addImage(dir + doc["image"].GetString());
         font->texture_->retain();
+        font->texture_->keepPixels();  // every line of its text is made of copies of its glyphs
         if (doc.HasMember("lineHeight") && doc["lineHeight"].IsNumber()) {
             font->lineHeight_ =
                 static_cast<int>(std::clamp(doc["lineHeight"].GetDouble(), 0.0, 4096.0));

@@ -4,6 +4,7 @@
 #include "TempDir.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 
 using namespace engine;
@@ -99,6 +100,12 @@ TEST_F(Labels, BitmapFontLabelsFromOurFontFiles) {
                            R"("glyphs":{"1":[0,0,10,10,0,0,12],"2":[10,0,10,10,0,0,12]}})");
     testsupport::writeFile(dir.file("bad.font.json"), "{ nope");
     FileUtils::getInstance()->setSearchPaths({dir.path()});
+    // Its picture drawn on its own first gave its pixels to the renderer; the lines of text
+    // still copy glyphs out of it.
+    Sprite* page = Sprite::create("n.png");
+    scene->addChild(page);
+    SDL_FreeSurface(frame());
+    page->removeFromParent();
 
     LabelBMFont* label = LabelBMFont::create("121x", "n.fnt");  // "x" has no glyph
     EXPECT_EQ(label->getContentSize(), Size(36, 10));           // three advances of 12
