@@ -85,8 +85,6 @@ void Renderer::drawTexture(Texture* texture, const TextureRect& src, const Rect&
     if (sdl == nullptr) {
         return;
     }
-    SDL_SetTextureColorMod(sdl, color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(sdl, opacity);
     ++drawCalls_;
     const SDL_Rect srcRect{src.x, src.y, src.w, src.h};
     const Vec2 u = q.p[1] - q.p[0];  // texture x axis on screen
@@ -100,29 +98,16 @@ void Renderer::drawTexture(Texture* texture, const TextureRect& src, const Rect&
         const Vec2 axis = mirrored ? -u : u;
         const float angle = std::atan2(axis.y, axis.x) * kRadToDeg;
         const Vec2 centre = (q.p[0] + q.p[2]) * 0.5f;
-        const SDL_FRect dst{centre.x - ulen / 2, centre.y - vlen / 2, ulen, vlen};
         if (!mirrored && nearly(angle, 0)) {
-            // Software rendering: a stretched copy costs several plain ones; draw a cached
-            // copy made at the drawn size (to the nearest pixel) instead.
-            const float rw = std::max(1.0f, std::round(ulen));
-            const float rh = std::max(1.0f, std::round(vlen));
-            if (software_ && rw <= 4096 && rh <= 4096 &&
-                (!nearly(rw, static_cast<float>(src.w)) ||
-                 !nearly(rh, static_cast<float>(src.h)))) {
-                SDL_Texture* scaled =
-                    texture->getScaledSDLTexture(renderer_, src.x, src.y, src.w, src.h,
-                                                 static_cast<int>(rw), static_cast<int>(rh));
-                if (scaled != nullptr) {
-                    SDL_SetTextureColorMod(scaled, color.r, color.g, color.b);
-                    SDL_SetTextureAlphaMod(scaled, opacity);
-                    const SDL_FRect whole{std::round(centre.x - rw / 2),
-                                          std::round(centre.y - rh / 2), rw, rh};
-                    SDL_RenderCopyF(renderer_, scaled, nullptr, &whole);
-                    return;
-                }
+            if (software_ && copyPixels(texture, sdl, src, centre, ulen, vlen, color, opacity)) {
+                return;
             }
+            const SDL_FRect dst{centre.x - ulen / 2, centre.y - vlen / 2, ulen, vlen};
+            setLooks(sdl, color, opacity);
             SDL_RenderCopyF(renderer_, sdl, &srcRect, &dst);
         } else {
+            const SDL_FRect dst{centre.x - ulen / 2, centre.y - vlen / 2, ulen, vlen};
+            setLooks(sdl, color, opacity);
             SDL_RenderCopyExF(renderer_, sdl, &srcRect, &dst, angle, nullptr,
                               mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         }
@@ -136,8 +121,7 @@ void Renderer::drawTexture(Texture* texture, const TextureRect& src, const Rect&
     const float v0 = static_cast<float>(src.y) / th;
     const float v1 = static_cast<float>(src.y + src.h) / th;
     const SDL_Color c{color.r, color.g, color.b, opacity};
-    SDL_SetTextureColorMod(sdl, 255, 255, 255);
-    SDL_SetTextureAlphaMod(sdl, 255);
+    setLooks(sdl, Color3B::white(), 255);
     const SDL_Vertex vertices[4] = {
         {{q.p[0].x, q.p[0].y}, c, {u0, v1}},
         {{q.p[1].x, q.p[1].y}, c, {u1, v1}},
@@ -146,6 +130,46 @@ void Renderer::drawTexture(Texture* texture, const TextureRect& src, const Rect&
     };
     const int indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(renderer_, sdl, vertices, 4, indices, 6);
+}
+
+void Renderer::setLooks(SDL_Texture* texture, Color3B color, std::uint8_t opacity) {
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, opacity);
+}
+
+bool Renderer::copyPixels(Texture* texture, SDL_Texture* sdl, const TextureRect& src, Vec2 centre,
+                          float w, float h, Color3B color, std::uint8_t opacity) {
+    // The software renderer copies whole pixels: its rectangle's corner and size are cut to
+    // integers, and a size off the picture's by a rounding error stretches the picture by a
+    // pixel at a far higher cost than a copy. The size is taken to the nearest pixel; a picture
+    // drawn at its own size is copied as it is, any other from a copy made at that size once.
+    const float rw = std::max(1.0f, std::round(w));
+    const float rh = std::max(1.0f, std::round(h));
+    if (rw == static_cast<float>(src.w) && rh == static_cast<float>(src.h)) {
+        // Corners as the renderer cuts them (towards zero), unless only a rounding error keeps
+        // them off a whole pixel.
+        auto edge = [](float at) {
+            const float whole = std::round(at);
+            return std::fabs(at - whole) < 0.01f ? whole : std::trunc(at);
+        };
+        const SDL_Rect part{src.x, src.y, src.w, src.h};
+        const SDL_FRect dst{edge(centre.x - rw / 2), edge(centre.y - rh / 2), rw, rh};
+        setLooks(sdl, color, opacity);
+        SDL_RenderCopyF(renderer_, sdl, &part, &dst);
+        return true;
+    }
+    if (rw > 4096 || rh > 4096) {
+        return false;
+    }
+    SDL_Texture* scaled = texture->getScaledSDLTexture(renderer_, src.x, src.y, src.w, src.h,
+                                                       static_cast<int>(rw), static_cast<int>(rh));
+    if (scaled == nullptr) {
+        return false;
+    }
+    const SDL_FRect dst{std::round(centre.x - rw / 2), std::round(centre.y - rh / 2), rw, rh};
+    setLooks(scaled, color, opacity);
+    SDL_RenderCopyF(renderer_, scaled, nullptr, &dst);
+    return true;
 }
 
 void Renderer::drawFan(Texture* texture, const TextureRect& src, const Rect& quad,
@@ -167,8 +191,7 @@ void Renderer::drawFan(Texture* texture, const TextureRect& src, const Rect& qua
     if (sdl == nullptr) {
         return;
     }
-    SDL_SetTextureColorMod(sdl, 255, 255, 255);
-    SDL_SetTextureAlphaMod(sdl, 255);
+    setLooks(sdl, Color3B::white(), 255);
     const Affine m = designToPixel_ * nodeToWorld;
     const float tw = static_cast<float>(texture->getPixelsWide());
     const float th = static_cast<float>(texture->getPixelsHigh());

@@ -77,6 +77,12 @@ class Renderer {
     PixelQuad project(const Rect& quad, const Affine& nodeToWorld) const;
     bool visible(const PixelQuad& q) const;
     void applyClip();
+    // Sets the tint and opacity `texture` is copied with.
+    static void setLooks(SDL_Texture* texture, Color3B color, std::uint8_t opacity);
+    // The software renderer's copy of an upright, unmirrored quad of size (w, h) around `centre`
+    // (pixels); false when it has to be stretched by the renderer instead.
+    bool copyPixels(Texture* texture, SDL_Texture* sdl, const TextureRect& src, Vec2 centre,
+                    float w, float h, Color3B color, std::uint8_t opacity);
 
     SDL_Renderer* renderer_;
     Affine designToPixel_;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "Misuse.h"
 #include "StageFixture.h"
@@ -441,6 +442,52 @@ TEST_F(SceneGraph, TransformedPicturesLandWhereTheirTransformSays) {
         EXPECT_TRUE(sameRgb(at(f, Vec2{240, 400} + c.redAt), kRed)) << c.name;
         EXPECT_TRUE(sameRgb(at(f, Vec2{240, 400} + c.greenAt), kGreen)) << c.name;
         SDL_FreeSurface(f);
+    }
+}
+
+// A picture drawn at its own size lands whole, every column and row once, wherever the sum of
+// its position and half its size leaves a rounding error in its corners (at x 240.8, the width
+// comes out a hair under 48).
+TEST_F(SceneGraph, PictureAtItsOwnSizeKeepsEveryColumnAndRow) {
+    constexpr int kSide = 48;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const SDL_Rect dot{x, y, 1, 1};
+            SDL_FillRect(s, &dot,
+                         SDL_MapRGBA(s->format, static_cast<Uint8>(10 + 5 * x),
+                                     static_cast<Uint8>(10 + 5 * y), 0, 255));
+        }
+    }
+    Texture* ramp = Texture::createWithSurface(s);
+    for (float x : {100.0f, 240.8f, 242.3f, 245.3f, 248.3f}) {
+        for (float y : {400.0f, 240.8f, 245.3f, 612.61f}) {
+            scene->removeAllChildren();
+            Sprite* sprite = Sprite::createWithTexture(ramp);
+            sprite->setPosition(x, y);
+            scene->addChild(sprite);
+            SDL_Surface* f = frame();
+            const Vec2 centre = Stage::getInstance()->getView()->designToFrame({x, y});
+            // Along the middle row the reds, down the middle column the greens: each shade
+            // of the ramp seen exactly once.
+            std::vector<int> reds(kSide, 0);
+            std::vector<int> greens(kSide, 0);
+            for (int d = -kSide; d <= kSide; ++d) {
+                const Color4B across =
+                    pixel(f, static_cast<int>(centre.x) + d, static_cast<int>(centre.y));
+                const Color4B down =
+                    pixel(f, static_cast<int>(centre.x), static_cast<int>(centre.y) + d);
+                if (across.r >= 10 && (across.r - 10) % 5 == 0) {
+                    ++reds[static_cast<std::size_t>((across.r - 10) / 5)];
+                }
+                if (down.g >= 10 && (down.g - 10) % 5 == 0) {
+                    ++greens[static_cast<std::size_t>((down.g - 10) / 5)];
+                }
+            }
+            EXPECT_EQ(reds, std::vector<int>(kSide, 1)) << "at " << x << ", " << y;
+            EXPECT_EQ(greens, std::vector<int>(kSide, 1)) << "at " << x << ", " << y;
+            SDL_FreeSurface(f);
+        }
     }
 }
 
