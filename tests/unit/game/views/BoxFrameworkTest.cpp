@@ -215,6 +215,33 @@ TEST_F(BoxFramework, SecondToastRestartsFromTheTop) {
     EXPECT_FLOAT_EQ(tips->getBanner()->getPositionY(), top);
 }
 
+// Where the banner rests on an 800-point screen, spanning x 30-450, for what it must leave free.
+TEST(ToastPlace, HighestClearPlaceElseBelowTheTitle) {
+    using R = engine::Rect;
+    const float top = 800 - TipsView::kBannerHeight;
+    const float below = TipsView::kClearance + TipsView::kBannerHeight;
+    struct Case {
+        const char* what;
+        std::vector<R> keep;
+        float titleBottom;
+        float y;
+    };
+    const Case cases[] = {
+        {"nothing open", {}, 800, top},
+        {"a small box in the middle", {{100, 300, 280, 200}}, 800, top},
+        {"beside the banner", {{455, 700, 25, 100}, {0, 700, 25, 100}}, 800, top},
+        {"a title band at the top", {{90, 730, 300, 64}}, 730, 730 - below},
+        {"title, then a row of cards", {{90, 730, 300, 64}, {40, 566, 400, 128}}, 730, 566 - below},
+        {"no room anywhere",
+         {{90, 730, 300, 64}, {40, 600, 400, 120}, {40, 400, 400, 190}, {40, 0, 400, 390}},
+         730,
+         730 - below},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(TipsView::restingY(800, 30, 450, c.keep, c.titleBottom), c.y) << c.what;
+    }
+}
+
 // The toast's words are dark on its light banner and keep clear of the face on its left.
 TEST_F(BoxFramework, ToastWordsAreDarkAndClearOfTheFace) {
     engine::Node* banner = scene->getTips()->getBanner();
