@@ -14,6 +14,7 @@
 #include "models/BuildingInfo.h"
 #include "models/Models.h"
 #include "models/UserInfo.h"
+#include "views/BaseSceneView.h"
 #include "views/boxes/ChargeBoxView.h"
 #include "views/boxes/FavourableGiftBoxView.h"
 #include "views/boxes/GoodsBoxView.h"
@@ -38,6 +39,13 @@ int bagCount() {
 
 int bagCapacity() {
     return Models::user->getBag() != nullptr ? Models::user->getBag()->storage : 0;
+}
+
+// Whether a box is open on the running scene (its dimming lies over the bar).
+bool boxOpen() {
+    const BaseSceneView* scene = BaseSceneView::running();
+    return scene != nullptr && ((scene->normalBoxes != nullptr && scene->normalBoxes->size() > 0) ||
+                                (scene->topBoxes != nullptr && scene->topBoxes->size() > 0));
 }
 
 void roll(engine::Node* label, float seconds, int from, int to) {
@@ -165,7 +173,55 @@ bool DropCoinView::init() {
     }
     setBar(bag, bagCount(), bagCapacity(), false);
     updateGift();
+    scheduleUpdate();
     return true;
+}
+
+void DropCoinView::update(float) {
+    bool waiting = false;
+    for (const Held& held : held_) {
+        waiting = waiting || held.waiting;
+    }
+    if (!waiting || boxOpen()) {
+        return;
+    }
+    for (int gauge = 0; gauge < GaugeCount; ++gauge) {
+        const Held held = held_[gauge];
+        held_[gauge] = Held{};
+        if (held.waiting) {
+            floatChange(static_cast<Gauge>(gauge), held.delta);
+        }
+    }
+}
+
+void DropCoinView::tellChange(Gauge gauge, long long delta) {
+    if (boxOpen()) {
+        held_[gauge].waiting = true;
+        held_[gauge].delta += delta;
+        return;
+    }
+    floatChange(gauge, delta);
+}
+
+void DropCoinView::floatChange(Gauge gauge, long long delta) {
+    switch (gauge) {
+        case Coins:
+            if (delta != 0) {
+                floatLabel(widgets::find(root_, "btnLeft"), deltaText(delta), {100, 70}, 40);
+            }
+            break;
+        case Diamonds:
+            floatLabel(widgets::find(root_, "btnRight"), diamondDeltaText(delta), {100, 70}, 40);
+            break;
+        case Warehouse:
+            if (delta != 0) {
+                floatLabel(widgets::find(widgets::find(root_, "top"), "goods"), deltaText(delta),
+                           {100, 10}, -40);
+            }
+            break;
+        case GaugeCount:
+            break;
+    }
 }
 
 void DropCoinView::setBar(engine::Node* gauge, int amount, int capacity, bool warehouse) {
@@ -207,7 +263,7 @@ void DropCoinView::updateCoin(UserStatus const&, void*, void* data) {
     const int coins = Models::user->getCoin();
     roll(widgets::find(root_, "lbCoins"), 1, coins - static_cast<int>(delta), coins);
     if (delta != 0) {
-        floatLabel(widgets::find(root_, "btnLeft"), deltaText(delta), {100, 70}, 40);
+        tellChange(Coins, delta);
     }
 }
 
@@ -215,7 +271,7 @@ void DropCoinView::updateDiamond(UserStatus const&, void*, void* data) {
     const auto delta = fromNotificationWord<long long>(data);
     const int diamonds = Models::user->getDiamond();
     roll(widgets::find(root_, "lbBux"), 2, diamonds - static_cast<int>(delta), diamonds);
-    floatLabel(widgets::find(root_, "btnRight"), diamondDeltaText(delta), {100, 70}, 40);
+    tellChange(Diamonds, delta);
 }
 
 void DropCoinView::updateWarehouse(UserStatus const&, void*, void* data) {
@@ -226,7 +282,7 @@ void DropCoinView::updateWarehouse(UserStatus const&, void*, void* data) {
     const int amount = warehouseAmount();
     if (delta != 0) {
         roll(label, 1, amount - static_cast<int>(delta), amount);
-        floatLabel(goods, deltaText(delta), {100, 10}, -40);
+        tellChange(Warehouse, delta);
     } else if (auto* text = dynamic_cast<engine::ui::TextBMFont*>(label)) {
         text->stopAllActions();
         text->setString(Utils::currencySplit(amount));

@@ -9,7 +9,8 @@ class Widget;
 
 // The top bar: coins and diamonds (the pills at the bottom corners), the warehouse and bag
 // gauges with their upgrade marks, and the gift offer. Values roll to their new amount and a
-// floating "+n" tells the change.
+// floating "+n" tells the change. The bar lies under the boxes' dimming, so while a box is open
+// the changes are summed, one per gauge, and float when the last box has closed.
 class DropCoinView : public engine::Layer {
   public:
     static constexpr int kGiftPulseTag = 7401;
@@ -28,6 +29,7 @@ class DropCoinView : public engine::Layer {
     void updateWarehouse(UserStatus const& status, void* sender, void* data);
     void updateBag(UserStatus const& status, void* sender, void* data);
     void updateGift();
+    void update(float dt) override;
 
     // The number of gift packs that count against the offer (1 when the novice gift is free).
     static int countedGifts();
@@ -41,10 +43,21 @@ class DropCoinView : public engine::Layer {
     DropCoinView() = default;
 
   private:
+    // The three gauges that float their changes.
+    enum Gauge { Coins, Diamonds, Warehouse, GaugeCount };
+    struct Held {
+        bool waiting = false;
+        long long delta = 0;
+    };
+
+    // Floats the change of a gauge now, or holds it while a box is open.
+    void tellChange(Gauge gauge, long long delta);
+    void floatChange(Gauge gauge, long long delta);
     void floatLabel(engine::Node* parent, const std::string& text, engine::Vec2 at, float rise);
     void setBar(engine::Node* gauge, int amount, int capacity, bool warehouse);
 
     engine::Node* root_ = nullptr;
     engine::Node* mark1_ = nullptr;
     engine::Node* mark2_ = nullptr;
+    Held held_[GaugeCount];
 };

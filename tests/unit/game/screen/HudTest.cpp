@@ -9,6 +9,8 @@
 #include "models/ElevatorInfo.h"
 #include "models/OrderFactoryInfo.h"
 #include "models/OrderInfo.h"
+#include "views/ConfirmBoxView.h"
+#include "views/boxes/ChargeBoxView.h"
 #include "views/building/ResidentView.h"
 #include "views/hud/CurrencyBarView.h"
 #include "views/hud/RollNumber.h"
@@ -69,6 +71,40 @@ TEST_F(ScreenTest, CoinAndDiamondChangesFloatTheirDelta) {
         }
         EXPECT_EQ(deltaLabels(button), c.labels) << c.delta << (c.diamond ? " diamonds" : " coins");
     }
+}
+
+// The bar lies under a box's dimming: what changes while a box is open floats, summed per gauge,
+// once the last box has closed; a change that came to nothing floats nothing.
+TEST_F(ScreenTest, ChangesUnderAnOpenBoxFloatOnceItCloses) {
+    ASSERT_NE(startWithFloors(floors({10001, 13001})), nullptr);
+    DropCoinView* bar = main->getDropCoinView();
+    engine::Node* goods = named("top")->getChildByName("goods");
+    auto* first = scene->normalBoxes->createBox<ChargeBoxView>();
+    auto* second = scene->topBoxes->createBox<ConfirmBoxView>();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    bar->updateCoin(UserStatus::CoinChanged, nullptr, toNotificationWord(25LL));
+    bar->updateCoin(UserStatus::CoinChanged, nullptr, toNotificationWord(10LL));
+    bar->updateDiamond(UserStatus::DiamondChanged, nullptr, toNotificationWord(3LL));
+    bar->updateWarehouse(UserStatus::BasicGoodsChanged, nullptr, toNotificationWord(4LL));
+    bar->updateWarehouse(UserStatus::BasicGoodsChanged, nullptr, toNotificationWord(-4LL));
+    step(2);
+    EXPECT_TRUE(deltaLabels(named("btnLeft")).empty());
+    EXPECT_TRUE(deltaLabels(named("btnRight")).empty());
+
+    second->removeFromParent();
+    step(2);
+    EXPECT_TRUE(deltaLabels(named("btnLeft")).empty()) << "a box is still open";
+    first->removeFromParent();
+    step(2);
+    EXPECT_EQ(deltaLabels(named("btnLeft")), std::vector<std::string>{"+35"});
+    EXPECT_EQ(deltaLabels(named("btnRight")), std::vector<std::string>{"+3"});
+    EXPECT_TRUE(deltaLabels(goods).empty());
+
+    // With no box open a change floats at once, and only once.
+    bar->updateCoin(UserStatus::CoinChanged, nullptr, toNotificationWord(-7LL));
+    step(2);
+    EXPECT_EQ(deltaLabels(named("btnLeft")), (std::vector<std::string>{"+35", "-7"}));
 }
 
 TEST_F(ScreenTest, GaugesAreTintedByHowFullTheyAre) {
