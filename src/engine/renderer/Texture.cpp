@@ -114,12 +114,16 @@ Texture* Texture::createWithSurface(SDL_Surface* surface, const std::string& nam
     return texture;
 }
 
-Texture* Texture::createWithFile(const std::string& path, const std::string& name) {
-    Texture* texture = createWithSurface(readPng(path, name), name);
+Texture* Texture::createWithSource(PixelSource make, const std::string& name) {
+    Texture* texture = createWithSurface(make(), name);
     if (texture != nullptr) {
-        texture->file_ = path;
+        texture->source_ = std::move(make);
     }
     return texture;
+}
+
+Texture* Texture::createWithFile(const std::string& path, const std::string& name) {
+    return createWithSource([path, name] { return readPng(path, name); }, name);
 }
 
 void Texture::adopt(SDL_Surface* surface) {
@@ -143,14 +147,7 @@ SDL_Surface* Texture::copyPixels() const {
     if (surface_ != nullptr) {
         return SDL_DuplicateSurface(surface_);
     }
-    if (file_.empty()) {
-        return nullptr;
-    }
-    SDL_Surface* pixels = readPng(file_, name_);
-    if (pixels != nullptr && greyed_) {
-        toGrey(pixels);
-    }
-    return pixels;
+    return source_ ? toArgb(source_()) : nullptr;
 }
 
 void Texture::keepPixels() {
@@ -247,7 +244,7 @@ SDL_Texture* Texture::getSDLTexture(SDL_Renderer* renderer) {
         return nullptr;
     }
     if (surface_ == nullptr) {
-        SDL_Surface* pixels = copyPixels();  // a new renderer: the file is read again
+        SDL_Surface* pixels = copyPixels();  // a new renderer: they are made again
         if (pixels == nullptr) {
             return nullptr;
         }
@@ -259,8 +256,8 @@ SDL_Texture* Texture::getSDLTexture(SDL_Renderer* renderer) {
         return nullptr;
     }
     SDL_SetTextureBlendMode(sdlTexture_, SDL_BLENDMODE_BLEND);
-    if (!file_.empty() && !keep_) {
-        SDL_FreeSurface(surface_);  // the renderer holds them now; the file gives them again
+    if (source_ && !keep_) {
+        SDL_FreeSurface(surface_);  // the renderer holds them now; the source gives them again
         surface_ = nullptr;
     }
     return sdlTexture_;
@@ -280,8 +277,7 @@ void Texture::updateSurface(SDL_Surface* surface) {
         grey_ = nullptr;
     }
     adopt(surface);
-    file_.clear();
-    greyed_ = false;
+    source_ = nullptr;
 }
 
 Texture* Texture::getGreyCopy() {
@@ -294,8 +290,15 @@ Texture* Texture::getGreyCopy() {
     }
     toGrey(copy);
     grey_ = createWithSurface(copy, name_ + "#grey");
-    grey_->file_ = file_;
-    grey_->greyed_ = true;
+    if (source_) {
+        grey_->source_ = [make = source_] {
+            SDL_Surface* pixels = toArgb(make());
+            if (pixels != nullptr) {
+                toGrey(pixels);
+            }
+            return pixels;
+        };
+    }
     grey_->retain();
     return grey_;
 }

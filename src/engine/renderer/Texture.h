@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,15 +17,19 @@ namespace engine {
 
 // A picture for the renderer. Its pixels (ARGB8888) are held in memory only until the renderer's
 // texture is made from them on first draw, so pictures can be loaded before any view exists.
-// A picture read from a file then lets them go and reads the file again whenever they are
-// wanted later: a new renderer, a grey copy, a look at one pixel. A picture made in memory (a
-// line of text, a bitmap-font line, a test's picture) has no file to go back to and keeps its
-// pixels for as long as it lives; so does one told to (keepPixels). Grey and scaled variants
-// are derived once and cached with the texture.
+// A picture that can make its pixels again (a file read again, a line of text set again) then
+// lets them go and makes them whenever they are wanted later: a new renderer, a grey copy, a
+// look at one pixel. A picture given as bare pixels (the placeholder, a test's picture) has
+// nothing to make them from and keeps them for as long as it lives; so does one told to
+// (keepPixels). Grey and scaled variants are derived once and cached with the texture.
 class Texture : public Ref {
   public:
     // Takes ownership of `surface` (converted to ARGB8888 when needed). Null on failure.
     static Texture* createWithSurface(SDL_Surface* surface, const std::string& name = "");
+    // Pixels that can be made again: `make` gives them now, and again whenever they are wanted
+    // after the renderer took them (the caller frees what it gives). Null when it gives none now.
+    using PixelSource = std::function<SDL_Surface*()>;
+    static Texture* createWithSource(PixelSource make, const std::string& name);
     // The PNG file at `path` (a full path), kept under `name`. Null when it is not a whole
     // picture (one log line when its bytes are not a PNG that fits in them).
     static Texture* createWithFile(const std::string& path, const std::string& name);
@@ -39,11 +44,11 @@ class Texture : public Ref {
     bool isPlaceholder() const { return placeholder_; }
     void setPlaceholder(bool placeholder) { placeholder_ = placeholder; }
 
-    // The pixels held in memory: a picture's made in memory or told to keep them, any picture's
-    // before its first draw; null otherwise (copyPixels reads them again).
+    // The pixels held in memory: a picture's given as bare pixels or told to keep them, any
+    // picture's before its first draw; null otherwise (copyPixels makes them again).
     SDL_Surface* getSurface() const { return surface_; }
-    // A copy of the pixels for the caller to free: the held ones, or the file read again (and
-    // greyed for a grey copy). Null when they cannot be had.
+    // A copy of the pixels for the caller to free: the held ones, or made again from their
+    // source (and greyed for a grey copy). Null when they cannot be had.
     SDL_Surface* copyPixels() const;
     // Holds the pixels from now on, read again if they were let go: for pictures whose pixels
     // are copied on the CPU (a bitmap font's page, whose glyphs make every line of its text).
@@ -76,10 +81,9 @@ class Texture : public Ref {
     void adopt(SDL_Surface* surface);
 
     SDL_Surface* surface_ = nullptr;
-    // Where the pixels come from again once let go: the PNG file (full path), greyed for a grey
-    // copy. Empty for a picture made in memory, which therefore holds its pixels.
-    std::string file_;
-    bool greyed_ = false;
+    // Where the pixels come from again once the renderer took them. Empty for a picture given
+    // as bare pixels, which therefore holds them.
+    PixelSource source_;
     bool keep_ = false;
     SDL_Texture* sdlTexture_ = nullptr;
     unsigned epoch_ = 0;

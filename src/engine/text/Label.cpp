@@ -247,9 +247,10 @@ void Label::refresh() {
     std::string file = fonts->fileForName(fontName_);
     TTF_Font* font = fonts->font(file, pixels);
     if (font != nullptr && !FontLibrary::covers(font, text_)) {
-        file = fonts->fallbackFile();
-        if (TTF_Font* fallback = fonts->font(file, pixels)) {
+        const std::string fallbackFile = fonts->fallbackFile();
+        if (TTF_Font* fallback = fonts->font(fallbackFile, pixels)) {
             font = fallback;
+            file = fallbackFile;
         }
     }
     usedFont_ = file;
@@ -262,18 +263,22 @@ void Label::refresh() {
                                 std::to_string(textColor_.a) + "|" + text_;
         Texture* texture = fonts->findText(key);
         if (texture == nullptr) {
-            TTF_SetFontWrappedAlign(font,
-                                    hAlign_ == TextHAlignment::Center  ? TTF_WRAPPED_ALIGN_CENTER
-                                    : hAlign_ == TextHAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                       : TTF_WRAPPED_ALIGN_LEFT);
+            // Set again from the same font and look whenever a renderer wants the pixels.
+            const int align = hAlign_ == TextHAlignment::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                              : hAlign_ == TextHAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                 : TTF_WRAPPED_ALIGN_LEFT;
             const SDL_Color color{textColor_.r, textColor_.g, textColor_.b, textColor_.a};
-            SDL_Surface* surface =
-                TTF_RenderUTF8_Blended_Wrapped(font, text_.c_str(), color, std::max(0, wrap));
-            if (surface != nullptr) {
-                texture = Texture::createWithSurface(surface, "label:" + text_);
-                if (texture != nullptr) {
-                    fonts->keepText(key, texture);
+            auto set = [file, pixels, align, color, wrap, text = text_]() -> SDL_Surface* {
+                TTF_Font* face = FontLibrary::getInstance()->font(file, pixels);
+                if (face == nullptr) {
+                    return nullptr;
                 }
+                TTF_SetFontWrappedAlign(face, align);
+                return TTF_RenderUTF8_Blended_Wrapped(face, text.c_str(), color, std::max(0, wrap));
+            };
+            texture = Texture::createWithSource(set, "label:" + text_);
+            if (texture != nullptr) {
+                fonts->keepText(key, texture);
             }
         }
         if (texture != nullptr) {
@@ -481,13 +486,8 @@ void LabelBMFont::rebuild() {
     if (width <= 0) {
         return;
     }
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (surface == nullptr) {
-        return;
-    }
-    SDL_FillRect(surface, nullptr, 0);
-    SDL_Surface* atlas = font_->getTexture()->getSurface();
+    // Each glyph's rectangle on the font's page and in the line's picture.
+    std::vector<std::pair<SDL_Rect, SDL_Rect>> copies;
     for (const Placed& p : placed) {
         int shift = 0;
         const int lineWidth = widths[static_cast<std::size_t>(p.line)];
@@ -496,12 +496,26 @@ void LabelBMFont::rebuild() {
         } else if (align_ == TextHAlignment::Right) {
             shift = width - lineWidth;
         }
-        SDL_Rect src{p.g->x, p.g->y, p.g->w, p.g->h};
-        SDL_Rect dst{p.x + p.g->xOffset + shift, p.line * lineHeight + p.g->yOffset, p.g->w,
-                     p.g->h};
-        SDL_BlitSurface(atlas, &src, surface, &dst);
+        copies.push_back(
+            {{p.g->x, p.g->y, p.g->w, p.g->h},
+             {p.x + p.g->xOffset + shift, p.line * lineHeight + p.g->yOffset, p.g->w, p.g->h}});
     }
-    texture_ = Texture::createWithSurface(surface, "bmfont:" + text_);
+    // Put together again from the page (which keeps its pixels) whenever a renderer wants them.
+    Texture* page = font_->getTexture();
+    auto compose = [page, copies = std::move(copies), width, height]() -> SDL_Surface* {
+        SDL_Surface* atlas = page->getSurface();
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (surface == nullptr || atlas == nullptr) {
+            return surface;
+        }
+        SDL_FillRect(surface, nullptr, 0);
+        for (auto [src, dst] : copies) {
+            SDL_BlitSurface(atlas, &src, surface, &dst);
+        }
+        return surface;
+    };
+    texture_ = Texture::createWithSource(compose, "bmfont:" + text_);
     if (texture_ != nullptr) {
         texture_->retain();
     }

@@ -1,5 +1,8 @@
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "../scene/StageFixture.h"
 #include "TempDir.h"
 #include "engine/base/FileUtils.h"
@@ -8,6 +11,26 @@
 #include "engine/text/Label.h"
 
 using namespace engine;
+
+namespace {
+
+// A bitmap font "n.fnt" in `dir`: two glyphs in a 20x10 picture, "1" red on the left, "2" green
+// on the right; and "bad.fnt", which is no font file.
+void writeTwoGlyphFont(const testsupport::TempDir& dir) {
+    SDL_Surface* atlas = SDL_CreateRGBSurfaceWithFormat(0, 20, 10, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Rect left{0, 0, 10, 10};
+    SDL_Rect right{10, 0, 10, 10};
+    SDL_FillRect(atlas, &left, SDL_MapRGBA(atlas->format, 255, 0, 0, 255));
+    SDL_FillRect(atlas, &right, SDL_MapRGBA(atlas->format, 0, 255, 0, 255));
+    ASSERT_EQ(IMG_SavePNG(atlas, dir.file("n.png").c_str()), 0);
+    SDL_FreeSurface(atlas);
+    testsupport::writeFile(dir.file("n.font.json"),
+                           R"({"image":"n.png","lineHeight":10,)"
+                           R"("glyphs":{"1":[0,0,10,10,0,0,12],"2":[10,0,10,10,0,0,12]}})");
+    testsupport::writeFile(dir.file("bad.font.json"), "{ nope");
+}
+
+}  // namespace
 
 class Labels : public enginetest::StageTest {};
 
@@ -87,18 +110,7 @@ TEST_F(Labels, AlignmentPlacesTheTextInItsBox) {
 
 TEST_F(Labels, BitmapFontLabelsFromOurFontFiles) {
     testsupport::TempDir dir;
-    // Two glyphs in a 20x10 picture: "1" red on the left, "2" green on the right.
-    SDL_Surface* atlas = SDL_CreateRGBSurfaceWithFormat(0, 20, 10, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Rect left{0, 0, 10, 10};
-    SDL_Rect right{10, 0, 10, 10};
-    SDL_FillRect(atlas, &left, SDL_MapRGBA(atlas->format, 255, 0, 0, 255));
-    SDL_FillRect(atlas, &right, SDL_MapRGBA(atlas->format, 0, 255, 0, 255));
-    ASSERT_EQ(IMG_SavePNG(atlas, dir.file("n.png").c_str()), 0);
-    SDL_FreeSurface(atlas);
-    testsupport::writeFile(dir.file("n.font.json"),
-                           R"({"image":"n.png","lineHeight":10,)"
-                           R"("glyphs":{"1":[0,0,10,10,0,0,12],"2":[10,0,10,10,0,0,12]}})");
-    testsupport::writeFile(dir.file("bad.font.json"), "{ nope");
+    writeTwoGlyphFont(dir);
     FileUtils::getInstance()->setSearchPaths({dir.path()});
     // Its picture drawn on its own first gave its pixels to the renderer; the lines of text
     // still copy glyphs out of it.
@@ -126,5 +138,48 @@ TEST_F(Labels, BitmapFontLabelsFromOurFontFiles) {
     setLogSink(nullptr);
     EXPECT_EQ(broken->getContentSize(), Size());
     EXPECT_EQ(lines.size(), 2u);  // once per file
+    FileUtils::getInstance()->setSearchPaths({});
+}
+
+TEST_F(Labels, TextLooksTheSameUnderANewRenderer) {
+    testsupport::TempDir dir;
+    writeTwoGlyphFont(dir);
+    FileUtils::getInstance()->setSearchPaths({dir.path()});
+    Label* plain = Label::createWithSystemFont("Coins 关于", "Arial", 20);
+    Label* wrapped = Label::createWithSystemFont("a line that wraps in its box", "Arial", 20,
+                                                 {120, 60}, TextHAlignment::Right);
+    Label* greyed = Label::createWithSystemFont("Coins", "Arial", 20);
+    greyed->setTextColor({255, 120, 0, 255});
+    greyed->setGreyed(true);
+    LabelBMFont* bitmap = LabelBMFont::create("12\n21", "n.fnt", TextHAlignment::Center);
+    const std::vector<Node*> nodes{plain, wrapped, greyed, bitmap};
+    std::vector<Uint32> frames[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            // The first renderer goes, and the pictures it held with it.
+            for (Node* n : nodes) {
+                n->retain();
+                n->removeFromParent();
+            }
+            makeStage(480, 800, 480, 800, ResolutionPolicy::ShowAll);
+        }
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            nodes[i]->setPosition(240, 100 + 120 * static_cast<float>(i));
+            scene->addChild(nodes[i]);
+        }
+        SDL_Surface* f = frame();
+        for (int y = 0; y < f->h; ++y) {
+            const auto* row =
+                reinterpret_cast<const Uint32*>(static_cast<Uint8*>(f->pixels) + y * f->pitch);
+            frames[pass].insert(frames[pass].end(), row, row + f->w);
+        }
+        SDL_FreeSurface(f);
+    }
+    for (Node* n : nodes) {
+        n->release();
+    }
+    EXPECT_NE(std::count(frames[0].begin(), frames[0].end(), frames[0].front()),
+              static_cast<std::ptrdiff_t>(frames[0].size()));  // something was drawn
+    EXPECT_TRUE(frames[0] == frames[1]);
     FileUtils::getInstance()->setSearchPaths({});
 }
