@@ -142,6 +142,10 @@ bool Models::parseSaveBytes(const std::string& bytes, rapidjson::Document& docum
         engine::log("Save: %zu bytes that cannot be deciphered", bytes.size());
         return false;
     }
+    return parseSaveText(text, document);
+}
+
+bool Models::parseSaveText(const std::string& text, rapidjson::Document& document) {
     std::string error;
     if (!engine::json::parse(document, text, &error) || !document.IsObject()) {
         engine::log("Save: not a JSON object (%s)",

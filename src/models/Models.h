@@ -57,6 +57,8 @@ class Models {
     static int readSaveFile(rapidjson::Document*& document, const char* name, std::string& bytes);
     // Deciphers and parses a save file's bytes into a JSON object.
     static bool parseSaveBytes(const std::string& bytes, rapidjson::Document& document);
+    // Parses a deciphered save text into a JSON object, the way every save is read.
+    static bool parseSaveText(const std::string& text, rapidjson::Document& document);
     // Destroys order, building, user and app, in that order. Returns 0.
     static int clear();
 

@@ -188,7 +188,8 @@ void BM_SaveTextWriter(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveTextWriter)->Apply(bench::quick);
 
-// Reading the save text back into the four models: the parse and every model's initWithJson.
+// Reading the save text back into the four models the way a save file is read once deciphered:
+// the game's parse (iterative, with its nesting limit) and every model's initWithJson.
 void BM_LoadText(benchmark::State& state) {
     if (!loadTables())
         return state.SkipWithError("tables");
@@ -198,7 +199,8 @@ void BM_LoadText(benchmark::State& state) {
     TimerManager::getInstance()->resetForTest();
     for (auto _ : state) {
         rapidjson::Document document;
-        document.Parse(text.c_str(), text.size());
+        if (!Models::parseSaveText(text, document))
+            return state.SkipWithError("the save text does not parse");
         Models::initWithDocument(document);
         benchmark::DoNotOptimize(Models::building);
         state.PauseTiming();
@@ -210,7 +212,8 @@ void BM_LoadText(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadText)->Apply(bench::quick);
 
-// The same text parsed by RapidJSON into a document, and nothing more.
+// The same text parsed by RapidJSON into a document with the same flags as the game's reader
+// (iterative), and nothing more.
 void BM_LoadTextParse(benchmark::State& state) {
     if (!loadTables())
         return state.SkipWithError("tables");
@@ -220,7 +223,7 @@ void BM_LoadTextParse(benchmark::State& state) {
     TimerManager::getInstance()->resetForTest();
     for (auto _ : state) {
         rapidjson::Document document;
-        document.Parse(text.c_str(), text.size());
+        document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
         benchmark::DoNotOptimize(document.IsObject());
     }
 }

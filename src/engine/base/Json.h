@@ -11,13 +11,9 @@ namespace engine::json {
 // that walks a document afterwards (writers, copies, the layout and animation builders) recurses.
 constexpr unsigned kMaxDepth = 256;
 
-// The deepest nesting of arrays and objects in a JSON text (strings skipped), counted without
-// recursion; it stops counting once `limit` is passed.
-unsigned nestingDepth(const char* text, std::size_t size, unsigned limit = kMaxDepth);
-
-// Parses JSON text of outside origin: iteratively (no recursion on the parser's side) and only
-// when it is nested no deeper than `maxDepth`. On failure the document is left null and `error`
-// (when given) holds a short reason with the offset.
+// Parses JSON text of outside origin: iteratively (no recursion on the parser's side), refusing
+// it as soon as it nests deeper than `maxDepth`, within the same single pass. On failure the
+// document is left null and `error` (when given) holds a short reason with the offset.
 bool parse(rapidjson::Document& document, const char* text, std::size_t size,
            std::string* error = nullptr, unsigned maxDepth = kMaxDepth);
 bool parse(rapidjson::Document& document, const std::string& text, std::string* error = nullptr,

@@ -23,21 +23,30 @@ std::string nested(std::size_t depth, const std::string& inner = "1") {
     return text;
 }
 
-TEST(JsonDepth, CountsOnlyBracketsOutsideStrings) {
+TEST(JsonDepth, CountsOnlyArraysAndObjects) {
     struct Case {
         const char* text;
-        unsigned depth;
+        unsigned limit;
+        bool read;
     } cases[] = {
-        {"1", 0},
-        {"[[]]", 2},
-        {R"({"a":[{"b":{}}],"c":[]})", 4},
-        {R"(["[[[[", "\"]]]]\\", {"x":"{"}])", 2},
-        {"]]]][", 1},  // stray closers never go below zero
+        {"1", 0, true},
+        {"[]", 0, false},
+        {"[[]]", 2, true},
+        {"[[[]]]", 2, false},
+        {R"({"a":[{"b":{}}],"c":[]})", 4, true},
+        {R"({"a":[{"b":{}}],"c":[]})", 3, false},
+        {R"(["[[[[", "\"]]]]\\", {"x":"{"}])", 2, true},  // brackets inside strings
+        {R"([[1],[2],[3],[[4]]])", 3, true},                // siblings do not add up
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(engine::json::nestingDepth(c.text, std::char_traits<char>::length(c.text)),
-                  c.depth)
-            << c.text;
+        rapidjson::Document document;
+        std::string error;
+        EXPECT_EQ(engine::json::parse(document, std::string(c.text), &error, c.limit), c.read)
+            << c.text << " " << error;
+        if (!c.read) {
+            EXPECT_EQ(error, "nested deeper than " + std::to_string(c.limit) + " levels");
+            EXPECT_TRUE(document.IsNull());
+        }
     }
     rapidjson::Document document;
     std::string error;
