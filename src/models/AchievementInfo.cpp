@@ -1,11 +1,11 @@
 #include "models/AchievementInfo.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "configures/Configures.h"
 #include "core/NotificationManager.h"
 #include "engine/base/Log.h"
+#include "models/SaveFields.h"
 
 namespace {
 
@@ -51,15 +51,14 @@ int AchievementInfo::initWithJson(const rapidjson::Value& value) {
     unsigned savedProgress = progress;
     unsigned type = getType();
     for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
-        const char* name = member->name.GetString();
         const rapidjson::Value& field = member->value;
-        if (std::strcmp(name, "finishedCount") == 0 && field.IsInt()) {
+        if (save_fields::nameIs(member->name, "finishedCount") && field.IsInt()) {
             count = field.GetInt();
-        } else if (std::strcmp(name, "state") == 0 && field.IsInt()) {
+        } else if (save_fields::nameIs(member->name, "state") && field.IsInt()) {
             savedState = field.GetInt();
-        } else if (std::strcmp(name, "progress") == 0 && field.IsUint()) {
+        } else if (save_fields::nameIs(member->name, "progress") && field.IsUint()) {
             savedProgress = field.GetUint();
-        } else if (std::strcmp(name, "type") == 0 && field.IsUint()) {
+        } else if (save_fields::nameIs(member->name, "type") && field.IsUint()) {
             type = field.GetUint();
         }
     }

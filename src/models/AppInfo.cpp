@@ -1,6 +1,6 @@
 #include "models/AppInfo.h"
 
-#include <cstring>
+#include "models/SaveFields.h"
 
 rapidjson::Value AppInfo::getJsonValue(Allocator& allocator) {
     rapidjson::Value value(rapidjson::kObjectType);
@@ -14,10 +14,9 @@ int AppInfo::initWithJson(const rapidjson::Value& value) {
         return 0;
     }
     for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
-        const char* name = member->name.GetString();
-        if (std::strcmp(name, "bgAudio") == 0) {
+        if (save_fields::nameIs(member->name, "bgAudio")) {
             bgAudio = member->value.IsTrue();
-        } else if (std::strcmp(name, "effectAudio") == 0) {
+        } else if (save_fields::nameIs(member->name, "effectAudio")) {
             effectAudio = member->value.IsTrue();
         }
     }

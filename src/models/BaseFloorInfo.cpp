@@ -1,12 +1,12 @@
 #include "models/BaseFloorInfo.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "configures/Configures.h"
 #include "core/NotificationManager.h"
 #include "core/TimerManager.h"
 #include "engine/base/Log.h"
+#include "models/SaveFields.h"
 
 BaseFloorInfo::~BaseFloorInfo() {
     stopBuildTimer();
@@ -40,15 +40,14 @@ int BaseFloorInfo::initWithJson(const rapidjson::Value& value) {
     unsigned key = 0;
     unsigned savedNumber = number;
     for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
-        const char* name = member->name.GetString();
         const rapidjson::Value& field = member->value;
-        if (std::strcmp(name, "key") == 0 && field.IsUint()) {
+        if (save_fields::nameIs(member->name, "key") && field.IsUint()) {
             key = field.GetUint();
-        } else if (std::strcmp(name, "number") == 0 && field.IsUint()) {
+        } else if (save_fields::nameIs(member->name, "number") && field.IsUint()) {
             savedNumber = field.GetUint();
-        } else if (std::strcmp(name, "left_time") == 0 && field.IsInt()) {
+        } else if (save_fields::nameIs(member->name, "left_time") && field.IsInt()) {
             leftTime = std::max(0, field.GetInt());
-        } else if (std::strcmp(name, "activated") == 0) {
+        } else if (save_fields::nameIs(member->name, "activated")) {
             activated = field.IsTrue();
         }
     }

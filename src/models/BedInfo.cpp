@@ -176,12 +176,14 @@ rapidjson::Value BedInfo::getJsonValue(Allocator& allocator) {
 int BedInfo::initWithJson(const rapidjson::Value& value) {
     release();
     state = BedStateEmpty;
+    const auto [savedState, savedId, savedCandidates] =
+        save_fields::members(value, {"state", "id", "employ"});
     int saved = BedStateEmpty;
-    save_fields::readInt(value, "state", saved);
+    save_fields::readInt(savedState, saved);
     if (saved == BedStateResident) {
         unsigned key = 0;
         ResidentInfo* occupant = nullptr;
-        if (save_fields::readUnsigned(value, "id", key) && Models::building != nullptr) {
+        if (save_fields::readUnsigned(savedId, key) && Models::building != nullptr) {
             occupant = Models::building->getResident(key);
         }
         if (occupant == nullptr) {
@@ -194,8 +196,7 @@ int BedInfo::initWithJson(const rapidjson::Value& value) {
     }
     if (saved == BedStateEmploying || saved == BedStateEmployFinish) {
         // A hiring interrupted by closing the game is finished by the load.
-        const rapidjson::Value* keys = save_fields::member(value, "employ");
-        if (keys != nullptr && keys->IsArray()) {
+        if (const rapidjson::Value* keys = savedCandidates; keys != nullptr && keys->IsArray()) {
             for (const auto& element : keys->GetArray()) {
                 ResidentConfigure* kind =
                     element.IsUint()

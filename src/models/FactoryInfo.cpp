@@ -31,11 +31,11 @@ rapidjson::Value serialMap(const std::map<unsigned, Record*>& map, BaseInfo::All
     return object;
 }
 
+// Reads the serial map `saved` (the member `key`, or null when missing).
 template <class Record>
-void readSerialMap(const rapidjson::Value& value, const char* key,
+void readSerialMap(const rapidjson::Value* saved, const char* key,
                    std::map<unsigned, Record>* table, std::map<unsigned, Record*>& out) {
     out.clear();
-    const rapidjson::Value* saved = save_fields::member(value, key);
     if (saved == nullptr || !saved->IsObject()) {
         return;
     }
@@ -437,8 +437,10 @@ int FactoryInfo::initWithJson(const rapidjson::Value& value) {
         }
         return job;
     };
-    if (const rapidjson::Value* saved = save_fields::member(value, "waitingGoods");
-        saved != nullptr && saved->IsArray()) {
+    const auto [waiting, stocked, savedWorkers, stocking, dropped, savedLevel] =
+        save_fields::members(value, {"waitingGoods", "stockedGoods", "worker", "stockingGoods",
+                                     "droppedStuff", "level"});
+    if (const rapidjson::Value* saved = waiting; saved != nullptr && saved->IsArray()) {
         // Jobs stay packed at the front, whatever holes the file has.
         std::vector<std::unique_ptr<StockingGoodsInfo>> grid;
         for (const auto& element : saved->GetArray()) {
@@ -449,9 +451,8 @@ int FactoryInfo::initWithJson(const rapidjson::Value& value) {
         grid.resize(saved->Size());
         waitingGoods = std::move(grid);
     }
-    readSerialMap(value, "stockedGoods", Configures::goods, stockedGoods);
-    if (const rapidjson::Value* saved = save_fields::member(value, "worker");
-        saved != nullptr && saved->IsArray()) {
+    readSerialMap(stocked, "stockedGoods", Configures::goods, stockedGoods);
+    if (const rapidjson::Value* saved = savedWorkers; saved != nullptr && saved->IsArray()) {
         const rapidjson::SizeType lines = std::min<rapidjson::SizeType>(
             saved->Size(), static_cast<rapidjson::SizeType>(workers.size()));
         for (rapidjson::SizeType i = 0; i < lines; ++i) {
@@ -470,17 +471,17 @@ int FactoryInfo::initWithJson(const rapidjson::Value& value) {
             workers[i] = worker;
         }
     }
-    if (const rapidjson::Value* saved = save_fields::member(value, "stockingGoods")) {
-        stockingGoods = readJob(*saved);
+    if (stocking != nullptr) {
+        stockingGoods = readJob(*stocking);
     }
     if (stockingGoods == nullptr && !waitingGoods.empty() && waitingGoods[0] != nullptr) {
         // The job in production was lost (an unknown goods); the queue moves on without it.
         stockingGoods = removeWaiting(0);
     }
-    readSerialMap(value, "droppedStuff", Configures::stuff, droppedStuff);
-    unsigned savedLevel = level;
-    if (save_fields::readUnsigned(value, "level", savedLevel) && savedLevel >= 1) {
-        level = savedLevel;
+    readSerialMap(dropped, "droppedStuff", Configures::stuff, droppedStuff);
+    unsigned levelRead = level;
+    if (save_fields::readUnsigned(savedLevel, levelRead) && levelRead >= 1) {
+        level = levelRead;
     }
     return result;
 }

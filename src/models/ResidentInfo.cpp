@@ -40,10 +40,12 @@ rapidjson::Value ResidentInfo::getJsonValue(Allocator& allocator) {
 }
 
 int ResidentInfo::initWithJson(const rapidjson::Value& value) {
-    save_fields::readUnsigned(value, "factory", factory);
-    save_fields::readInt(value, "work", work);
-    save_fields::readUnsigned(value, "hall", hall);
-    save_fields::readUnsigned(value, "bed", bed);
+    const auto [savedFactory, savedWork, savedHall, savedBed] =
+        save_fields::members(value, {"factory", "work", "hall", "bed"});
+    save_fields::readUnsigned(savedFactory, factory);
+    save_fields::readInt(savedWork, work);
+    save_fields::readUnsigned(savedHall, hall);
+    save_fields::readUnsigned(savedBed, bed);
     return 0;
 }
 

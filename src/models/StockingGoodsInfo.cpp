@@ -39,9 +39,10 @@ rapidjson::Value StockingGoodsInfo::getJsonValue(Allocator& allocator) {
 }
 
 int StockingGoodsInfo::initWithJson(const rapidjson::Value& value) {
+    const auto [paid, goodsKey, left, total, units] =
+        save_fields::members(value, {"cost", "key", "left_time", "costRealTime", "count"});
     cost.clear();
-    if (const rapidjson::Value* paid = save_fields::member(value, "cost");
-        paid != nullptr && paid->IsObject()) {
+    if (paid != nullptr && paid->IsObject()) {
         for (auto entry = paid->MemberBegin(); entry != paid->MemberEnd(); ++entry) {
             unsigned key = 0;
             if (!save_fields::parseKey(entry->name.GetString(), key) || !entry->value.IsInt() ||
@@ -52,11 +53,11 @@ int StockingGoodsInfo::initWithJson(const rapidjson::Value& value) {
             cost[key] = entry->value.GetInt();
         }
     }
-    save_fields::readInt(value, "left_time", leftTime);
-    save_fields::readInt(value, "costRealTime", totalTime);
-    save_fields::readInt(value, "count", count);
+    save_fields::readInt(left, leftTime);
+    save_fields::readInt(total, totalTime);
+    save_fields::readInt(units, count);
     unsigned key = 0;
-    save_fields::readUnsigned(value, "key", key);
+    save_fields::readUnsigned(goodsKey, key);
     goods = save_fields::findRecord(Configures::goods, key);
     if (goods == nullptr) {
         engine::log("Job: no goods record %u, job dropped", key);

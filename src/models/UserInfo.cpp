@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "configures/Configures.h"
@@ -136,32 +135,31 @@ int UserInfo::initWithJson(const rapidjson::Value& value) {
     const bool isObject = value.IsObject();
     if (isObject) {
         for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
-            const char* name = member->name.GetString();
             const rapidjson::Value& field = member->value;
-            if (std::strcmp(name, "coin") == 0 && field.IsInt()) {
+            if (save_fields::nameIs(member->name, "coin") && field.IsInt()) {
                 coin.setValue(std::max(0, field.GetInt()));
-            } else if (std::strcmp(name, "diamond") == 0 && field.IsInt()) {
+            } else if (save_fields::nameIs(member->name, "diamond") && field.IsInt()) {
                 diamond.setValue(std::max(0, field.GetInt()));
-            } else if (std::strcmp(name, "letter") == 0 && field.IsInt()) {
+            } else if (save_fields::nameIs(member->name, "letter") && field.IsInt()) {
                 letter = std::max(0, field.GetInt());
-            } else if (std::strcmp(name, "giftNumber") == 0 && field.IsInt()) {
+            } else if (save_fields::nameIs(member->name, "giftNumber") && field.IsInt()) {
                 giftCount = field.GetInt();
-            } else if (std::strcmp(name, "leftTime") == 0 && field.IsInt64()) {
+            } else if (save_fields::nameIs(member->name, "leftTime") && field.IsInt64()) {
                 leftTime = field.GetInt64();
-            } else if (std::strcmp(name, "bagLevel") == 0 && field.IsUint()) {
+            } else if (save_fields::nameIs(member->name, "bagLevel") && field.IsUint()) {
                 bag = findRecord(Configures::bag, field.GetUint());
                 if (bag == nullptr) {
                     engine::log("User: no bag level %u, the first level is used", field.GetUint());
                 }
-            } else if (std::strcmp(name, "warehouseLevel") == 0 && field.IsUint()) {
+            } else if (save_fields::nameIs(member->name, "warehouseLevel") && field.IsUint()) {
                 warehouse = findRecord(Configures::warehouse, field.GetUint());
                 if (warehouse == nullptr) {
                     engine::log("User: no warehouse level %u, the first level is used",
                                 field.GetUint());
                 }
-            } else if (std::strcmp(name, "basicallyGoodsCount") == 0 && field.IsNumber()) {
+            } else if (save_fields::nameIs(member->name, "basicallyGoodsCount") && field.IsNumber()) {
                 savedBasicGoods = field.GetDouble();
-            } else if (std::strcmp(name, "goods") == 0 && field.IsObject()) {
+            } else if (save_fields::nameIs(member->name, "goods") && field.IsObject()) {
                 const unsigned basicId = basicGoodsId();
                 for (auto item = field.MemberBegin(); item != field.MemberEnd(); ++item) {
                     unsigned id = 0;
@@ -180,7 +178,7 @@ int UserInfo::initWithJson(const rapidjson::Value& value) {
                         goods.emplace(id, item->value.GetInt());
                     }
                 }
-            } else if (std::strcmp(name, "stuff") == 0 && field.IsObject()) {
+            } else if (save_fields::nameIs(member->name, "stuff") && field.IsObject()) {
                 for (auto item = field.MemberBegin(); item != field.MemberEnd(); ++item) {
                     unsigned id = 0;
                     if (!save_fields::parseKey(item->name.GetString(), id) ||
@@ -195,7 +193,7 @@ int UserInfo::initWithJson(const rapidjson::Value& value) {
                     }
                     stuff[id] = std::max(0, item->value.GetInt());
                 }
-            } else if (std::strcmp(name, "achievement") == 0 && field.IsObject()) {
+            } else if (save_fields::nameIs(member->name, "achievement") && field.IsObject()) {
                 for (auto item = field.MemberBegin(); item != field.MemberEnd(); ++item) {
                     unsigned type = 0;
                     auto found = achievements.end();
@@ -209,7 +207,7 @@ int UserInfo::initWithJson(const rapidjson::Value& value) {
                     }
                     found->second->initWithJson(item->value);
                 }
-            } else if (std::strcmp(name, "guideFinish") == 0) {
+            } else if (save_fields::nameIs(member->name, "guideFinish")) {
                 guideFinish = field.IsTrue();
             }
         }

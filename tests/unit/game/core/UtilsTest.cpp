@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
@@ -41,6 +42,7 @@ TEST(EncryptionData, FloatKeepsSixSignificantDigits) {
     const Case cases[] = {
         {123456.78f, 123457.0f}, {0.5f, 0.5f},   {796.8f, 796.8f}, {1234567.0f, 1234570.0f},
         {-0.25f, -0.25f},        {1e-7f, 1e-7f}, {0.0f, 0.0f},     {3.14159265f, 3.14159f},
+        {HUGE_VALF, 0.0f},  // not read back as a number
     };
     EncryptionData<float> number;
     for (const Case& c : cases) {
