@@ -33,6 +33,10 @@ rapidjson::Value BaseFloorInfo::getJsonValue(Allocator& allocator) {
 }
 
 int BaseFloorInfo::initWithJson(const rapidjson::Value& value) {
+    return readFloor(value, true);
+}
+
+int BaseFloorInfo::readFloor(const rapidjson::Value& value, bool kindDefaults) {
     if (!value.IsObject()) {
         engine::log("Floor: save object is not an object");
         return 1;
@@ -64,7 +68,11 @@ int BaseFloorInfo::initWithJson(const rapidjson::Value& value) {
         number = savedNumber;
         return 1;
     }
-    initWithConfigure(savedNumber, record);
+    if (kindDefaults) {
+        initWithConfigure(savedNumber, record);
+    } else {
+        BaseFloorInfo::initWithConfigure(savedNumber, record);
+    }
     return 0;
 }
 

@@ -81,6 +81,10 @@ class BaseFloorInfo : public BaseInfo {
     unsigned buildTimer = 0;
 
   protected:
+    // Reads the common members and finds the record of "key" (1, with a log line, when the
+    // table lacks it). With `kindDefaults` the kind's initWithConfigure follows, else only the
+    // base's: for a kind whose save replaces all it would set up.
+    int readFloor(const rapidjson::Value& value, bool kindDefaults);
     void stopBuildTimer();
 
     unsigned savedKey_ = 0;

@@ -161,8 +161,11 @@ void BuildingInfo::loadResidents(const rapidjson::Value& value) {
             delete resident;
             continue;
         }
-        // The member name decides the key, whatever the object's "id" says.
-        if (!residents.emplace(key, resident).second) {
+        // The member name decides the key, whatever the object's "id" says. Saves list the
+        // residents in key order, so each goes in at the end without a search.
+        const std::size_t before = residents.size();
+        residents.emplace_hint(residents.end(), key, resident);
+        if (residents.size() == before) {
             delete resident;
         }
     }
@@ -235,14 +238,28 @@ void BuildingInfo::resolveFactoryChoices() {
     if (Configures::floors == nullptr) {
         return;
     }
-    const unsigned active = static_cast<unsigned>(getFloorCount(FloorTypeFactory, true));
+    // The records of the factories, sorted, so each kind's count is one search, not a walk over
+    // the tower per kind.
+    std::vector<FloorConfigure*> factories;
+    factories.reserve(floors.size());
+    unsigned active = 0;
+    for (BaseFloorInfo* floor : floors) {
+        if (floor->getType() == FloorTypeFactory) {
+            factories.push_back(floor->getConfigure());
+            active += floor->isActivated() ? 1u : 0u;
+        }
+    }
+    const std::less<FloorConfigure*> order;
+    std::sort(factories.begin(), factories.end(), order);
     for (auto& entry : *Configures::floors) {
         FloorConfigure* record = &entry.second;
         if (floorTypeOfKey(entry.first) != FloorTypeFactory) {
             continue;
         }
         // A kind is offered while it has floors left to build: its unlock list says how many.
-        const auto built = static_cast<std::size_t>(getFloorCount(record, false));
+        const auto [first, last] =
+            std::equal_range(factories.begin(), factories.end(), record, order);
+        const auto built = static_cast<std::size_t>(last - first);
         if (built > 0 && built >= record->buildUnlock.size()) {
             continue;
         }

@@ -15,8 +15,14 @@ void CollectionRoomInfo::initWithConfigure(unsigned floorNumber, FloorConfigure*
     if (Configures::collection == nullptr) {
         return;
     }
+    std::size_t count = 0;
+    for (const auto& entry : *Configures::collection) {
+        count += entry.second.stuff.size();
+    }
+    uncollected.reserve(count);
     for (auto& [fieldKey, field] : *Configures::collection) {
         auto& list = fields[fieldKey];
+        list.reserve(field.stuff.size());
         for (unsigned key : field.stuff) {
             list.push_back(std::make_unique<CollectionInfo>(&field, key));
             uncollected.push_back(list.back().get());

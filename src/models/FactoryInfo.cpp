@@ -69,12 +69,18 @@ void FactoryInfo::stopStockTimer() {
 
 void FactoryInfo::initWithConfigure(unsigned floorNumber, FloorConfigure* record) {
     BaseFloorInfo::initWithConfigure(floorNumber, record);
+    setUpLines(record, true);
+}
+
+void FactoryInfo::setUpLines(FloorConfigure* record, bool slots) {
     waitingGoods.clear();
     workers.clear();
     if (record == nullptr) {
         return;
     }
-    waitingGoods.resize(record->gridInit);
+    if (slots) {
+        waitingGoods.resize(record->gridInit);
+    }
     workers.assign(record->order.size(), nullptr);
 }
 
@@ -420,7 +426,15 @@ rapidjson::Value FactoryInfo::getJsonValue(Allocator& allocator) {
 }
 
 int FactoryInfo::initWithJson(const rapidjson::Value& value) {
-    const int result = BaseFloorInfo::initWithJson(value);
+    const auto [waiting, stocked, savedWorkers, stocking, dropped, savedLevel] =
+        save_fields::members(value, {"waitingGoods", "stockedGoods", "worker", "stockingGoods",
+                                     "droppedStuff", "level"});
+    // A saved queue replaces the initial slots, so those are not made first.
+    const bool savedQueue = waiting != nullptr && waiting->IsArray();
+    const int result = readFloor(value, !savedQueue);
+    if (savedQueue && result == 0) {
+        setUpLines(configure, false);
+    }
     auto readJob = [this](const rapidjson::Value& saved) -> std::unique_ptr<StockingGoodsInfo> {
         if (!saved.IsObject()) {
             return nullptr;
@@ -437,19 +451,17 @@ int FactoryInfo::initWithJson(const rapidjson::Value& value) {
         }
         return job;
     };
-    const auto [waiting, stocked, savedWorkers, stocking, dropped, savedLevel] =
-        save_fields::members(value, {"waitingGoods", "stockedGoods", "worker", "stockingGoods",
-                                     "droppedStuff", "level"});
-    if (const rapidjson::Value* saved = waiting; saved != nullptr && saved->IsArray()) {
+    if (savedQueue) {
+        const rapidjson::Value* saved = waiting;
         // Jobs stay packed at the front, whatever holes the file has.
-        std::vector<std::unique_ptr<StockingGoodsInfo>> grid;
+        waitingGoods.clear();
+        waitingGoods.reserve(saved->Size());
         for (const auto& element : saved->GetArray()) {
             if (auto job = readJob(element)) {
-                grid.push_back(std::move(job));
+                waitingGoods.push_back(std::move(job));
             }
         }
-        grid.resize(saved->Size());
-        waitingGoods = std::move(grid);
+        waitingGoods.resize(saved->Size());
     }
     readSerialMap(stocked, "stockedGoods", Configures::goods, stockedGoods);
     if (const rapidjson::Value* saved = savedWorkers; saved != nullptr && saved->IsArray()) {

@@ -90,6 +90,8 @@ class FactoryInfo : public BaseFloorInfo {
     unsigned getStockTimer() const { return stockTimer; }
 
   private:
+    // Empty lines for the record's products and, with `slots`, its initial queue slots.
+    void setUpLines(FloorConfigure* record, bool slots);
     void stockTick();
     void stopStockTimer();
     // Takes the job out of waiting slot `index`, shifting the rest forward.

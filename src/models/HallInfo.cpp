@@ -44,12 +44,14 @@ void HallInfo::initWithConfigure(unsigned floorNumber, FloorConfigure* record) {
 }
 
 int HallInfo::initWithJson(const rapidjson::Value& value) {
-    const int result = BaseFloorInfo::initWithJson(value);
     const rapidjson::Value* saved = save_fields::member(value, "bed");
     if (saved == nullptr || !saved->IsArray()) {
-        return result;
+        return BaseFloorInfo::initWithJson(value);
     }
+    // The saved beds replace the initial ones, so those are not made first.
+    const int result = readFloor(value, false);
     beds.clear();
+    beds.reserve(saved->Size() + 1);
     for (const auto& element : saved->GetArray()) {
         auto bed = std::make_unique<BedInfo>(this, static_cast<unsigned>(beds.size()));
         bed->initWithJson(element);

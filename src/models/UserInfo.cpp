@@ -157,7 +157,8 @@ int UserInfo::initWithJson(const rapidjson::Value& value) {
                     engine::log("User: no warehouse level %u, the first level is used",
                                 field.GetUint());
                 }
-            } else if (save_fields::nameIs(member->name, "basicallyGoodsCount") && field.IsNumber()) {
+            } else if (save_fields::nameIs(member->name, "basicallyGoodsCount") &&
+                       field.IsNumber()) {
                 savedBasicGoods = field.GetDouble();
             } else if (save_fields::nameIs(member->name, "goods") && field.IsObject()) {
                 const unsigned basicId = basicGoodsId();
@@ -175,7 +176,8 @@ int UserInfo::initWithJson(const rapidjson::Value& value) {
                         continue;
                     }
                     if (item->value.GetInt() > 0) {
-                        goods.emplace(id, item->value.GetInt());
+                        // Saves list the goods in key order: each goes in at the end.
+                        goods.emplace_hint(goods.end(), id, item->value.GetInt());
                     }
                 }
             } else if (save_fields::nameIs(member->name, "stuff") && field.IsObject()) {

@@ -15,7 +15,8 @@ namespace {
 // would go deeper than the limit, so the depth is checked within the one pass of the parse.
 class DepthLimit {
   public:
-    DepthLimit(rapidjson::Document& document, unsigned limit) : document_(document), limit_(limit) {}
+    DepthLimit(rapidjson::Document& document, unsigned limit)
+        : document_(document), limit_(limit) {}
 
     bool Null() { return document_.Null(); }
     bool Bool(bool b) { return document_.Bool(b); }

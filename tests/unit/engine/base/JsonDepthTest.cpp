@@ -36,7 +36,7 @@ TEST(JsonDepth, CountsOnlyArraysAndObjects) {
         {R"({"a":[{"b":{}}],"c":[]})", 4, true},
         {R"({"a":[{"b":{}}],"c":[]})", 3, false},
         {R"(["[[[[", "\"]]]]\\", {"x":"{"}])", 2, true},  // brackets inside strings
-        {R"([[1],[2],[3],[[4]]])", 3, true},                // siblings do not add up
+        {R"([[1],[2],[3],[[4]]])", 3, true},              // siblings do not add up
     };
     for (const Case& c : cases) {
         rapidjson::Document document;
