@@ -9,9 +9,11 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +39,16 @@ namespace {
 std::atomic<bool> g_quit{false};
 std::atomic<int> g_pendingBackground{0};
 std::atomic<int> g_pendingForeground{0};
+
+// The host's own set-up runs while the window opens; the game launches once the host is ready.
+std::mutex g_hostMutex;
+std::condition_variable g_hostChanged;
+bool g_hostReady = false;
+
+void waitForHost() {
+    std::unique_lock<std::mutex> lock(g_hostMutex);
+    g_hostChanged.wait(lock, [] { return g_hostReady || g_quit.load(); });
+}
 
 // The desktop launcher's own flags (read on the Java side), for the one help text.
 constexpr const char* kLauncherUsage =
@@ -101,6 +113,12 @@ int runFrameLoop() {
     if (stage->getView() == nullptr) {
         std::unique_ptr<engine::View> created;
         if (!options.headless) {
+            if (!options.frameSizeGiven) {
+                QN::LaunchOptions fitted = options;
+                const engine::Size screen = engine::View::usableScreenSize();
+                fitted.fitWindowTo(static_cast<int>(screen.width), static_cast<int>(screen.height));
+                QN::LaunchOptions::setCurrent(fitted);
+            }
             created =
                 engine::View::createWindow("Bazaarium", options.frameWidth, options.frameHeight);
             if (!created) {
@@ -116,6 +134,11 @@ int runFrameLoop() {
     stage->onEnterBackground = [] { g_pendingBackground.fetch_add(1); };
     stage->onEnterForeground = [] { g_pendingForeground.fetch_add(1); };
 
+    waitForHost();
+    if (g_quit.load()) {
+        engine::log("main: the game ended before it launched");
+        return 0;
+    }
     QN::applicationDidFinishLaunching();
     if (!QN::gameApplicationHandlers().launched) {
         engine::log(
@@ -207,14 +230,24 @@ JNIEXPORT void JNICALL Java_com_nimbusforge_towerfair_TowerFair_nativeInit(JNIEn
     }
     QN::LaunchOptions::setCurrent(options);
     g_quit.store(false);
+    std::lock_guard<std::mutex> lock(g_hostMutex);
+    g_hostReady = false;
 }
 
 JNIEXPORT jint JNICALL Java_com_nimbusforge_towerfair_TowerFair_nativeRun(JNIEnv*, jclass) {
     return runFrameLoop();
 }
 
+JNIEXPORT void JNICALL Java_com_nimbusforge_towerfair_TowerFair_nativeHostReady(JNIEnv*, jclass) {
+    std::lock_guard<std::mutex> lock(g_hostMutex);
+    g_hostReady = true;
+    g_hostChanged.notify_all();
+}
+
 JNIEXPORT void JNICALL Java_com_nimbusforge_towerfair_TowerFair_nativeQuit(JNIEnv*, jclass) {
+    std::lock_guard<std::mutex> lock(g_hostMutex);
     g_quit.store(true);
+    g_hostChanged.notify_all();
 }
 
 JNIEXPORT void JNICALL Java_com_nimbusforge_towerfair_TowerFair_nativeOnPause(JNIEnv*, jclass) {

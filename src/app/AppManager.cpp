@@ -51,7 +51,7 @@ void AppManager::onLaunched() {
 void AppManager::initModuls() {
     TimerManager::getInstance()->init();
     NotificationManager::getInstance()->reset();
-    ResourceManager::getInstance()->init();
+    ResourceManager::getInstance()->useSearchPaths();
     Controllers::init();
 }
 

@@ -22,7 +22,9 @@ class AppManager {
 
     // Makes sure a view exists, sets the design resolution from its frame, starts the modules.
     void onLaunched();
-    // Timer manager, notification hub, resource manager, controllers, in that order.
+    // Timer manager, notification hub, the resources' search paths, controllers (the splash goes
+    // on the stage), in that order. The main layout is read later (ResourceManager::init), once
+    // the first frame is out.
     void initModuls();
     void onEnterBackground();
     void onEnterForeground();

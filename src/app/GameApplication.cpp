@@ -34,6 +34,17 @@ void endRun() {
     engine::Stage::getInstance()->end();
 }
 
+// Reads the main layout the game's scenes are built from; false (and a log line) without it.
+bool loadMainLayout() {
+    ResourceManager::getInstance()->init();
+    engine::startup::step("main layout read");
+    if (ResourceManager::getInstance()->mainLayout == nullptr) {
+        engine::log("main: the game cannot start without its main layout");
+        return false;
+    }
+    return true;
+}
+
 [[maybe_unused]] const bool g_installed = (GameApplication::install(), true);
 
 }  // namespace
@@ -149,23 +160,23 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     AppManager::getInstance()->onLaunched();
     engine::startup::step("modules started");
-    if (ResourceManager::getInstance()->mainLayout == nullptr) {
-        engine::log("main: the game cannot start without its main layout");
-        if (scripted) {
-            exitNow(1);
-        }
+    if (!scripted) {
+        // The splash is on the stage: it is shown first, and the layout read behind it.
+        engine::Stage::getInstance()->afterFirstFrame([] { loadMainLayout(); });
         return true;
     }
-    if (scripted) {
-        bool quit = false;
-        const int status = runScript(options.scriptPath, &quit);
-        engine::log("main: the script ended with status %d", status);
-        if (status != 0) {
-            exitNow(status);
-        }
-        if (options.headless || quit) {
-            endRun();
-        }
+    // A script plays at once: everything it may touch is read first.
+    if (!loadMainLayout()) {
+        exitNow(1);
+    }
+    bool quit = false;
+    const int status = runScript(options.scriptPath, &quit);
+    engine::log("main: the script ended with status %d", status);
+    if (status != 0) {
+        exitNow(status);
+    }
+    if (options.headless || quit) {
+        endRun();
     }
     return true;
 }

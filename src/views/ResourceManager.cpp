@@ -20,8 +20,12 @@ std::vector<std::string> ResourceManager::searchPaths() {
     return {kImagesPath, kLayoutsPath, ""};
 }
 
-int ResourceManager::init() {
+void ResourceManager::useSearchPaths() {
     engine::FileUtils::getInstance()->setSearchPaths(searchPaths());
+}
+
+int ResourceManager::init() {
+    useSearchPaths();
     if (mainLayout != nullptr) {
         return 0;
     }

@@ -19,6 +19,8 @@ class ResourceManager {
 
     // Sets the search paths and loads the main layout (kept, retained). Always 0.
     int init();
+    // Sets the search paths alone: enough for the splash, which comes before the layout.
+    void useSearchPaths();
 
     // The search paths init() installs: the pictures' folder, the layouts' folder, and the
     // resource tree itself for everything named from its top ("configures/...", "items/...").

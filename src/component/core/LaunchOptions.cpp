@@ -1,6 +1,8 @@
 #include "component/core/LaunchOptions.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace QN {
 
@@ -100,6 +102,7 @@ LaunchOptions LaunchOptions::parse(const std::vector<std::string>& flags,
                 if (parseSize(value, width, height)) {
                     options.frameWidth = width;
                     options.frameHeight = height;
+                    options.frameSizeGiven = true;
                 } else {
                     fail(flag + " wants WxH (16 to 16384 each), not " + value);
                 }
@@ -148,6 +151,19 @@ void LaunchOptions::addUsage(const std::string& lines) {
     if (addedUsage().find(lines) == std::string::npos) {
         addedUsage() += lines;
     }
+}
+
+void LaunchOptions::fitWindowTo(int screenWidth, int screenHeight) {
+    if (headless || frameSizeGiven) {
+        return;
+    }
+    double scale = 1;
+    if (screenWidth > 0 && screenHeight > 0) {
+        scale = std::min({1.0, static_cast<double>(screenWidth) / kWindowWidth,
+                          screenHeight * 0.95 / kWindowHeight});
+    }
+    frameHeight = static_cast<int>(std::lround(kWindowHeight * scale));
+    frameWidth = frameHeight * 3 / 5;
 }
 
 const LaunchOptions& LaunchOptions::current() {

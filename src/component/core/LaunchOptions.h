@@ -20,6 +20,7 @@ struct LaunchOptions {
     bool headless = false;
     int frameWidth = 480;
     int frameHeight = 800;
+    bool frameSizeGiven = false;  // --frame-size was on the command line
     std::string writablePath;
     std::string resourcePath;
     std::string scriptPath;
@@ -32,6 +33,14 @@ struct LaunchOptions {
     // lines know (it is still kept in `unknown`).
     static LaunchOptions parse(const std::vector<std::string>& flags,
                                std::vector<std::string>* errors);
+
+    // A window opened without --frame-size is a phone's 3:5 screen of 576 x 960, so that the
+    // 480-point design area is 800 points high, scaled down to fit the part of the screen a
+    // window may take (95 % of its height); a screen of 0 x 0 is one not known. A given frame
+    // size, and a headless frame, stay as they are.
+    static constexpr int kWindowWidth = 576;
+    static constexpr int kWindowHeight = 960;
+    void fitWindowTo(int screenWidth, int screenHeight);
 
     // The help text: every flag of the program once, the host's first, then the lines that
     // others added (the game's flags, the launcher's).

@@ -78,6 +78,17 @@ std::unique_ptr<View> View::createWindow(const std::string& title, int width, in
     return view;
 }
 
+Size View::usableScreenSize() {
+    if (!initMedia() || SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        return {};
+    }
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
+        return {};
+    }
+    return {static_cast<float>(bounds.w), static_cast<float>(bounds.h)};
+}
+
 std::unique_ptr<View> View::createHeadless(int width, int height) {
     if (!initMedia() || width <= 0 || height <= 0) {
         return nullptr;

@@ -32,6 +32,9 @@ class View {
     // Null when SDL cannot open a window.
     static std::unique_ptr<View> createWindow(const std::string& title, int width, int height);
     static std::unique_ptr<View> createHeadless(int width, int height);
+    // The part of the first display a window may take (without panels and docks), in pixels;
+    // zero when there is no display.
+    static Size usableScreenSize();
     ~View();
 
     bool isHeadless() const { return window_ == nullptr; }

@@ -131,6 +131,17 @@ void Stage::frame(float dt) {
             startup::step("first frame presented");
         }
     }
+    if (!afterFirstFrame_.empty()) {
+        std::vector<std::function<void()>> work;
+        work.swap(afterFirstFrame_);
+        for (auto& job : work) {
+            job();
+        }
+    }
+}
+
+void Stage::afterFirstFrame(std::function<void()> work) {
+    afterFirstFrame_.push_back(std::move(work));
 }
 
 void Stage::drawFrame() {
@@ -210,6 +221,7 @@ void Stage::reset() {
     eventDispatcher_->setEnabled(true);
     onEnterBackground = nullptr;
     onEnterForeground = nullptr;
+    afterFirstFrame_.clear();
     ended_ = false;
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/Redraw.h"
 #include "engine/platform/View.h"
@@ -61,6 +62,11 @@ class Stage {
     int runLoop();
     void end();
 
+    // Start-up work that can wait until the first frame is out, so that a window shows its
+    // first picture (the splash) before the rest is read: it runs at the end of the next frame
+    // the stage steps, after that frame was drawn and presented.
+    void afterFirstFrame(std::function<void()> work);
+
     // The application's background and foreground handlers (the view calls them on minimise and
     // restore; the automation driver calls them for `background`).
     std::function<void()> onEnterBackground;
@@ -81,6 +87,7 @@ class Stage {
     Scene* next_ = nullptr;
     bool ended_ = false;
     bool firstFramePresented_ = false;
+    std::vector<std::function<void()>> afterFirstFrame_;
 };
 
 }  // namespace engine

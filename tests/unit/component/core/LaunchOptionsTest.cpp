@@ -43,6 +43,28 @@ TEST(LaunchOptionsTest, FlagsAndTheirFallbacks) {
     }
 }
 
+TEST(LaunchOptionsTest, AWindowWithoutAFrameSizeFitsTheScreen) {
+    struct Case {
+        std::vector<std::string> flags;
+        int screenWidth, screenHeight;
+        int width, height;
+    };
+    const Case cases[] = {
+        {{}, 1920, 1080, 576, 960},                            // room enough: the full size
+        {{}, 1366, 768, 438, 730},                             // 95 % of a low screen's height
+        {{}, 500, 2000, 499, 833},                             // a narrow screen's width
+        {{}, 0, 0, 576, 960},                                  // no screen known
+        {{"--frame-size", "720x1280"}, 1366, 768, 720, 1280},  // a given size stays
+        {{"--headless"}, 1366, 768, 480, 800},                 // a headless frame stays
+    };
+    for (const auto& c : cases) {
+        auto options = QN::LaunchOptions::parse(c.flags, nullptr);
+        options.fitWindowTo(c.screenWidth, c.screenHeight);
+        EXPECT_EQ(options.frameWidth, c.width) << c.screenWidth << "x" << c.screenHeight;
+        EXPECT_EQ(options.frameHeight, c.height) << c.screenWidth << "x" << c.screenHeight;
+    }
+}
+
 TEST(LaunchOptionsTest, WritableDirectoryUnderBothSpellingsAndFlagsLeftToOthers) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> writable = {
         {{"--writable-dir", "/tmp/w"}, "/tmp/w"},

@@ -36,6 +36,7 @@
 #include "models/UserInfo.h"
 #include "views/BuildingSceneView.h"
 #include "views/InitializeSceneView.h"
+#include "views/ResourceManager.h"
 #include "views/TipsView.h"
 
 namespace {
@@ -129,7 +130,17 @@ class StartFlowTest : public BridgeTest {
 // Without user-centre support the first scene leads straight to the building scene; a new
 // player's game writes nothing until the tutorial ends; the time away is applied on return.
 TEST_F(StartFlowTest, WithoutUserCentreTheFirstSceneLeadsStraightToTheBuilding) {
+    // The splash is on the stage at the launch, and the main layout read after the first frame.
+    ResourceManager* resources = ResourceManager::getInstance();
+    if (resources->mainLayout != nullptr) {
+        resources->mainLayout->release();
+        resources->mainLayout = nullptr;
+    }
     launch();
+    EXPECT_NE(engine::Stage::getInstance()->getRunningScene(), nullptr) << "the splash is shown";
+    EXPECT_EQ(resources->mainLayout, nullptr) << "the layout waits for the first frame";
+    frames(1);
+    EXPECT_NE(resources->mainLayout, nullptr) << "the layout is read after the first frame";
     ASSERT_TRUE(runUntil([] { return BuildingSceneView::running() != nullptr; }))
         << "the start flow never reached the building scene";
     SystemController* system = Controllers::system;

@@ -13,8 +13,14 @@ public final class TowerFair {
      * writable directory, resource directory, automation script). */
     public static native void nativeInit(String[] flags);
 
-    /** Runs the engine's frame loop on the calling thread until the game quits; its exit code. */
+    /**
+     * Runs the engine's frame loop on the calling thread until the game quits; its exit code. It
+     * opens the window at once, and launches the game when the host is ready.
+     */
     public static native int nativeRun();
+
+    /** The host's services are installed and its settings pushed: the game may launch. */
+    public static native void nativeHostReady();
 
     /** Asks the frame loop to end (any thread). */
     public static native void nativeQuit();

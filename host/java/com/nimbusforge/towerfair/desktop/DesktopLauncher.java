@@ -1,15 +1,17 @@
 package com.nimbusforge.towerfair.desktop;
 
 import com.nimbusforge.component.common.AndroidPlatformInfo;
+import com.nimbusforge.component.jni.NativeInvoker;
 import com.nimbusforge.component.marketchannel.MarketChannelJniIniter;
 import com.nimbusforge.towerfair.TowerFair;
 import java.io.File;
 import java.util.Map;
 
 /**
- * Starts the game on a desktop: loads the native library, pushes the market channel's settings
- * and the platform facts, calls the initialisation entry, then runs the engine's frame loop on
- * a main thread of its own until the game quits.
+ * Starts the game on a desktop: loads the native library and starts the engine's frame loop on
+ * a main thread of its own, which opens the window at once; meanwhile installs the host's
+ * services and pushes the market channel's settings and the platform facts, then lets the game
+ * launch. The frame loop runs until the game quits.
  *
  * Flags read here: --host-settings FILE, --library FILE (the native library; else
  * "bazaarium" from java.library.path), --writable-dir DIR (alias --writable; the host's log goes
@@ -26,10 +28,11 @@ public final class DesktopLauncher {
         public final Thread mainThread;
         public final DesktopServices services;
         public final HostSettings settings;
-        private volatile int exitCode = -1;
+        private final FrameLoop loop;
 
-        Game(Thread mainThread, DesktopServices services, HostSettings settings) {
+        Game(Thread mainThread, FrameLoop loop, DesktopServices services, HostSettings settings) {
             this.mainThread = mainThread;
+            this.loop = loop;
             this.services = services;
             this.settings = settings;
         }
@@ -37,7 +40,7 @@ public final class DesktopLauncher {
         public int waitForExit() throws InterruptedException {
             mainThread.join();
             services.shutdown();
-            return exitCode;
+            return loop.exitCode;
         }
     }
 
@@ -87,41 +90,6 @@ public final class DesktopLauncher {
     }
 
     /**
-     * Starts the game and returns at once. {@code settings} overrides the settings file when
-     * given (tests).
-     */
-    /** The window a desktop game opens without --frame-size: a phone's 3:5 screen. */
-    public static final int WINDOW_WIDTH = 576;
-    public static final int WINDOW_HEIGHT = 960;
-
-    /**
-     * The flags with a window size added when none is given: 576 x 960, so that the 480-point
-     * design area is 800 points high, scaled down to fit a smaller screen.
-     */
-    public static String[] withWindowSize(String[] args) {
-        if (has(args, "--headless", "--help", "-h", "--frame-size", "--size")) {
-            return args;
-        }
-        double scale = 1;
-        try {
-            if (!java.awt.GraphicsEnvironment.isHeadless()) {
-                java.awt.Rectangle screen = java.awt.GraphicsEnvironment.getLocalGraphicsEnvironment()
-                        .getMaximumWindowBounds();
-                scale = Math.min(1, Math.min(screen.width / (double) WINDOW_WIDTH,
-                        screen.height * 0.95 / WINDOW_HEIGHT));
-            }
-        } catch (RuntimeException | Error e) {
-            scale = 1;
-        }
-        int height = (int) Math.round(WINDOW_HEIGHT * scale);
-        int width = height * 3 / 5;
-        String[] sized = java.util.Arrays.copyOf(args, args.length + 2);
-        sized[args.length] = "--frame-size";
-        sized[args.length + 1] = width + "x" + height;
-        return sized;
-    }
-
-    /**
      * Loads the native library; one line naming what is wrong, and exit status 2, when it is
      * missing or cannot be loaded.
      */
@@ -147,30 +115,48 @@ public final class DesktopLauncher {
         System.exit(2);
     }
 
+    /**
+     * Starts the game and returns once the host's services are installed; the game then runs on
+     * its own main thread. {@code settings} overrides the settings file when given (tests).
+     *
+     * The native side comes first: the library is loaded and its main thread started before
+     * anything else, so that it opens the window while this thread reads the settings and
+     * installs the services. The game itself launches when the host says it is ready
+     * ({@code nativeHostReady}), so every service answers from the first request on.
+     */
     public static Game start(String[] args, HostSettings settings) {
+        loadLibrary(flag(args, "--library"));
+        TowerFair.nativeInit(args);
+        FrameLoop loop = new FrameLoop();
+        Thread mainThread = new Thread(loop, "GLThread");
+        mainThread.start();
+
         if (!has(args, "--help", "-h")) {
             HostLog.open(writableDirectory(args) + "host.log");
         }
         if (settings == null) {
             settings = HostSettings.load(flag(args, "--host-settings"));
         }
-        loadLibrary(flag(args, "--library"));
-
         DesktopServices services = new DesktopServices(settings);
         services.install();
         MarketChannelJniIniter.setupAll(settings.market());
         for (Map.Entry<String, String> fact : settings.platform().entrySet()) {
             AndroidPlatformInfo.setInfo(fact.getKey(), fact.getValue());
         }
-        TowerFair.nativeInit(withWindowSize(args));
+        TowerFair.nativeHostReady();
+        // The bridge's JSON reader and writer are loaded here, beside the game's launch, rather
+        // than on the game's thread at its first request.
+        Json.parseObject(NativeInvoker.format("hostReady", 0, NativeInvoker.data("ready", "true"), 0));
+        return new Game(mainThread, loop, services, settings);
+    }
 
-        final Game[] holder = new Game[1];
-        Thread mainThread = new Thread(() -> {
-            int code = TowerFair.nativeRun();
-            holder[0].exitCode = code;
-        }, "GLThread");
-        holder[0] = new Game(mainThread, services, settings);
-        mainThread.start();
-        return holder[0];
+    /** The game's main thread: the engine's frame loop, and its exit code once it ended. */
+    private static final class FrameLoop implements Runnable {
+        private volatile int exitCode = -1;
+
+        @Override
+        public void run() {
+            exitCode = TowerFair.nativeRun();
+        }
     }
 }
