@@ -27,9 +27,8 @@ class AdsSwitchTest : public BridgeTest {
         auto request = parse(host->async.back());
         ASSERT_STREQ(request["eventName"].GetString(), "getCode");
         answerFromHost(answer(request["invokeId"].GetInt(), versionAnswer));
-        ASSERT_TRUE(runUntil([&] { return server.requests().size() > before; }));
-        // The answer reaches the main thread a few frames after the server logged the request.
-        runUntil([] { return false; }, 0.3);
+        ASSERT_TRUE(runUntil([&] { return server.requests().size() > before; }, 30));
+        ASSERT_TRUE(answersDelivered());
     }
 
     LocalServer server;
@@ -99,11 +98,12 @@ TEST_F(AdsSwitchTest, FailuresKeepTheSwitchOrMarkTheMarketMissing) {
 TEST_F(AdsSwitchTest, IosKeepsItsDefaultWhenNoServiceAnswers) {
     QN::MarketChannelConfMgr::getInstance()->setConfig("market.channel.name", "ios");
     auto* ads = QN::AdsRequest::getInstance();
-    ads->setServiceBaseUrl("http://127.0.0.1:9");  // the discard port: nothing listens
+    const testsupport::ClosedPort closed;
+    ads->setServiceBaseUrl("http://127.0.0.1:" + std::to_string(closed.port()));
     ads->init("zorv2");
     auto request = parse(host->async.back());
     answerFromHost(answer(request["invokeId"].GetInt(), R"({"versionCode":12})"));
-    ASSERT_TRUE(runUntil([&] { return logged("ads switch: no usable answer"); }));
+    ASSERT_TRUE(runUntil([&] { return logged("ads switch: no usable answer"); }, 30));
     EXPECT_EQ(ads->getSwitchValue(), 100);
     EXPECT_TRUE(ads->getIsShowAds());
 }

@@ -21,10 +21,10 @@ class CommanderTest : public BridgeTest {
         PlatFormInfo::getInstance()->setInfo("other_id", "abc");
         QN::MarketChannelConfMgr::getInstance()->setConfig("market.channel.name", "it-market");
     }
+    // Waits for the server to have `count` requests and for their answers to be handled.
     bool waitForRequests(std::size_t count) {
-        bool arrived = runUntil([&] { return server.requests().size() >= count; });
-        runUntil([] { return false; }, 0.3);  // let the answer reach the main thread
-        return arrived;
+        return runUntil([&] { return server.requests().size() >= count; }, 30) &&
+               answersDelivered();
     }
     LocalServer server;
 };
@@ -86,7 +86,7 @@ TEST_F(CommanderTest, AnswersWithoutAStateAre401AndOtherStatesPassThrough) {
             hasDocument = answer != nullptr;
         });
         ASSERT_TRUE(waitForRequests(++sent));
-        ASSERT_TRUE(runUntil([&] { return status != -1; }));
+        ASSERT_NE(status, -1);
         EXPECT_EQ(status, c.status) << c.body;
         EXPECT_EQ(hasDocument, c.hasDocument) << c.body;
     }
@@ -101,7 +101,7 @@ TEST_F(CommanderTest, AFailedLoginLeavesTheUserIdAtZero) {
     EXPECT_EQ(WeakClient::getInstance()->getUserId(), 0);
     // Not logged in: payment reports are dropped.
     WeakClient::getInstance()->onPaySuccess(1, 1.0f, 0);
-    runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(answersDelivered());
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
@@ -109,9 +109,10 @@ TEST_F(CommanderTest, AnUnreachableServiceIs401) {
     int status = -1;
     rapidjson::Document command;
     command.SetObject();
-    CommanderClient::create("http://127.0.0.1:9/action")
+    const testsupport::ClosedPort closed;
+    CommanderClient::create("http://127.0.0.1:" + std::to_string(closed.port()) + "/action")
         ->request("user.userLogin", command,
                   [&](int s, const rapidjson::Document* answer) { status = answer ? -2 : s; });
-    ASSERT_TRUE(runUntil([&] { return status != -1; }));
+    ASSERT_TRUE(runUntil([&] { return status != -1; }, 30));
     EXPECT_EQ(status, 401);
 }

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,9 +19,11 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include "Ports.h"
 #include "RunLoop.h"
 #include "TempDir.h"
 #include "engine/base/Director.h"
+#include "engine/network/HttpClient.h"
 
 extern char** environ;
 
@@ -73,13 +75,15 @@ class LocalServer {
         testsupport::writeFile(dir_.file("reply.json"), toText(d));
     }
 
-    // The requests received so far, one parsed JSON object each.
+    // The requests received so far, one JSON object each (a line still being written is not
+    // one yet).
     std::vector<std::string> requests() const {
         std::vector<std::string> lines;
-        std::istringstream in(testsupport::readFile(dir_.file("log.jsonl")));
-        std::string line;
-        while (std::getline(in, line)) {
-            lines.push_back(line);
+        const std::string text = testsupport::readFile(dir_.file("log.jsonl"));
+        std::size_t start = 0;
+        for (std::size_t end = text.find('\n'); end != std::string::npos;
+             start = end + 1, end = text.find('\n', start)) {
+            lines.push_back(text.substr(start, end - start));
         }
         return lines;
     }
@@ -102,3 +106,16 @@ inline std::string LocalServer::toText(const rapidjson::Document& d) {
 }
 
 using testsupport::runUntil;
+
+// Turns the main loop until every answer of the HTTP client's requests sent so far has been
+// handed to its callback: the client answers in order, so a request to a closed port sent now
+// is answered after them.
+inline bool answersDelivered() {
+    const testsupport::ClosedPort closed;
+    auto delivered = std::make_shared<bool>(false);
+    engine::HttpRequest request;
+    request.url = "http://127.0.0.1:" + std::to_string(closed.port()) + "/";
+    engine::HttpClient::getInstance()->send(
+        std::move(request), [delivered](const engine::HttpResponse&) { *delivered = true; });
+    return runUntil([&] { return *delivered; }, 30);
+}

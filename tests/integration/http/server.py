@@ -4,10 +4,14 @@
 Usage: server.py REPLY_FILE LOG_FILE
 Prints the port it listens on, then serves until killed. Every request is appended to LOG_FILE
 as one JSON line {"method", "path", "query", "headers", "body"}; the answer comes from
-REPLY_FILE, read afresh for each request: {"status": int, "body": str}.
+REPLY_FILE, read afresh for each request: {"status": int, "body": str}. Ends by itself when
+the process that started it is gone.
 """
 import json
+import os
 import sys
+import threading
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -44,6 +48,13 @@ class Handler(BaseHTTPRequestHandler):
         pass
 
 
+def watch_parent(parent):
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+
+
+threading.Thread(target=watch_parent, args=(os.getppid(),), daemon=True).start()
 server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 print(server.server_address[1], flush=True)
 server.serve_forever()

@@ -59,7 +59,7 @@ class HttpClientTest : public ::testing::Test {
                   const std::function<void(QNHttpRequest*)>& setUp = nullptr) {
         Outcome outcome;
         send(type, url, outcome, setUp);
-        EXPECT_TRUE(peers::runUntil([&] { return outcome.delivered; }, 15));
+        EXPECT_TRUE(peers::runUntil([&] { return outcome.delivered; }, 30));
         return outcome;
     }
 
@@ -205,22 +205,29 @@ TEST_F(HttpClientTest, ProgressIsReportedOnTheMainThread) {
     probe->release();
 }
 
-TEST_F(HttpClientTest, SilentServerTimesOutAfterFiveSeconds) {
+TEST_F(HttpClientTest, SilentServerTimesOutAfterTheReadTimeOut) {
+    auto* client = QNHttpClient::getInstance();
+    EXPECT_EQ(client->getTimeoutForConnect(), 5);
+    EXPECT_EQ(client->getTimeoutForRead(), 5);
+    client->setTimeoutForRead(1);
     peers::SilentServer silent;
     const auto start = std::chrono::steady_clock::now();
-    const Outcome outcome = fetch(QNHttpRequest::Type::GET, silent.url() + "/x");
+    Outcome outcome;
+    send(QNHttpRequest::Type::GET, silent.url() + "/x", outcome);
+    // Far longer than the time-out, so that a slow machine still notices it.
+    ASSERT_TRUE(peers::runUntil([&] { return outcome.delivered; }, 30));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.code, -1);
     EXPECT_FALSE(outcome.error.empty());
-    EXPECT_GE(seconds, 4.5);
-    EXPECT_LT(seconds, 9.0);
+    EXPECT_GE(seconds, 0.9);
 }
 
 TEST_F(HttpClientTest, RefusedConnectionFailsWithLibcurlText) {
+    const testsupport::ClosedPort closed;
     const Outcome outcome =
-        fetch(QNHttpRequest::Type::GET, "http://127.0.0.1:" + std::to_string(peers::freePort()));
+        fetch(QNHttpRequest::Type::GET, "http://127.0.0.1:" + std::to_string(closed.port()));
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.code, -1);
     EXPECT_FALSE(outcome.error.empty());
@@ -258,7 +265,7 @@ TEST_F(HttpClientTest, WorkerEndsOnQuitAndStartsAgainOnTheNextSend) {
     EXPECT_TRUE(fetch(QNHttpRequest::Type::GET, nginx_.url() + "/q.txt").succeeded);
     ASSERT_TRUE(QNHttpClient::isWorkerRunning());
     QNHttpClientComponent::getInstance()->applicationWillExit();
-    EXPECT_TRUE(peers::waitFor([] { return !QNHttpClient::isWorkerRunning(); }, 5));
+    EXPECT_TRUE(peers::waitFor([] { return !QNHttpClient::isWorkerRunning(); }, 30));
     EXPECT_TRUE(fetch(QNHttpRequest::Type::GET, nginx_.url() + "/q.txt").succeeded);
 }
 

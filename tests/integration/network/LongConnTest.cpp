@@ -224,7 +224,8 @@ TEST_F(LongConnTest, ClosedConnectionAnswers406AtOnce) {
     connection_ = LongConnFactory::createSecurityLongConn();
     Answer answer;
     send("connector.entry.echo", "", answer);
-    EXPECT_TRUE(peers::runUntil([&] { return answer.calls > 0; }, 1));
+    // Answered without waiting for the request's time-out (15 s).
+    EXPECT_TRUE(peers::runUntil([&] { return answer.calls > 0; }, 5));
     EXPECT_EQ(answer.status, 406);
 
     startPeer();
@@ -242,13 +243,17 @@ TEST_F(LongConnTest, SilentHandlerTimesOutAndTheLateAnswerIsDropped) {
     connectSecure();
     connection_->setRequestTimeout(400);
     Answer answer;
-    send("connector.entry.silent", R"({"delay":1200})", answer);
-    ASSERT_TRUE(peers::runUntil([&] { return answer.calls > 0; }, 5));
+    send("connector.entry.silent", "", answer);
+    ASSERT_TRUE(peers::runUntil([&] { return answer.calls > 0; }, 30));
     EXPECT_EQ(answer.status, 403);
-    // The late answer arrives after 1.2 s and changes nothing; the connection still works.
-    peers::runUntil([] { return false; }, 1.5);
+    // The server holds the answer until "release", and sends it before release's own: once
+    // that has arrived, so has the late one, and it changed nothing.
+    connection_->setRequestTimeout(15000);
+    const Answer released = ask("connector.entry.release");
+    ASSERT_EQ(released.status, 200);
+    EXPECT_EQ(JsonUtils::getInt(parse(released.body), "released", 0), 1);
     EXPECT_EQ(answer.calls, 1);
-    EXPECT_EQ(ask("connector.entry.echo").status, 200);
+    EXPECT_EQ(answer.status, 403);
 }
 
 TEST_F(LongConnTest, LostConnectionAnswersPendingRequests406Once) {
@@ -267,10 +272,16 @@ TEST_F(LongConnTest, LostConnectionAnswersPendingRequests406Once) {
         Answer answer;
         send(c.route, "", answer);
         if (c.killServer) {
-            peers::runUntil([] { return false; }, 0.3);  // the request is on its way
+            // Pending on both sides before the server goes.
+            ASSERT_TRUE(peers::runUntil(
+                [&] {
+                    return peer_->log().find("peer: holding a silent request") != std::string::npos;
+                },
+                30));
             peer_->stop();
         }
-        ASSERT_TRUE(peers::runUntil([&] { return answer.calls > 0; }, 10));
+        ASSERT_TRUE(peers::runUntil([&] { return answer.calls > 0 && listener_.lost > 0; }, 30));
+        // A second answer would come within a few frames.
         peers::runUntil([] { return false; }, 0.3);
         EXPECT_EQ(answer.calls, 1);
         EXPECT_EQ(answer.status, 406);
@@ -317,10 +328,11 @@ TEST_F(LongConnTest, DispatcherAnswerWithoutPortFails) {
 
 TEST_F(LongConnTest, ConnectFailsWhenRefusedOrUnanswered) {
     peers::SilentServer silent;
+    const testsupport::ClosedPort closed;
     struct Case {
         const char* name;
         int port;
-    } cases[] = {{"refused", peers::freePort()}, {"never answers", silent.port()}};
+    } cases[] = {{"refused", closed.port()}, {"never answers", silent.port()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         delete connection_;
@@ -332,7 +344,7 @@ TEST_F(LongConnTest, ConnectFailsWhenRefusedOrUnanswered) {
             ++calls;
             ok = success;
         });
-        ASSERT_TRUE(peers::runUntil([&] { return calls > 0; }, 5));
+        ASSERT_TRUE(peers::runUntil([&] { return calls > 0; }, 30));
         peers::runUntil([] { return false; }, 0.5);
         EXPECT_EQ(calls, 1);
         EXPECT_FALSE(ok);

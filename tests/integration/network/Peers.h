@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "Ports.h"
 #include "RunLoop.h"
 #include "SourceTree.h"
 #include "TempDir.h"
@@ -30,32 +32,8 @@ extern char** environ;
 
 namespace peers {
 
-// A port that was free a moment ago.
-inline int freePort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    close(fd);
-    return port;
-}
-
-inline bool canConnect(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    close(fd);
-    return ok;
-}
+using testsupport::canConnect;
+using testsupport::freePorts;
 
 // A child process in a process group of its own; the whole group is stopped on destruction.
 class Child {
@@ -105,41 +83,75 @@ class Child {
             return;
         }
         kill(-pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        if (!exited_) {
+            waitpid(pid_, nullptr, 0);
+        }
         pid_ = -1;
+        exited_ = false;
     }
 
-    bool running() const { return pid_ > 0 && kill(pid_, 0) == 0; }
+    // False once the child has ended (its group may live on until stop()).
+    bool running() {
+        if (pid_ > 0 && !exited_ && waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            exited_ = true;
+        }
+        return pid_ > 0 && !exited_;
+    }
 
   private:
     pid_t pid_ = -1;
+    bool exited_ = false;
 };
 
-inline bool waitFor(const std::function<bool()>& done, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// What a server on 127.0.0.1:`port` sends back to `request` until it closes the connection
+// (at most five seconds); empty when nothing listens there.
+inline std::string exchange(int port, const std::string& request) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return "";
     }
-    return true;
+    timeval limit{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    std::string answer;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = read(fd, buffer, sizeof(buffer))) > 0) {
+            answer.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    close(fd);
+    return answer;
 }
+
+using testsupport::waitFor;
 
 // nginx serving root() on 127.0.0.1, with /echo answering the request's method, content type
 // and body (the echo module).
 class Nginx {
   public:
+    // The port is free a moment before nginx binds it: when nginx cannot listen there (it
+    // ends) or another server answers, it starts again on another port.
     Nginx() {
         testsupport::writeFile(dir_.file("root/.keep"), "");
         for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {
-            const int port = freePort();
+            const int port = freePorts(1)[0];
             writeConfig(port);
             if (!child_.start({"nginx", "-p", dir_.path(), "-c", dir_.file("nginx.conf")},
                               dir_.file("nginx.log"))) {
                 return;
             }
-            if (waitFor([&] { return canConnect(port); }, 5)) {
+            const auto ours = [&] {
+                return exchange(port, "GET /whose HTTP/1.0\r\n\r\n").find(dir_.path()) !=
+                       std::string::npos;
+            };
+            if (waitFor([&] { return ours() || !child_.running(); }, 30) && child_.running()) {
                 port_ = port;
             } else {
                 child_.stop();
@@ -183,6 +195,9 @@ class Nginx {
                 d +
                 "root;\n"
                 "    location = /created { return 201 '{}'; }\n"
+                "    location = /whose { return 200 '" +
+                d +
+                "'; }\n"
                 "    location = /echo {\n"
                 "      client_max_body_size 16m;\n"
                 "      echo_read_request_body;\n"
@@ -248,9 +263,54 @@ class PomeloPeer {
         fs::copy(source + "app.js", dir_.file("app.js"), ec);
         fs::copy(source + "app", dir_.file("app"), fs::copy_options::recursive, ec);
         fs::create_directory_symlink(modules, dir_.file("node_modules"), ec);
-        const int master = freePort(), connectorRpc = freePort(), dispatcherRpc = freePort();
-        connector_ = freePort();
-        dispatcher_ = freePort();
+        std::vector<std::string> environment = {"BZ_LONGCONN_KEY=" + options.key,
+                                                "BZ_PEER_OWNER=" + std::to_string(getpid())};
+        if (options.dispatcherOmitsPort) {
+            environment.emplace_back("BZ_DISPATCH_NO_PORT=1");
+        }
+        // The ports are free a moment before the servers bind them: when one cannot listen,
+        // or does not say it listens, the whole peer starts again on other ports.
+        for (int attempt = 0; attempt < 5 && !ok_; ++attempt) {
+            const std::vector<int> ports = freePorts(5);
+            writeConfig(ports);
+            std::remove(dir_.file("peer.log").c_str());
+            if (!child_.start({"node", dir_.file("app.js"), "env=development"},
+                              dir_.file("peer.log"), environment)) {
+                return;
+            }
+            // Listening on every port, and the master has seen every server start.
+            const auto listening = [&] {
+                const std::string text = log();
+                return text.find("all servers startup") != std::string::npos &&
+                       std::all_of(ports.begin(), ports.end(), [&](int port) {
+                           return text.find("peer: listening on " + std::to_string(port) + "\n") !=
+                                  std::string::npos;
+                       });
+            };
+            const auto failed = [&] {
+                return !child_.running() || log().find("EADDRINUSE") != std::string::npos;
+            };
+            ok_ = waitFor([&] { return listening() || failed(); }, 30) && !failed() && listening();
+            if (!ok_) {
+                child_.stop();
+            }
+        }
+    }
+
+    bool ok() const { return ok_; }
+    int connectorPort() const { return connector_; }
+    int dispatcherPort() const { return dispatcher_; }
+    std::string log() const { return testsupport::readFile(dir_.file("peer.log")); }
+    // Kills the master and every server it started.
+    void stop() { child_.stop(); }
+
+  private:
+    // The master, the connector and the dispatcher on `ports`: the master's, each server's own
+    // and each server's port for clients.
+    void writeConfig(const std::vector<int>& ports) {
+        const int master = ports[0], connectorRpc = ports[1], dispatcherRpc = ports[2];
+        connector_ = ports[3];
+        dispatcher_ = ports[4];
         auto server = [](const std::string& id, int rpc, int client) {
             return "[{\"id\":\"" + id +
                    "\",\"host\":\"127.0.0.1\",\"port\":" + std::to_string(rpc) +
@@ -266,26 +326,8 @@ class PomeloPeer {
             "{\"development\":{\"connector\":" +
                 server("connector-server-1", connectorRpc, connector_) + ",\"dispatcher\":" +
                 server("dispatcher-server-1", dispatcherRpc, dispatcher_) + "}}");
-        std::vector<std::string> environment = {"BZ_LONGCONN_KEY=" + options.key,
-                                                "BZ_PEER_OWNER=" + std::to_string(getpid())};
-        if (options.dispatcherOmitsPort) {
-            environment.emplace_back("BZ_DISPATCH_NO_PORT=1");
-        }
-        if (!child_.start({"node", dir_.file("app.js"), "env=development"}, dir_.file("peer.log"),
-                          environment)) {
-            return;
-        }
-        ok_ = waitFor([&] { return canConnect(connector_) && canConnect(dispatcher_); }, 30);
     }
 
-    bool ok() const { return ok_; }
-    int connectorPort() const { return connector_; }
-    int dispatcherPort() const { return dispatcher_; }
-    std::string log() const { return testsupport::readFile(dir_.file("peer.log")); }
-    // Kills the master and every server it started.
-    void stop() { child_.stop(); }
-
-  private:
     // The installed node_modules folder, installing the locked packages on first use; empty
     // when that fails. Parallel tests take turns through a lock file.
     static std::string install() {

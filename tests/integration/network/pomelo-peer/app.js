@@ -17,6 +17,9 @@ net.Server.prototype.listen = function (...args) {
   } else if (args[0] && typeof args[0] === 'object' && !args[0].host && !args[0].path) {
     args[0].host = '127.0.0.1';
   }
+  // Each port this process binds is logged, so the test knows the servers listening on its
+  // ports are its own.
+  this.once('listening', () => console.log('peer: listening on ' + this.address().port));
   return listen.apply(this, args);
 };
 

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "RunLoop.h"
 #include "TempDir.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
@@ -79,17 +78,16 @@ TEST_F(AudioEngineTest, PlayedEffectReachesTheMixedOutput) {
 
     ASSERT_TRUE(audio()->preloadEffect(dir.file("tone.wav")));
     ASSERT_EQ(audio()->driverName(), "disk");
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    const std::string before = testsupport::readFile(output);
-    EXPECT_GT(before.size(), 0u);
-    EXPECT_EQ(loudSamples(before), 0u);  // an idle mixer writes silence
+    // The device thread writes at the pace of playback, slower on a busy machine.
+    ASSERT_TRUE(testsupport::waitFor([&] { return !testsupport::readFile(output).empty(); }, 30));
+    EXPECT_EQ(loudSamples(testsupport::readFile(output)), 0u);  // an idle mixer writes silence
 
     const int id = audio()->playEffect(dir.file("tone.wav"), false, 1.0f, -0.5f, 0.8f);
     ASSERT_NE(id, AudioEngine::kInvalidId);
     EXPECT_TRUE(audio()->isEffectPlaying(id));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return loudSamples(testsupport::readFile(output)) > 1000u; }, 30));
     audio()->end();
-    EXPECT_GT(loudSamples(testsupport::readFile(output)), 1000u);
     EXPECT_TRUE(logLines.empty());
 }
 

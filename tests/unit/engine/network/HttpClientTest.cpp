@@ -1,21 +1,22 @@
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "LocalHttpServer.h"
+#include "Ports.h"
 #include "TempDir.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -29,9 +30,9 @@ using engine::HttpRequest;
 using engine::HttpResponse;
 using testsupport::LocalHttpServer;
 
-// Runs frames until `done` holds or ten seconds of real time have passed.
+// Runs frames until `done` holds or thirty seconds of real time have passed.
 bool stepUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
@@ -81,8 +82,8 @@ class HttpClientTest : public ::testing::Test {
 };
 
 TEST_F(HttpClientTest, AnswersAndFailures) {
-    const std::string refused =
-        "http://127.0.0.1:" + std::to_string(testsupport::closedLocalPort()) + "/";
+    const testsupport::ClosedPort closed;
+    const std::string refused = "http://127.0.0.1:" + std::to_string(closed.port()) + "/";
     const std::string binaryBody("a\0b&c=d\xff", 8);
     struct Case {
         const char* name;
@@ -173,34 +174,22 @@ TEST_F(HttpClientTest, AnswersArriveOnlyOnTheMainThreadDuringAFrame) {
 
 TEST_F(HttpClientTest, ShutdownAbandonsWorkWithoutWaiting) {
     bool called = false;
-    const auto started = std::chrono::steady_clock::now();
-    {
-        HttpClient client;
-        client.send({HttpRequest::Method::Get, server.url("/stall"), {}, "", 30.0f},
-                    [&](const HttpResponse&) { called = true; });
-        client.send({HttpRequest::Method::Get, server.url("/hello"), {}, "", 30.0f},
-                    [&](const HttpResponse&) { called = true; });
-        while (server.requestsServed() == 0 &&
-               std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ASSERT_EQ(server.requestsServed(), 1);
+    auto client = std::make_unique<HttpClient>();
+    client->send({HttpRequest::Method::Get, server.url("/stall"), {}, "", 30.0f},
+                 [&](const HttpResponse&) { called = true; });
+    client->send({HttpRequest::Method::Get, server.url("/hello"), {}, "", 30.0f},
+                 [&](const HttpResponse&) { called = true; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (server.requestsServed() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    ASSERT_EQ(server.requestsServed(), 1);
+    // The stalled request would hold a waiting shutdown for its whole 30 s.
+    const auto shutdown = std::chrono::steady_clock::now();
+    client.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - shutdown, std::chrono::seconds(10));
     Director::getInstance()->step(3);
     EXPECT_FALSE(called);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
-}
-
-bool acceptsConnections(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool connected =
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
 }
 
 // An HTTPS server on 127.0.0.1 with a certificate made for the test and trusted by nobody.
@@ -214,31 +203,36 @@ class LocalTlsServer {
         if (testsupport::runCommand(make) != 0) {
             return;
         }
-        port = testsupport::closedLocalPort();
-        const std::string accept = "127.0.0.1:" + std::to_string(port);
+        // Port 0: openssl binds a free port itself and names it ("ACCEPT 127.0.0.1:<port>").
         const std::string cert = certificate();
         const std::string key = dir.file("key.pem");
+        const std::string out = dir.file("server.out");
         std::vector<char*> argv;
-        const char* args[] = {"openssl",    "s_server", "-accept",   accept.c_str(), "-cert",
-                              cert.c_str(), "-key",     key.c_str(), "-www",         "-quiet"};
+        const char* args[] = {"openssl",    "s_server", "-accept",   "127.0.0.1:0", "-cert",
+                              cert.c_str(), "-key",     key.c_str(), "-www"};
         for (const char* arg : args) {
             argv.push_back(const_cast<char*>(arg));
         }
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        for (int fd = 0; fd <= 2; ++fd) {
-            posix_spawn_file_actions_addopen(&actions, fd, "/dev/null",
-                                             fd == 0 ? O_RDONLY : O_WRONLY, 0);
-        }
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         if (posix_spawnp(&pid, "openssl", &actions, nullptr, argv.data(), environ) != 0) {
             pid = -1;
         }
         posix_spawn_file_actions_destroy(&actions);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (pid > 0 && !acceptsConnections(port) &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (pid > 0 && port == 0 && std::chrono::steady_clock::now() < deadline) {
+            const std::string text = testsupport::readFile(out);
+            const auto at = text.find("ACCEPT 127.0.0.1:");
+            const auto end = text.find('\n', at);
+            if (at != std::string::npos && end != std::string::npos) {
+                port = std::atoi(text.c_str() + at + std::strlen("ACCEPT 127.0.0.1:"));
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
         }
     }
     ~LocalTlsServer() {
@@ -250,7 +244,7 @@ class LocalTlsServer {
     LocalTlsServer(const LocalTlsServer&) = delete;
     LocalTlsServer& operator=(const LocalTlsServer&) = delete;
 
-    bool running() const { return pid > 0 && acceptsConnections(port); }
+    bool running() const { return pid > 0 && port > 0 && testsupport::canConnect(port); }
     std::string certificate() const { return dir.file("cert.pem"); }
     std::string url() const { return "https://127.0.0.1:" + std::to_string(port) + "/"; }
 

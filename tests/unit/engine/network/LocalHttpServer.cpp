@@ -172,11 +172,4 @@ void LocalHttpServer::serve(int connection) {
     sendAll(connection, answer);
 }
 
-int closedLocalPort() {
-    int port = 0;
-    const int fd = bindLoopback(&port);
-    ::close(fd);  // bound but never listening: connections to it are refused
-    return port;
-}
-
 }  // namespace testsupport

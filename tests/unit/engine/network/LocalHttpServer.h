@@ -52,7 +52,4 @@ class LocalHttpServer {
     std::thread thread_;
 };
 
-// A port on 127.0.0.1 where nothing listens.
-int closedLocalPort();
-
 }  // namespace testsupport

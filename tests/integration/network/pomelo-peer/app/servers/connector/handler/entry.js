@@ -8,6 +8,7 @@ module.exports = function (app) {
 function Entry(app) {
   this.app = app;
   this.notes = [];
+  this.held = [];
 }
 
 function open(msg) {
@@ -48,14 +49,21 @@ Entry.prototype.push = function (msg, session, next) {
   }
 };
 
-// Answers after "delay" milliseconds (never when there is none).
+// Never answers on its own: the answer waits until "release" asks for it. Each held request
+// is logged, so a test knows the server has it.
 Entry.prototype.silent = function (msg, session, next) {
-  const inner = open(msg) || {};
-  if (inner.delay) {
-    setTimeout(function () {
-      next(null, envelope.seal({ __state: 200, late: true }));
-    }, inner.delay);
+  this.held.push(next);
+  console.log('peer: holding a silent request');
+};
+
+// Answers the held requests first, then this one: on the wire the late answers come before
+// this answer.
+Entry.prototype.release = function (msg, session, next) {
+  const held = this.held.splice(0);
+  for (const answer of held) {
+    answer(null, envelope.seal({ __state: 200, late: true }));
   }
+  next(null, envelope.seal({ __state: 200, released: held.length }));
 };
 
 // A failing command, and an answer outside the envelope.
