@@ -85,7 +85,7 @@ public final class HostIT {
 
         // The back key's event, answered "Yes", ends the frame loop.
         Probe.tell("backClick");
-        game.mainThread.join(10000);
+        game.mainThread.join((long) (PATIENCE_SECONDS * 1000));
         check(!game.mainThread.isAlive(), "backClick ends the frame loop");
         if (failures.isEmpty()) {
             System.out.println("HostIT " + scenario + ": ok");
@@ -129,8 +129,11 @@ public final class HostIT {
         return null;
     }
 
+    /** Waits for a condition: long enough for a busy machine, since a test that holds ends early. */
+    static final double PATIENCE_SECONDS = 30;
+
     static String expectRecord(String prefix) throws InterruptedException {
-        String line = await(prefix, 5);
+        String line = await(prefix, PATIENCE_SECONDS);
         check(line != null, "a record starting with " + prefix + " (have " + records + ")");
         return line == null ? "" : line;
     }
@@ -144,6 +147,17 @@ public final class HostIT {
         return null;
     }
 
+    /** Waits for a message on the wire (see wireText); null when none came. */
+    static String awaitWire(String direction, String eventFragment) throws InterruptedException {
+        long end = System.nanoTime() + (long) (PATIENCE_SECONDS * 1e9);
+        String text = wireText(direction, eventFragment);
+        while (text == null && System.nanoTime() < end) {
+            Thread.sleep(20);
+            text = wireText(direction, eventFragment);
+        }
+        return text;
+    }
+
 
     static String md5(String text) throws Exception {
         byte[] digest = MessageDigest.getInstance("MD5").digest(text.getBytes(StandardCharsets.UTF_8));
@@ -154,12 +168,12 @@ public final class HostIT {
         return hex.toString();
     }
 
-    /** Sends a Java request; the native answer's (state, data), or null after 5 seconds. */
+    /** Sends a Java request; the native answer's (state, data), or null when none came. */
     static Object[] request(String event, Map<String, Object> data) throws Exception {
         CompletableFuture<Object[]> done = new CompletableFuture<>();
         NativeInvoker.getInstance().send(event, data, (state, answer) -> done.complete(new Object[] {state, answer}));
         try {
-            return done.get(5, TimeUnit.SECONDS);
+            return done.get((long) PATIENCE_SECONDS, TimeUnit.SECONDS);
         } catch (java.util.concurrent.TimeoutException e) {
             return null;
         }
@@ -213,13 +227,7 @@ public final class HostIT {
         // A message that is not JSON: answered with its text as event name and id -2, as JSON.
         String garbage = "this is {not \"json\" \\";
         NativeInvoker.getInstance().sendRaw(garbage);
-        Thread.sleep(300);
-        String reply = null;
-        for (String[] m : wire) {
-            if (m[0].equals("cpp->java answer") && m[1].contains("\"invokeId\":-2")) {
-                reply = m[1];
-            }
-        }
+        String reply = awaitWire("cpp->java answer", "\"invokeId\":-2");
         Map<String, Object> parsed = reply == null ? null : Json.parseObject(reply);
         check(parsed != null, "the -2 answer is valid JSON: " + reply);
         check(parsed != null && garbage.equals(parsed.get("eventName")), "the -2 answer names the text");
@@ -232,24 +240,14 @@ public final class HostIT {
         Object[] refused = request("itEcho", NativeInvoker.data("blob", big.toString()));
         check(refused != null && (Integer) refused[0] != 0, "an oversized Java request fails at once");
         NativeInvoker.getInstance().sendRaw(NativeInvoker.format("itEcho", 0, NativeInvoker.data("blob", big.toString()), 4242));
-        Thread.sleep(300);
-        String bigReply = null;
-        for (String[] m : wire) {
-            if (m[0].equals("cpp->java answer") && m[1].contains("\"invokeId\":4242")) {
-                bigReply = m[1];
-            }
-        }
+        String bigReply = awaitWire("cpp->java answer", "\"invokeId\":4242");
         check("{\"eventName\":\"itEcho\",\"state\":1, \"data\":{}, \"invokeId\":4242}".equals(bigReply),
                 "an oversized request gets a failure answer: " + bigReply);
     }
 
     static void purchase(boolean answered, String expected) throws Exception {
         Probe.pay("diamond_60", 6);
-        String sent = null;
-        for (int i = 0; i < 100 && sent == null; i++) {
-            sent = wireText("cpp->java async", "payPay");
-            Thread.sleep(20);
-        }
+        String sent = awaitWire("cpp->java async", "payPay");
         check(sent != null && sent.contains("\"price\":6.0,\"count\":1,"), "payPay data: " + sent);
         if (answered) {
             String result = expectRecord("pay:");
@@ -355,7 +353,7 @@ public final class HostIT {
      * and the music switch. The save this leaves is read again by game-shop-restart.
      */
     static void gameShop() throws Exception {
-        Map<String, String> state = gameUntil(s -> "1".equals(s.get("building")), 30);
+        Map<String, String> state = gameUntil(s -> "1".equals(s.get("building")), PATIENCE_SECONDS);
         check("1".equals(state.get("building")), "the game reached the building scene: " + state);
         if (!"1".equals(state.get("building"))) {
             return;
@@ -369,7 +367,7 @@ public final class HostIT {
         check(ui("hud btnRight").contains("box=ChargeBoxView"), "the diamond pill opens the shop");
         check(ui("box btnItem1").contains("clicked=yes"), "the shop's first pack is clicked");
         final int afterShop = diamonds + 60;
-        Map<String, String> s = shopUntil(m -> String.valueOf(afterShop).equals(m.get("diamonds")), 10);
+        Map<String, String> s = shopUntil(m -> String.valueOf(afterShop).equals(m.get("diamonds")), PATIENCE_SECONDS);
         check(String.valueOf(afterShop).equals(s.get("diamonds")), "the shop's pack credited: " + s);
         Thread.sleep(1500);
         check(String.valueOf(afterShop).equals(shop().get("diamonds")), "the shop's pack credited once");
@@ -381,7 +379,7 @@ public final class HostIT {
         check(ui("look").contains("box=LackDiamondBoxView"), "a price beyond the diamonds offers the default pack");
         check(ui("box btnBuy").contains("box=none"), "buying closes the lack box");
         final int afterLack = afterShop + 130;
-        s = shopUntil(m -> String.valueOf(afterLack).equals(m.get("diamonds")), 10);
+        s = shopUntil(m -> String.valueOf(afterLack).equals(m.get("diamonds")), PATIENCE_SECONDS);
         check(String.valueOf(afterLack).equals(s.get("diamonds")), "the lack box's pack credited: " + s);
 
         // An elevator achievement reached, its reward claimed in the achievements box.
@@ -405,16 +403,18 @@ public final class HostIT {
 
     /** After game-shop, in its writable directory: what it bought and switched is still so. */
     static void gameShopRestart() throws Exception {
-        Map<String, String> state = gameUntil(s -> "1".equals(s.get("building")), 30);
+        Map<String, String> state = gameUntil(s -> "1".equals(s.get("building")), PATIENCE_SECONDS);
         check("1".equals(state.get("building")), "the game reached the building scene: " + state);
         Path expected = Path.of(scratch, "expected-diamonds.txt");
         check(Files.exists(expected), "game-shop ran first in " + scratch);
         if (!Files.exists(expected)) {
             return;
         }
+        // Time for music that should stay off to start wrongly.
         Thread.sleep(500);
-        Map<String, String> s = shop();
-        check(Files.readString(expected).trim().equals(s.get("diamonds")), "the diamonds after a restart: " + s);
+        String diamonds = Files.readString(expected).trim();
+        Map<String, String> s = shopUntil(m -> diamonds.equals(m.get("diamonds")), PATIENCE_SECONDS);
+        check(diamonds.equals(s.get("diamonds")), "the diamonds after a restart: " + s);
         check("0".equals(s.get("music")), "music stays off after a restart: " + s);
         check("0".equals(s.get("playing")), "the audio engine plays no music: " + s);
         check("1".equals(s.get("effects")), "sound effects untouched: " + s);
@@ -471,14 +471,14 @@ public final class HostIT {
                 return;
             }
 
-            Map<String, String> state = gameUntil(s -> "1".equals(s.get("building")), 30);
+            Map<String, String> state = gameUntil(s -> "1".equals(s.get("building")), PATIENCE_SECONDS);
             check("1".equals(state.get("building")), "the game reached the building scene: " + state);
             if (!"1".equals(state.get("building"))) {
                 return;
             }
             Probe.commander("http://127.0.0.1:" + port);
             expectRecord("commander:");
-            state = gameUntil(s -> "4242".equals(s.get("uid")), 10);
+            state = gameUntil(s -> "4242".equals(s.get("uid")), PATIENCE_SECONDS);
             check("4242".equals(state.get("uid")), "logged in with the commander server: " + state);
 
             Probe.buyDiamonds();
@@ -487,14 +487,10 @@ public final class HostIT {
             int before = Integer.parseInt(bought.getOrDefault("before", "-1"));
             int reward = Integer.parseInt(bought.getOrDefault("reward", "0"));
             check(reward > 0, "the default pack gives diamonds: " + bought);
-            String sent = null;
-            for (int i = 0; i < 100 && sent == null; i++) {
-                sent = wireText("cpp->java async", "payPay");
-                Thread.sleep(20);
-            }
+            String sent = awaitWire("cpp->java async", "payPay");
             check(sent != null && sent.contains("\"tradeId\":\"towerfair2_it-market_"), "the store got the game's order: " + sent);
 
-            state = gameUntil(s -> "0".equals(s.get("loading")), 10);
+            state = gameUntil(s -> "0".equals(s.get("loading")), PATIENCE_SECONDS);
             check("0".equals(state.get("loading")), "the loading view is hidden once the store answered: " + state);
             int expected = approve ? before + reward : before;
             check(String.valueOf(expected).equals(state.get("diamonds")), "diamonds after the answer: " + state
@@ -509,7 +505,7 @@ public final class HostIT {
 
             int paid = 0;
             String payLine = null;
-            long end = System.nanoTime() + 5_000_000_000L;
+            long end = System.nanoTime() + (long) (PATIENCE_SECONDS * 1e9);
             do {
                 paid = 0;
                 if (Files.exists(requestLog)) {
