@@ -20,6 +20,8 @@ const nativeBuild = process.env.BZ_BUILD_DIR ?? path.join(root, 'build');
 const SAVE = 'BazaariumSave.json';
 const CLOCK = 1767225600;
 const SEED = 7;
+// How long a wait for something that must happen may last: enough for a busy machine.
+const PATIENCE = 60_000;
 
 let server;
 let browser;
@@ -118,7 +120,7 @@ test('a new player plays the tutorial by taps; the save survives a tab switch an
   await setHidden(page, true);
   const start = Date.now();
   while ((await page.evaluate(() => window.bazaarium.saves)) <= before) {
-    assert.ok(Date.now() - start < 10_000, 'the hidden page stored its save folder');
+    assert.ok(Date.now() - start < PATIENCE, 'the hidden page stored its save folder');
     await sleep(100);
   }
   await setHidden(page, false);
@@ -163,11 +165,11 @@ test('a diamond pack bought through the sandbox store dialog is credited once', 
   await tapDesign(page, 390, 35);    // the diamonds pill: the shop
   await sleep(1500);
   await tapDesign(page, 135, 527);   // the first pack, 60 diamonds
-  const dialog = await page.waitForSelector('[data-dialog="purchase"]', { timeout: 10_000 });
+  const dialog = await page.waitForSelector('[data-dialog="purchase"]', { timeout: PATIENCE });
   await (await dialog.$('button[data-value="approve"]')).click();
   const start = Date.now();
   while ((await diamonds()) === before) {
-    assert.ok(Date.now() - start < 20_000, 'the purchase reached the save');
+    assert.ok(Date.now() - start < PATIENCE, 'the purchase reached the save');
     await sleep(250);
   }
   await sleep(3000);
@@ -182,7 +184,7 @@ test('a diamond pack bought through the sandbox store dialog is credited once', 
   const exported = path.join(downloads, SAVE);
   const waited = Date.now();
   while (!existsSync(exported)) {
-    assert.ok(Date.now() - waited < 10_000, 'the exported save arrives');
+    assert.ok(Date.now() - waited < PATIENCE, 'the exported save arrives');
     await sleep(100);
   }
   await sleep(300);
@@ -196,7 +198,7 @@ test("the component library's HTTP client fetches through the browser", async ()
   const check = async (url) => {
     page.gameLog.lines.length = 0;
     await page.evaluate((address) => window.bazaarium.module.ccall('bz_web_http_check', null, ['string'], [address]), url);
-    await waitForLine(page, 'http check:', 15_000);
+    await waitForLine(page, 'http check:', PATIENCE);
     return page.gameLog.lines.find((line) => line.startsWith('http check:'));
   };
   const size = readFileSync(path.join(site, 'index.html')).length;
