@@ -23,7 +23,7 @@ engine::Rect screenRect(const engine::Node* node) {
 }
 
 // The box in front on the scene: the newest confirmation, else the newest panel; or null.
-engine::Node* frontBox(const BaseSceneView* scene) {
+BaseBoxView* frontBox(const BaseSceneView* scene) {
     if (scene == nullptr) {
         return nullptr;
     }
@@ -82,6 +82,7 @@ bool TipsView::init() {
     label_->setAnchorPoint({0.5f, 0.5f});
     label_->setPosition({left + area.width / 2, kBannerHeight / 2});
     banner_->addChild(label_);
+    scheduleUpdate();
     return true;
 }
 
@@ -157,14 +158,30 @@ std::vector<engine::Rect> TipsView::frontBoxParts(engine::Node* box, float* titl
     return parts;
 }
 
+float TipsView::restingYOver(engine::Node* box) const {
+    const engine::Size size = engine::Stage::getInstance()->getWinSize();
+    float titleBottom = size.height;
+    const std::vector<engine::Rect> keep = frontBoxParts(box, &titleBottom);
+    return restingY(size.height, (size.width - kBannerWidth) / 2, (size.width + kBannerWidth) / 2,
+                    keep, titleBottom);
+}
+
+std::pair<engine::Node*, std::size_t> TipsView::front() const {
+    const auto* scene = dynamic_cast<const BaseSceneView*>(getParent());
+    if (scene == nullptr) {
+        return {nullptr, 0};
+    }
+    const std::size_t open = (scene->normalBoxes != nullptr ? scene->normalBoxes->size() : 0) +
+                             (scene->topBoxes != nullptr ? scene->topBoxes->size() : 0);
+    return {frontBox(scene), open};
+}
+
 void TipsView::show(const std::string& text) {
     label_->setString(text);
     const engine::Size size = engine::Stage::getInstance()->getWinSize();
-    auto* scene = dynamic_cast<BaseSceneView*>(getParent());
-    float titleBottom = size.height;
-    const std::vector<engine::Rect> keep = frontBoxParts(frontBox(scene), &titleBottom);
-    const float y = restingY(size.height, (size.width - kBannerWidth) / 2,
-                             (size.width + kBannerWidth) / 2, keep, titleBottom);
+    age_ = 0;
+    placedFor_ = front();
+    const float y = restingYOver(placedFor_.first);
 
     // A new toast starts over from the top edge, whatever the last one was doing.
     banner_->stopAllActions();
@@ -183,11 +200,38 @@ void TipsView::show(const std::string& text) {
     banner_->setOpacity(0);
     banner_->runAction(engine::Sequence::create(
         engine::FadeIn::create(kSlideSeconds), engine::DelayTime::create(kStaySeconds),
-        engine::FadeOut::create(kSlideSeconds), engine::CallFunc::create([this, size] {
-            banner_->setPosition({size.width / 2, size.height});
-            banner_->setOpacity(255);
-            showing_ = false;
-        })));
+        engine::FadeOut::create(kSlideSeconds), engine::CallFunc::create([this] { putBack(); })));
+}
+
+void TipsView::update(float dt) {
+    if (!showing_) {
+        return;
+    }
+    age_ += dt;
+    const auto now = front();
+    if (now == placedFor_) {
+        return;
+    }
+    placedFor_ = now;
+    if (now.first == nullptr) {
+        return;  // the boxes closed: nothing left to keep clear, the toast ends where it is
+    }
+    const engine::Size size = engine::Stage::getInstance()->getWinSize();
+    const float y = restingYOver(now.first);
+    const float left = std::max(0.0f, kSlideSeconds + kStaySeconds - age_);
+    banner_->stopAllActions();
+    banner_->setPosition({size.width / 2, y});
+    banner_->setOpacity(255);
+    banner_->runAction(engine::Sequence::create(engine::DelayTime::create(left),
+                                                engine::FadeOut::create(kSlideSeconds),
+                                                engine::CallFunc::create([this] { putBack(); })));
+}
+
+void TipsView::putBack() {
+    const engine::Size size = engine::Stage::getInstance()->getWinSize();
+    banner_->setPosition({size.width / 2, size.height});
+    banner_->setOpacity(255);
+    showing_ = false;
 }
 
 std::string TipsView::getText() const {

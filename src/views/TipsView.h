@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/Node.h"
@@ -14,7 +16,8 @@ class Label;
 // A new toast while one shows restarts from the top with the new text. Over an open box the
 // banner keeps clear of the box's title band and buttons: it rests in the highest place where it
 // covers neither (fading in and out there instead of sliding, so it never crosses the title), or,
-// on a box with no such room, just below the title band.
+// on a box with no such room, just below the title band. A box that opens while a toast shows
+// moves the toast out of its way for the rest of its time.
 class TipsView : public engine::Layer {
   public:
     static constexpr float kBannerWidth = 420;
@@ -43,6 +46,7 @@ class TipsView : public engine::Layer {
     bool init() override;
 
     void show(const std::string& text);
+    void update(float dt) override;
 
     bool isShowing() const { return showing_; }
     engine::Scale9Sprite* getBanner() const { return banner_; }
@@ -52,7 +56,17 @@ class TipsView : public engine::Layer {
     TipsView() = default;
 
   private:
+    // Where the banner rests over the box in front (the top edge without one).
+    float restingYOver(engine::Node* box) const;
+    // The front box the banner was placed for and the number of open boxes then.
+    std::pair<engine::Node*, std::size_t> front() const;
+    // The banner back above the top edge, the toast over.
+    void putBack();
+
     engine::Scale9Sprite* banner_ = nullptr;
     engine::Label* label_ = nullptr;
     bool showing_ = false;
+    // Seconds since the toast now showing began, and the front box it was placed for.
+    float age_ = 0;
+    std::pair<engine::Node*, std::size_t> placedFor_{nullptr, 0};
 };

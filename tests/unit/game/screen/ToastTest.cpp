@@ -116,11 +116,23 @@ TEST_F(ScreenTest, AToastOverABoxLeavesItsTitleAndButtonsFree) {
         step(1);
     }
 
-    // With the boxes closed the toast drops in from the top edge again.
+    // With the boxes closed the toast drops in from the top edge again; a box opened while it
+    // shows moves it out of the way for the rest of its time.
     tips->show("Not enough coins");
     EXPECT_FLOAT_EQ(tips->getBanner()->getPositionY(), 800);
     advance(0.5f);
     EXPECT_FLOAT_EQ(tips->getBanner()->getPositionY(), 800 - TipsView::kBannerHeight);
+    engine::Node* box = widgets::openNormalBox<OrderBoxView>(Models::order);
+    ASSERT_NE(box, nullptr);
+    advance(0.3f);
+    EXPECT_TRUE(tips->isShowing());
+    Parts parts;
+    keepClear(box, engine::Rect{0, 0, 480, 800}, parts);
+    for (const auto& [name, rect] : parts) {
+        EXPECT_FALSE(overlap(worldRect(tips->getBanner()), rect)) << name << " is covered";
+    }
+    advance(1.5f);
+    EXPECT_FALSE(tips->isShowing()) << "the toast keeps its time";
 }
 
 }  // namespace
