@@ -72,7 +72,8 @@ void ElevatorReward::play(engine::Node* floorItem, ResidentConfigure* passenger,
         std::string("+").append(std::to_string(count)), "Arial", kCountFontSize);
     label->setPosition(kCountAt);
     label->setScaleX(-1);
-    label->setTextColor({255, 236, 120, 255});
+    // Dark on the light floor pictures the rider walks across.
+    label->setTextColor({96, 52, 16, 255});
     walker->addChild(label, 1);
     label->runAction(engine::Sequence::create(bobUp(), bobDown(), bobUp(), bobDown(), bobUp(),
                                               engine::FadeOut::create(0.1f)));
