@@ -144,10 +144,38 @@ public final class DesktopLauncher {
             AndroidPlatformInfo.setInfo(fact.getKey(), fact.getValue());
         }
         TowerFair.nativeHostReady();
+        Runtime.getRuntime().addShutdownHook(new Thread(new EndOnExit(mainThread), "end-frame-loop"));
         // The bridge's JSON reader and writer are loaded here, beside the game's launch, rather
         // than on the game's thread at its first request.
         Json.parseObject(NativeInvoker.format("hostReady", 0, NativeInvoker.data("ready", "true"), 0));
         return new Game(mainThread, loop, services, settings);
+    }
+
+    /**
+     * Ends the frame loop when the JVM shuts down while the game runs (a signal such as SIGTERM,
+     * or an exit from elsewhere): the game ends as it does when it quits, saving the player's
+     * state, before the process's native objects are torn down beneath a running loop.
+     */
+    private static final class EndOnExit implements Runnable {
+        private static final long WAIT_MILLIS = 5000;
+        private final Thread mainThread;
+
+        EndOnExit(Thread mainThread) {
+            this.mainThread = mainThread;
+        }
+
+        @Override
+        public void run() {
+            if (!mainThread.isAlive() || Thread.currentThread() == mainThread) {
+                return;
+            }
+            TowerFair.nativeQuit();
+            try {
+                mainThread.join(WAIT_MILLIS);
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+            }
+        }
     }
 
     /** The game's main thread: the engine's frame loop, and its exit code once it ended. */
