@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -28,6 +29,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/StartupTrace.h"
 #include "engine/jni/JniHelper.h"
 
 #include "engine/platform/View.h"
@@ -129,12 +131,14 @@ int runFrameLoop() {
             created = engine::View::createHeadless(options.frameWidth, options.frameHeight);
         }
         stage->setView(std::move(created));
+        engine::startup::step("window opened");
     }
     engine::View* view = stage->getView();
     stage->onEnterBackground = [] { g_pendingBackground.fetch_add(1); };
     stage->onEnterForeground = [] { g_pendingForeground.fetch_add(1); };
 
     waitForHost();
+    engine::startup::step("host ready");
     if (g_quit.load()) {
         engine::log("main: the game ended before it launched");
         return 0;
@@ -210,6 +214,10 @@ JNIEXPORT void JNICALL Java_com_nimbusforge_towerfair_TowerFair_nativeInit(JNIEn
         arguments.push_back(toString(env, flag));
         env->DeleteLocalRef(flag);
     }
+    // The start-up trace begins here, before the game reads its own flags at its launch.
+    engine::startup::enable(std::find(arguments.begin(), arguments.end(), "--log-startup") !=
+                            arguments.end());
+    engine::startup::step("native library loaded");
     QN::LaunchOptions::addUsage(kLauncherUsage);
     std::vector<std::string> errors;
     QN::LaunchOptions options = QN::LaunchOptions::parse(arguments, &errors);
