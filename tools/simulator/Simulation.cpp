@@ -249,8 +249,8 @@ bool Runner::setUp(std::string& error) {
     } else {
         text = readWhole(options_.contentDir + "/configures/config_default.json");
     }
-    initial_.Parse(text.c_str(), text.size());
-    if (initial_.HasParseError() || !initial_.IsObject()) {
+    // Read like every save: iteratively and within the nesting limit, whatever the file holds.
+    if (!Models::parseSaveText(text, initial_)) {
         error = "the starting state is not a JSON object";
         return false;
     }
