@@ -86,6 +86,15 @@ bool MenuView::init() {
     });
     open_ = false;
     hideMenu(false);
+    // The panel spans the whole screen, however tall; the buttons of its upper corner keep their
+    // distance from the top edge, under the top bar.
+    const float rise = screen::visibleHeight() - menu_->getContentSize().height;
+    menu_->setContentSize({menu_->getContentSize().width, screen::visibleHeight()});
+    for (const char* name : {"btnMessage", "btnTodo"}) {
+        if (engine::Node* button = widgets::find(menu_, name)) {
+            button->setPositionY(button->getPositionY() + rise);
+        }
+    }
     message_ = widgets::findWidget(menu_, "btnMessage");
     if (message_ != nullptr) {
         message_->setVisible(false);

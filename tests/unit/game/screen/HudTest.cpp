@@ -107,6 +107,22 @@ TEST_F(ScreenTest, ChangesUnderAnOpenBoxFloatOnceItCloses) {
     EXPECT_EQ(deltaLabels(named("btnLeft")), (std::vector<std::string>{"+35", "-7"}));
 }
 
+// On a screen of any height the elevator's message button and notice board keep to the top,
+// under the bar, and the open menu's panel (a tap on it folds the menu) spans the screen.
+TEST_F(ScreenTest, TheMessageButtonKeepsToTheTopOfATallScreen) {
+    for (const int height : {800, 1040}) {
+        SCOPED_TRACE(height);
+        useScreen(height);
+        ASSERT_NE(startWithFloors(floors({10001, 11001, 11002, 13001})), nullptr);
+        ASSERT_FLOAT_EQ(engine::Stage::getInstance()->getVisibleSize().height,
+                        static_cast<float>(height));
+        const engine::Rect message = worldRect(named("btnMessage"));
+        EXPECT_FLOAT_EQ(message.getMidY(), static_cast<float>(height) - 96);
+        EXPECT_FALSE(message.intersectsRect(worldRect(named("show")))) << "under the bag gauge";
+        EXPECT_FLOAT_EQ(named("menu")->getContentSize().height, static_cast<float>(height));
+    }
+}
+
 TEST_F(ScreenTest, GaugesAreTintedByHowFullTheyAre) {
     ASSERT_NE(start(controllers_test::playerState(1000, 100, R"({"102": 40})", "{}", true,
                                                   floors({10001, 11001}), 150)),

@@ -61,11 +61,16 @@ class ScreenTest : public controllers_test::ControllerTest {
                                                    path.substr(path.rfind('/') + 1));
                   }),
                   0);
-        auto view = engine::View::createHeadless(480, 800);
-        view->setDesignResolutionSize(480, 800, engine::ResolutionPolicy::FixedWidth);
-        engine::Stage::getInstance()->setView(std::move(view));
         engine::FileUtils::getInstance()->setSearchPaths(
             {repoDir() + "content/layouts/", resourceDir()});
+        useScreen(800);
+    }
+
+    // A 480-point-wide screen `height` points high and a fresh main layout for it.
+    static void useScreen(int height) {
+        auto view = engine::View::createHeadless(480, height);
+        view->setDesignResolutionSize(480, 800, engine::ResolutionPolicy::FixedWidth);
+        engine::Stage::getInstance()->setView(std::move(view));
         auto* resources = ResourceManager::getInstance();
         if (resources->mainLayout != nullptr) {
             resources->mainLayout->release();
