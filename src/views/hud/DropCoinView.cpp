@@ -250,6 +250,13 @@ void DropCoinView::floatLabel(engine::Node* parent, const std::string& text, eng
     auto* label = engine::Label::createWithSystemFont(text, "Arial Bold", 30);
     label->setTextColor({255, 244, 170, 255});
     label->setPosition(at);
+    // A dark copy just below and right of the light words keeps them readable on the sky and on
+    // the light floors as well as on the street.
+    auto* shadow = engine::Label::createWithSystemFont(text, "Arial Bold", 30);
+    shadow->setTextColor({60, 34, 12, 255});
+    shadow->setAnchorPoint({0, 0});
+    shadow->setPosition(2, -2);
+    label->addChild(shadow, -1);
     parent->addChild(label, 10, kDeltaLabelTag);
     label->runAction(
         engine::Sequence::create(engine::ScaleTo::create(0.3f, 2), engine::ScaleTo::create(0.3f, 1),
