@@ -22,14 +22,14 @@ int onProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_of
 // One easy handle, its header list and its multipart form, freed together.
 class CURLRaii {
   public:
-    CURLRaii() : curl_(curl_easy_init()) {}
+    explicit CURLRaii(const engine::curlsetup::Curl& lib) : lib_(lib), curl_(lib.easy_init()) {}
     ~CURLRaii() {
         if (form_ != nullptr) {
-            curl_mime_free(form_);
+            lib_.mime_free(form_);
         }
-        curl_slist_free_all(headers_);
+        lib_.slist_free_all(headers_);
         if (curl_ != nullptr) {
-            curl_easy_cleanup(curl_);
+            lib_.easy_cleanup(curl_);
         }
     }
     CURLRaii(const CURLRaii&) = delete;
@@ -37,7 +37,7 @@ class CURLRaii {
 
     template <typename T>
     bool setOption(CURLoption option, T value) {
-        return curl_easy_setopt(curl_, option, value) == CURLE_OK;
+        return lib_.easy_setopt(curl_, option, value) == CURLE_OK;
     }
 
     // Sets up the handle for one transfer into `response`.
@@ -48,10 +48,10 @@ class CURLRaii {
             return false;
         }
         for (const auto& line : request.getHeaders()) {
-            headers_ = curl_slist_append(headers_, line.c_str());
+            headers_ = lib_.slist_append(headers_, line.c_str());
         }
         // Shared with the engine's client: no signals, http and https only, peers verified.
-        bool ok = engine::curlsetup::applyCommonOptions(curl_) &&
+        bool ok = engine::curlsetup::applyCommonOptions(lib_, curl_) &&
                   setOption(CURLOPT_ERRORBUFFER, errorBuffer);
         ok = ok && setOption(CURLOPT_TIMEOUT, static_cast<long>(limits.transferTimeoutSeconds));
         ok = ok &&
@@ -99,9 +99,9 @@ class CURLRaii {
     // Performs the transfer; true when libcurl reports no error. The status code is stored
     // either way (0 from libcurl when nothing came is kept as -1).
     bool check_curl_raii(QNHttpResponse& response) {
-        const CURLcode code = curl_easy_perform(curl_);
+        const CURLcode code = lib_.easy_perform(curl_);
         long status = 0;
-        curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+        lib_.easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
         if (status != 0) {
             response.setResponseCode(status);
         }
@@ -110,18 +110,18 @@ class CURLRaii {
 
   private:
     bool buildForm(const QNHttpRequest& request) {
-        form_ = curl_mime_init(curl_);
+        form_ = lib_.mime_init(curl_);
         if (form_ == nullptr) {
             return false;
         }
         for (const auto& [name, field] : request.getFormFields()) {
-            curl_mimepart* part = curl_mime_addpart(form_);
-            if (part == nullptr || curl_mime_name(part, name.c_str()) != CURLE_OK ||
-                curl_mime_data(part, field.second.data(), field.second.size()) != CURLE_OK) {
+            curl_mimepart* part = lib_.mime_addpart(form_);
+            if (part == nullptr || lib_.mime_name(part, name.c_str()) != CURLE_OK ||
+                lib_.mime_data(part, field.second.data(), field.second.size()) != CURLE_OK) {
                 return false;
             }
             const CURLcode kind =
-                field.first ? curl_mime_filename(part, "data") : curl_mime_type(part, "text/html");
+                field.first ? lib_.mime_filename(part, "data") : lib_.mime_type(part, "text/html");
             if (kind != CURLE_OK) {
                 return false;
             }
@@ -129,6 +129,7 @@ class CURLRaii {
         return setOption(CURLOPT_MIMEPOST, form_);
     }
 
+    const engine::curlsetup::Curl& lib_;
     CURL* curl_;
     curl_slist* headers_ = nullptr;
     curl_mime* form_ = nullptr;
@@ -138,11 +139,16 @@ class CURLRaii {
 
 bool CurlHttpTransport::perform(const QNHttpRequest& request, QNHttpResponse& response,
                                 const Limits& limits, const Progress& progress) {
-    engine::curlsetup::initialiseOnce();
+    const engine::curlsetup::Curl* lib = engine::curlsetup::library();
+    if (lib == nullptr) {
+        const std::string why = "libcurl cannot be loaded: " + engine::curlsetup::loadError();
+        response.setErrorBuffer(why.c_str());
+        return false;
+    }
     // Only the worker uses libcurl, one transfer at a time, so one buffer serves them all.
     static char errorBuffer[256];
     errorBuffer[0] = '\0';
-    CURLRaii curl;
+    CURLRaii curl(*lib);
     if (!curl.init(request, response, limits, progress, errorBuffer) ||
         !curl.configureMethod(request)) {
         response.setErrorBuffer(errorBuffer[0] != '\0' ? errorBuffer

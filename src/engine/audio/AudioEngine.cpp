@@ -5,15 +5,79 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/SharedLibrary.h"
 
 namespace engine {
 
 namespace {
 
 constexpr int kChannels = 32;
+
+// The mixer's functions. The desktop opens SDL_mixer when sound is first wanted, not with the
+// program: the mixer and the decoders it needs (FluidSynth, JACK, PulseAudio, libsndfile...)
+// would cost every start several milliseconds of relocations before the first frame. The
+// browser build links it in.
+#define BZ_MIXER_FUNCTIONS(X) \
+    X(OpenAudio)              \
+    X(Init)                   \
+    X(AllocateChannels)       \
+    X(VolumeMusic)            \
+    X(HaltChannel)            \
+    X(HaltMusic)              \
+    X(FreeChunk)              \
+    X(FreeMusic)              \
+    X(CloseAudio)             \
+    X(Quit)                   \
+    X(LoadWAV)                \
+    X(LoadMUS)                \
+    X(GetChunk)               \
+    X(PlayChannel)            \
+    X(SetPanning)             \
+    X(Volume)                 \
+    X(Pause)                  \
+    X(Resume)                 \
+    X(Playing)                \
+    X(Paused)                 \
+    X(PlayMusic)              \
+    X(PauseMusic)             \
+    X(ResumeMusic)            \
+    X(PlayingMusic)           \
+    X(PausedMusic)
+
+struct Mixer {
+#define BZ_MIXER_SLOT(name) decltype(&Mix_##name) name = nullptr;
+    BZ_MIXER_FUNCTIONS(BZ_MIXER_SLOT)
+#undef BZ_MIXER_SLOT
+};
+
+// Null when the mixer cannot be opened (`why` then says why).
+const Mixer* loadMixer(std::string& why) {
+    static Mixer mixer;
+#ifdef __EMSCRIPTEN__
+#define BZ_MIXER_TAKE(name) mixer.name = &Mix_##name;
+    BZ_MIXER_FUNCTIONS(BZ_MIXER_TAKE)
+#undef BZ_MIXER_TAKE
+    (void)why;
+    return &mixer;
+#else
+    static SharedLibrary library("libSDL2_mixer-2.0.so.0");
+    bool bound = true;
+#define BZ_MIXER_BIND(name) bound = bound && library.bind(mixer.name, "Mix_" #name);
+    BZ_MIXER_FUNCTIONS(BZ_MIXER_BIND)
+#undef BZ_MIXER_BIND
+    if (!bound) {
+        why = library.error();
+        return nullptr;
+    }
+    return &mixer;
+#endif
+}
+
+const Mixer* g_mixer = nullptr;  // set by the first open(); every call below comes after it
 
 int mixerVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -23,7 +87,7 @@ bool openDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return false;
     }
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (g_mixer->OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -45,6 +109,15 @@ bool AudioEngine::open() {
     if (open_) {
         return true;
     }
+    if (g_mixer == nullptr) {
+        static std::string why;
+        static const Mixer* loaded = loadMixer(why);
+        if (loaded == nullptr) {
+            log("Audio: SDL_mixer cannot be opened (%s); playing silently", why.c_str());
+            return false;
+        }
+        g_mixer = loaded;
+    }
     if (!openDevice()) {
         log("Audio: no sound device (%s); playing silently", SDL_GetError());
         // The variable would otherwise win over the hint.
@@ -61,10 +134,10 @@ bool AudioEngine::open() {
     while (SDL_GetTicks() == 0) {
         SDL_Delay(1);
     }
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-    Mix_AllocateChannels(kChannels);
+    g_mixer->Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    g_mixer->AllocateChannels(kChannels);
     channelGain_.assign(kChannels, 1.0f);
-    Mix_VolumeMusic(mixerVolume(musicVolume_));
+    g_mixer->VolumeMusic(mixerVolume(musicVolume_));
     open_ = true;
     return true;
 }
@@ -73,18 +146,18 @@ void AudioEngine::end() {
     if (!open_) {
         return;
     }
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    g_mixer->HaltChannel(-1);
+    g_mixer->HaltMusic();
     for (auto& [path, chunk] : chunks_) {
-        Mix_FreeChunk(chunk);
+        g_mixer->FreeChunk(chunk);
     }
     chunks_.clear();
     for (auto& [path, music] : music_) {
-        Mix_FreeMusic(music);
+        g_mixer->FreeMusic(music);
     }
     music_.clear();
-    Mix_CloseAudio();
-    Mix_Quit();
+    g_mixer->CloseAudio();
+    g_mixer->Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     open_ = false;
 }
@@ -106,7 +179,7 @@ Mix_Chunk* AudioEngine::chunkFor(const std::string& file) {
     if (!open()) {
         return nullptr;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    Mix_Chunk* chunk = g_mixer->LoadWAV(path.c_str());
     if (chunk == nullptr) {
         log("Audio: cannot load %s: %s", path.c_str(), Mix_GetError());
         return nullptr;
@@ -127,7 +200,7 @@ _Mix_Music* AudioEngine::musicFor(const std::string& file) {
     if (!open()) {
         return nullptr;
     }
-    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    Mix_Music* music = g_mixer->LoadMUS(path.c_str());
     if (music == nullptr) {
         log("Audio: cannot load %s: %s", path.c_str(), Mix_GetError());
         return nullptr;
@@ -148,11 +221,11 @@ void AudioEngine::unloadEffect(const std::string& file) {
     }
     // Freeing a chunk that a channel still plays would leave the mixer reading freed memory.
     for (int channel = 0; channel < kChannels; ++channel) {
-        if (Mix_GetChunk(channel) == it->second) {
-            Mix_HaltChannel(channel);
+        if (g_mixer->GetChunk(channel) == it->second) {
+            g_mixer->HaltChannel(channel);
         }
     }
-    Mix_FreeChunk(it->second);
+    g_mixer->FreeChunk(it->second);
     chunks_.erase(it);
 }
 
@@ -162,7 +235,7 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float /*pitch*/,
     if (chunk == nullptr) {
         return kInvalidId;
     }
-    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    const int channel = g_mixer->PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0 || channel >= kChannels) {
         log("Audio: no free channel for %s", file.c_str());
         return kInvalidId;
@@ -172,7 +245,7 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float /*pitch*/,
     const float p = std::clamp(pan, -1.0f, 1.0f);
     const auto left = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f - p)));
     const auto right = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f + p)));
-    Mix_SetPanning(channel, left, right);  // 255/255 removes the effect
+    g_mixer->SetPanning(channel, left, right);  // 255/255 removes the effect
     return channel;
 }
 
@@ -181,48 +254,48 @@ bool AudioEngine::validChannel(int id) const {
 }
 
 void AudioEngine::applyChannelVolume(int channel) {
-    Mix_Volume(channel,
-               mixerVolume(effectsVolume_ * channelGain_[static_cast<std::size_t>(channel)]));
+    g_mixer->Volume(channel,
+                    mixerVolume(effectsVolume_ * channelGain_[static_cast<std::size_t>(channel)]));
 }
 
 void AudioEngine::stopEffect(int id) {
     if (validChannel(id)) {
-        Mix_HaltChannel(id);
+        g_mixer->HaltChannel(id);
     }
 }
 
 void AudioEngine::pauseEffect(int id) {
     if (validChannel(id)) {
-        Mix_Pause(id);
+        g_mixer->Pause(id);
     }
 }
 
 void AudioEngine::resumeEffect(int id) {
     if (validChannel(id)) {
-        Mix_Resume(id);
+        g_mixer->Resume(id);
     }
 }
 
 void AudioEngine::stopAllEffects() {
     if (open_) {
-        Mix_HaltChannel(-1);
+        g_mixer->HaltChannel(-1);
     }
 }
 
 void AudioEngine::pauseAllEffects() {
     if (open_) {
-        Mix_Pause(-1);
+        g_mixer->Pause(-1);
     }
 }
 
 void AudioEngine::resumeAllEffects() {
     if (open_) {
-        Mix_Resume(-1);
+        g_mixer->Resume(-1);
     }
 }
 
 bool AudioEngine::isEffectPlaying(int id) const {
-    return validChannel(id) && Mix_Playing(id) != 0 && Mix_Paused(id) == 0;
+    return validChannel(id) && g_mixer->Playing(id) != 0 && g_mixer->Paused(id) == 0;
 }
 
 void AudioEngine::setEffectsVolume(float volume) {
@@ -243,20 +316,20 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     if (music == nullptr) {
         return;
     }
-    if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
+    if (g_mixer->PlayMusic(music, loop ? -1 : 1) != 0) {
         log("Audio: cannot play %s: %s", file.c_str(), Mix_GetError());
     }
 }
 
 void AudioEngine::pauseBackgroundMusic() {
     if (open_) {
-        Mix_PauseMusic();
+        g_mixer->PauseMusic();
     }
 }
 
 void AudioEngine::resumeBackgroundMusic() {
     if (open_) {
-        Mix_ResumeMusic();
+        g_mixer->ResumeMusic();
     }
 }
 
@@ -264,23 +337,23 @@ void AudioEngine::stopBackgroundMusic(bool releaseData) {
     if (!open_) {
         return;
     }
-    Mix_HaltMusic();
+    g_mixer->HaltMusic();
     if (releaseData) {
         for (auto& [path, music] : music_) {
-            Mix_FreeMusic(music);
+            g_mixer->FreeMusic(music);
         }
         music_.clear();
     }
 }
 
 bool AudioEngine::isBackgroundMusicPlaying() const {
-    return open_ && Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0;
+    return open_ && g_mixer->PlayingMusic() != 0 && g_mixer->PausedMusic() == 0;
 }
 
 void AudioEngine::setBackgroundMusicVolume(float volume) {
     musicVolume_ = std::clamp(volume, 0.0f, 1.0f);
     if (open_) {
-        Mix_VolumeMusic(mixerVolume(musicVolume_));
+        g_mixer->VolumeMusic(mixerVolume(musicVolume_));
     }
 }
 

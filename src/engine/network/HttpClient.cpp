@@ -49,7 +49,6 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }  // namespace
 
 HttpClient::HttpClient() {
-    curlsetup::initialiseOnce();
     // The director must outlive the worker, which hands answers to its scheduler: statics are
     // destroyed in the reverse order of their construction.
     Director::getInstance();
@@ -114,7 +113,14 @@ void HttpClient::run() {
 
 HttpResponse HttpClient::perform(const HttpRequest& request, const std::string& caBundle) {
     HttpResponse response;
-    CURL* curl = curl_easy_init();
+    // Opened here, on the worker, at the first transfer.
+    const curlsetup::Curl* lib = curlsetup::library();
+    if (lib == nullptr) {
+        response.errorText = "libcurl cannot be loaded: " + curlsetup::loadError();
+        log("HttpClient: %s", response.errorText.c_str());
+        return response;
+    }
+    CURL* curl = lib->easy_init();
     if (curl == nullptr) {
         response.errorText = "cannot start a transfer";
         log("HttpClient: %s", response.errorText.c_str());
@@ -129,44 +135,44 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const std::string& 
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_slist* headerList = nullptr;
     for (const auto& header : request.headers) {
-        headerList = curl_slist_append(headerList, header.c_str());
+        headerList = lib->slist_append(headerList, header.c_str());
     }
     const long timeoutMs = std::lround(std::max(0.001f, request.timeoutSeconds) * 1000.0f);
 
-    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-    curlsetup::applyCommonOptions(curl);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    lib->easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    curlsetup::applyCommonOptions(*lib, curl);
+    lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    lib->easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     if (!caBundle.empty()) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caBundle.c_str());
+        lib->easy_setopt(curl, CURLOPT_CAINFO, caBundle.c_str());
     }
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib->easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    lib->easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+    lib->easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    lib->easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    lib->easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    lib->easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    lib->easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     if (request.method == HttpRequest::Method::Post) {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+        lib->easy_setopt(curl, CURLOPT_POST, 1L);
+        lib->easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+        lib->easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
                          static_cast<curl_off_t>(request.body.size()));
     } else {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        lib->easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
 
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.statusCode);
+    const CURLcode code = lib->easy_perform(curl);
+    lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.statusCode);
     if (transfer.bodyTooLong) {
         response.errorText =
             "answer longer than " + std::to_string(request.maxBodyBytes) + " bytes";
     } else if (code != CURLE_OK) {
-        response.errorText = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
+        response.errorText = errorBuffer[0] != '\0' ? errorBuffer : lib->easy_strerror(code);
     }
     if (!response.errorText.empty()) {
         // Only the scheme, host and path: queries may carry tokens.
@@ -175,8 +181,8 @@ HttpResponse HttpClient::perform(const HttpRequest& request, const std::string& 
             request.method == HttpRequest::Method::Post ? "POST" : "GET", where.c_str(),
             response.errorText.c_str());
     }
-    curl_slist_free_all(headerList);
-    curl_easy_cleanup(curl);
+    lib->slist_free_all(headerList);
+    lib->easy_cleanup(curl);
     return response;
 }
 
