@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/renderer/Texture.h"
@@ -24,7 +25,10 @@ Renderer::Renderer(SDL_Renderer* renderer, const Affine& designToPixel, int pixe
       designToPixel_(designToPixel),
       pixelsWide_(pixelsWide),
       pixelsHigh_(pixelsHigh),
-      software_(software) {}
+      software_(software),
+      clipStates_(1) {
+    draws_.reserve(256);
+}
 
 Renderer::PixelQuad Renderer::project(const Rect& quad, const Affine& nodeToWorld) const {
     const Affine m = designToPixel_ * nodeToWorld;
@@ -81,12 +85,12 @@ void Renderer::drawTexture(Texture* texture, const TextureRect& src, const Rect&
         fillQuad(q, {255, 255, 255, 255});
         return;
     }
-    SDL_Texture* sdl = texture->getSDLTexture(renderer_);
-    if (sdl == nullptr) {
-        return;
-    }
-    ++drawCalls_;
-    const SDL_Rect srcRect{src.x, src.y, src.w, src.h};
+    Draw draw;
+    draw.texture = texture;
+    draw.src = src;
+    draw.color = {color.r, color.g, color.b, opacity};
+    // An opaque picture at full opacity replaces the pixels it is copied onto, tinted or not.
+    const bool opaque = texture->isOpaque() && opacity == 255;
     const Vec2 u = q.p[1] - q.p[0];  // texture x axis on screen
     const Vec2 v = q.p[3] - q.p[0];  // texture up axis on screen (points up: negative y)
     const float dot = u.x * v.x + u.y * v.y;
@@ -98,19 +102,20 @@ void Renderer::drawTexture(Texture* texture, const TextureRect& src, const Rect&
         const Vec2 axis = mirrored ? -u : u;
         const float angle = std::atan2(axis.y, axis.x) * kRadToDeg;
         const Vec2 centre = (q.p[0] + q.p[2]) * 0.5f;
+        draw.x = centre.x - ulen / 2;
+        draw.y = centre.y - vlen / 2;
+        draw.w = ulen;
+        draw.h = vlen;
         if (!mirrored && nearly(angle, 0)) {
-            if (software_ && copyPixels(texture, sdl, src, centre, ulen, vlen, color, opacity)) {
+            if (software_ && keepPixelCopy(draw, centre, opaque)) {
                 return;
             }
-            const SDL_FRect dst{centre.x - ulen / 2, centre.y - vlen / 2, ulen, vlen};
-            setLooks(sdl, color, opacity);
-            SDL_RenderCopyF(renderer_, sdl, &srcRect, &dst);
         } else {
-            const SDL_FRect dst{centre.x - ulen / 2, centre.y - vlen / 2, ulen, vlen};
-            setLooks(sdl, color, opacity);
-            SDL_RenderCopyExF(renderer_, sdl, &srcRect, &dst, angle, nullptr,
-                              mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+            draw.kind = Draw::Kind::CopyEx;
+            draw.angle = angle;
+            draw.mirrored = mirrored;
         }
+        keep(draw, outer(q.minX, q.minY, q.maxX, q.maxY), false);
         return;
     }
     // Skewed: two textured triangles.
@@ -120,56 +125,105 @@ void Renderer::drawTexture(Texture* texture, const TextureRect& src, const Rect&
     const float u1 = static_cast<float>(src.x + src.w) / tw;
     const float v0 = static_cast<float>(src.y) / th;
     const float v1 = static_cast<float>(src.y + src.h) / th;
-    const SDL_Color c{color.r, color.g, color.b, opacity};
-    setLooks(sdl, Color3B::white(), 255);
-    const SDL_Vertex vertices[4] = {
-        {{q.p[0].x, q.p[0].y}, c, {u0, v1}},
-        {{q.p[1].x, q.p[1].y}, c, {u1, v1}},
-        {{q.p[2].x, q.p[2].y}, c, {u1, v0}},
-        {{q.p[3].x, q.p[3].y}, c, {u0, v0}},
+    const Color4B c{color.r, color.g, color.b, opacity};
+    const Vertex corners[4] = {
+        {q.p[0], c, {u0, v1}},
+        {q.p[1], c, {u1, v1}},
+        {q.p[2], c, {u1, v0}},
+        {q.p[3], c, {u0, v0}},
     };
-    const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, sdl, vertices, 4, indices, 6);
+    static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    keepTriangles(texture, corners, 4, kQuad, 6, q, true);
 }
 
-void Renderer::setLooks(SDL_Texture* texture, Color3B color, std::uint8_t opacity) {
-    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(texture, opacity);
-}
-
-bool Renderer::copyPixels(Texture* texture, SDL_Texture* sdl, const TextureRect& src, Vec2 centre,
-                          float w, float h, Color3B color, std::uint8_t opacity) {
+bool Renderer::keepPixelCopy(Draw& draw, Vec2 centre, bool opaque) {
     // The software renderer copies whole pixels: its rectangle's corner and size are cut to
     // integers, and a size off the picture's by a rounding error stretches the picture by a
     // pixel at a far higher cost than a copy. The size is taken to the nearest pixel; a picture
     // drawn at its own size is copied as it is, any other from a copy made at that size once.
-    const float rw = std::max(1.0f, std::round(w));
-    const float rh = std::max(1.0f, std::round(h));
-    if (rw == static_cast<float>(src.w) && rh == static_cast<float>(src.h)) {
+    const float rw = std::max(1.0f, std::round(draw.w));
+    const float rh = std::max(1.0f, std::round(draw.h));
+    if (rw == static_cast<float>(draw.src.w) && rh == static_cast<float>(draw.src.h)) {
         // Corners as the renderer cuts them (towards zero), unless only a rounding error keeps
         // them off a whole pixel.
         auto edge = [](float at) {
             const float whole = std::round(at);
             return std::fabs(at - whole) < 0.01f ? whole : std::trunc(at);
         };
-        const SDL_Rect part{src.x, src.y, src.w, src.h};
-        const SDL_FRect dst{edge(centre.x - rw / 2), edge(centre.y - rh / 2), rw, rh};
-        setLooks(sdl, color, opacity);
-        SDL_RenderCopyF(renderer_, sdl, &part, &dst);
-        return true;
-    }
-    if (rw > 4096 || rh > 4096) {
+        draw.x = edge(centre.x - rw / 2);
+        draw.y = edge(centre.y - rh / 2);
+    } else if (rw <= 4096 && rh <= 4096) {
+        draw.scaledW = static_cast<int>(rw);
+        draw.scaledH = static_cast<int>(rh);
+        draw.x = std::round(centre.x - rw / 2);
+        draw.y = std::round(centre.y - rh / 2);
+    } else {
         return false;
     }
-    SDL_Texture* scaled = texture->getScaledSDLTexture(renderer_, src.x, src.y, src.w, src.h,
-                                                       static_cast<int>(rw), static_cast<int>(rh));
-    if (scaled == nullptr) {
+    draw.w = rw;
+    draw.h = rh;
+    if (std::fabs(draw.x) > 1e6f || std::fabs(draw.y) > 1e6f) {
         return false;
     }
-    const SDL_FRect dst{std::round(centre.x - rw / 2), std::round(centre.y - rh / 2), rw, rh};
-    setLooks(scaled, color, opacity);
-    SDL_RenderCopyF(renderer_, scaled, nullptr, &dst);
+    const int x = static_cast<int>(draw.x);
+    const int y = static_cast<int>(draw.y);
+    keep(draw, {x, y, x + static_cast<int>(rw), y + static_cast<int>(rh)}, opaque);
     return true;
+}
+
+Renderer::Box Renderer::outer(float x0, float y0, float x1, float y1) {
+    // A pixel beyond the bounds on every side: what the renderer's own rounding may touch.
+    auto at = [](float v, bool up) {
+        if (!std::isfinite(v)) {
+            return up ? 1000000 : -1000000;
+        }
+        const float edge = up ? std::ceil(v) + 1 : std::floor(v) - 1;
+        return static_cast<int>(std::clamp(edge, -1e6f, 1e6f));
+    };
+    return {at(x0, false), at(y0, false), at(x1, true), at(y1, true)};
+}
+
+Renderer::Box Renderer::drawable() const {
+    Box box{0, 0, pixelsWide_, pixelsHigh_};
+    const ClipState& c = clipStates_[clip_];
+    if (c.on) {
+        box.x0 = std::max(box.x0, c.x);
+        box.y0 = std::max(box.y0, c.y);
+        box.x1 = std::min(box.x1, c.x + c.w);
+        box.y1 = std::min(box.y1, c.y + c.h);
+    }
+    return box;
+}
+
+void Renderer::keep(Draw draw, Box bounds, bool covers) {
+    const Box area = drawable();
+    bounds.x0 = std::max(bounds.x0, area.x0);
+    bounds.y0 = std::max(bounds.y0, area.y0);
+    bounds.x1 = std::min(bounds.x1, area.x1);
+    bounds.y1 = std::min(bounds.y1, area.y1);
+    if (bounds.empty()) {
+        ++culled_;
+        return;
+    }
+    draw.bounds = bounds;
+    draw.covers = covers && software_;
+    draw.clip = clip_;
+    draws_.push_back(draw);
+}
+
+void Renderer::keepTriangles(Texture* texture, const Vertex* vertices, int count,
+                             const int* indices, int indexCount, const PixelQuad& q, bool blend) {
+    Draw draw;
+    draw.kind = Draw::Kind::Triangles;
+    draw.texture = texture;
+    draw.blend = blend;
+    draw.first = static_cast<std::uint32_t>(vertices_.size());
+    draw.vertices = static_cast<std::uint32_t>(count);
+    draw.firstIndex = static_cast<std::uint32_t>(indices_.size());
+    draw.indices = static_cast<std::uint32_t>(indexCount);
+    vertices_.insert(vertices_.end(), vertices, vertices + count);
+    indices_.insert(indices_.end(), indices, indices + indexCount);
+    keep(draw, outer(q.minX, q.minY, q.maxX, q.maxY), false);
 }
 
 void Renderer::drawFan(Texture* texture, const TextureRect& src, const Rect& quad,
@@ -183,28 +237,23 @@ void Renderer::drawFan(Texture* texture, const TextureRect& src, const Rect& qua
         quad.size.height == 0) {
         return;
     }
-    if (!isOnScreen(quad, nodeToWorld)) {
+    const PixelQuad q = project(quad, nodeToWorld);
+    if (!visible(q)) {
         ++culled_;
         return;
     }
-    SDL_Texture* sdl = texture->getSDLTexture(renderer_);
-    if (sdl == nullptr) {
-        return;
-    }
-    setLooks(sdl, Color3B::white(), 255);
     const Affine m = designToPixel_ * nodeToWorld;
     const float tw = static_cast<float>(texture->getPixelsWide());
     const float th = static_cast<float>(texture->getPixelsHigh());
-    const SDL_Color c{color.r, color.g, color.b, opacity};
-    std::vector<SDL_Vertex> vertices;
+    const Color4B c{color.r, color.g, color.b, opacity};
+    std::vector<Vertex> vertices;
     vertices.reserve(fan.size());
     for (const Vec2& p : fan) {
-        const Vec2 s = m.apply(p);
         const float fx = (p.x - quad.getMinX()) / quad.size.width;
         const float fy = (p.y - quad.getMinY()) / quad.size.height;
         const float u = (static_cast<float>(src.x) + fx * static_cast<float>(src.w)) / tw;
         const float v = (static_cast<float>(src.y) + (1 - fy) * static_cast<float>(src.h)) / th;
-        vertices.push_back({{s.x, s.y}, c, {u, v}});
+        vertices.push_back({m.apply(p), c, {u, v}});
     }
     std::vector<int> indices;
     for (std::size_t i = 1; i + 1 < fan.size(); ++i) {
@@ -212,9 +261,8 @@ void Renderer::drawFan(Texture* texture, const TextureRect& src, const Rect& qua
         indices.push_back(static_cast<int>(i));
         indices.push_back(static_cast<int>(i + 1));
     }
-    ++drawCalls_;
-    SDL_RenderGeometry(renderer_, sdl, vertices.data(), static_cast<int>(vertices.size()),
-                       indices.data(), static_cast<int>(indices.size()));
+    keepTriangles(texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                  static_cast<int>(indices.size()), q, true);
 }
 
 void Renderer::fillRect(const Rect& quad, const Affine& nodeToWorld, Color4B color) {
@@ -233,25 +281,198 @@ void Renderer::fillRect(const Rect& quad, const Affine& nodeToWorld, Color4B col
 }
 
 void Renderer::fillQuad(const PixelQuad& q, Color4B color) {
-    ++drawCalls_;
-    SDL_SetRenderDrawBlendMode(renderer_,
-                               color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    const bool opaque = color.a == 255;
     const bool axisAligned = nearly(q.p[0].y, q.p[1].y) && nearly(q.p[0].x, q.p[3].x);
     if (axisAligned) {
-        const SDL_FRect r{q.minX, q.minY, q.maxX - q.minX, q.maxY - q.minY};
-        SDL_RenderFillRectF(renderer_, &r);
+        Draw draw;
+        draw.kind = Draw::Kind::Fill;
+        draw.blend = !opaque;
+        draw.color = color;
+        draw.x = q.minX;
+        draw.y = q.minY;
+        draw.w = q.maxX - q.minX;
+        draw.h = q.maxY - q.minY;
+        // On whole pixels, an opaque fill replaces exactly its rectangle.
+        auto whole = [](float v) { return std::fabs(v - std::round(v)) < 0.001f; };
+        if (opaque && whole(draw.x) && whole(draw.y) && whole(draw.w) && whole(draw.h) &&
+            std::fabs(draw.x) < 1e6f && std::fabs(draw.y) < 1e6f && draw.w < 1e6f &&
+            draw.h < 1e6f) {
+            draw.x = std::round(draw.x);
+            draw.y = std::round(draw.y);
+            draw.w = std::round(draw.w);
+            draw.h = std::round(draw.h);
+            const int x = static_cast<int>(draw.x);
+            const int y = static_cast<int>(draw.y);
+            keep(draw, {x, y, x + static_cast<int>(draw.w), y + static_cast<int>(draw.h)}, true);
+            return;
+        }
+        keep(draw, outer(q.minX, q.minY, q.maxX, q.maxY), false);
         return;
     }
-    const SDL_Color c{color.r, color.g, color.b, color.a};
-    const SDL_Vertex vertices[4] = {
-        {{q.p[0].x, q.p[0].y}, c, {0, 0}},
-        {{q.p[1].x, q.p[1].y}, c, {0, 0}},
-        {{q.p[2].x, q.p[2].y}, c, {0, 0}},
-        {{q.p[3].x, q.p[3].y}, c, {0, 0}},
+    const Vertex corners[4] = {
+        {q.p[0], color, {0, 0}},
+        {q.p[1], color, {0, 0}},
+        {q.p[2], color, {0, 0}},
+        {q.p[3], color, {0, 0}},
     };
-    const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, nullptr, vertices, 4, indices, 6);
+    static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    keepTriangles(nullptr, corners, 4, kQuad, 6, q, !opaque);
+}
+
+void Renderer::flush() {
+    if (draws_.empty()) {
+        return;
+    }
+    if (skipHidden_ && software_) {
+        // From the top down: a draw is hidden when the opaque draws above it have covered its
+        // every pixel; the pixels covered so far are kept one bit each.
+        const int words = (pixelsWide_ + 63) / 64;
+        covered_.assign(static_cast<std::size_t>(words) * static_cast<std::size_t>(pixelsHigh_), 0);
+        bool any = false;
+        for (auto it = draws_.rbegin(); it != draws_.rend(); ++it) {
+            if (any && allCovered(it->bounds, words)) {
+                it->hidden = true;
+                ++hidden_;
+            } else if (it->covers) {
+                cover(it->bounds, words);
+                any = true;
+            }
+        }
+    }
+    std::uint32_t applied = ~0u;
+    for (const Draw& draw : draws_) {
+        if (draw.hidden) {
+            continue;
+        }
+        if (draw.clip != applied) {
+            setSDLClip(clipStates_[draw.clip]);
+            applied = draw.clip;
+        }
+        run(draw);
+    }
+    if (applied != clip_) {
+        setSDLClip(clipStates_[clip_]);
+    }
+    discard();
+}
+
+void Renderer::discard() {
+    draws_.clear();
+    vertices_.clear();
+    indices_.clear();
+    const ClipState current = clipStates_[clip_];
+    clipStates_.assign(1, current);
+    clip_ = 0;
+}
+
+namespace {
+
+// The bits of the 64-pixel word `w` that the pixels [x0, x1) take.
+std::uint64_t wordMask(int w, int x0, int x1) {
+    std::uint64_t mask = ~std::uint64_t{0};
+    if (w == x0 / 64) {
+        mask &= ~std::uint64_t{0} << (x0 % 64);
+    }
+    if (w == (x1 - 1) / 64) {
+        mask &= ~std::uint64_t{0} >> (63 - (x1 - 1) % 64);
+    }
+    return mask;
+}
+
+}  // namespace
+
+bool Renderer::allCovered(const Box& box, int words) const {
+    for (int y = box.y0; y < box.y1; ++y) {
+        const std::uint64_t* row = covered_.data() + static_cast<std::size_t>(y) * words;
+        for (int w = box.x0 / 64; w <= (box.x1 - 1) / 64; ++w) {
+            const std::uint64_t mask = wordMask(w, box.x0, box.x1);
+            if ((row[w] & mask) != mask) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void Renderer::cover(const Box& box, int words) {
+    for (int y = box.y0; y < box.y1; ++y) {
+        std::uint64_t* row = covered_.data() + static_cast<std::size_t>(y) * words;
+        for (int w = box.x0 / 64; w <= (box.x1 - 1) / 64; ++w) {
+            row[w] |= wordMask(w, box.x0, box.x1);
+        }
+    }
+}
+
+void Renderer::run(const Draw& draw) {
+    ++drawCalls_;
+    switch (draw.kind) {
+        case Draw::Kind::Fill: {
+            SDL_SetRenderDrawBlendMode(renderer_,
+                                       draw.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, draw.color.r, draw.color.g, draw.color.b,
+                                   draw.color.a);
+            const SDL_FRect r{draw.x, draw.y, draw.w, draw.h};
+            SDL_RenderFillRectF(renderer_, &r);
+            return;
+        }
+        case Draw::Kind::Triangles: {
+            SDL_Texture* sdl = nullptr;
+            if (draw.texture != nullptr) {
+                sdl = draw.texture->getSDLTexture(renderer_);
+                if (sdl == nullptr) {
+                    return;
+                }
+                setLooks(sdl, {255, 255, 255, 255});
+            } else {
+                SDL_SetRenderDrawBlendMode(renderer_,
+                                           draw.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            }
+            static std::vector<SDL_Vertex> sdlVertices;  // reused from draw to draw
+            std::vector<SDL_Vertex>& sdlVertices_ = sdlVertices;
+            sdlVertices_.clear();
+            for (std::uint32_t i = 0; i < draw.vertices; ++i) {
+                const Vertex& v = vertices_[draw.first + i];
+                sdlVertices_.push_back({{v.at.x, v.at.y},
+                                        {v.color.r, v.color.g, v.color.b, v.color.a},
+                                        {v.uv.x, v.uv.y}});
+            }
+            SDL_RenderGeometry(renderer_, sdl, sdlVertices_.data(),
+                               static_cast<int>(sdlVertices_.size()),
+                               indices_.data() + draw.firstIndex, static_cast<int>(draw.indices));
+            return;
+        }
+        case Draw::Kind::Copy:
+        case Draw::Kind::CopyEx:
+            break;
+    }
+    SDL_Texture* sdl = draw.texture->getSDLTexture(renderer_);
+    if (sdl == nullptr) {
+        return;
+    }
+    const SDL_FRect dst{draw.x, draw.y, draw.w, draw.h};
+    const SDL_Rect src{draw.src.x, draw.src.y, draw.src.w, draw.src.h};
+    if (draw.kind == Draw::Kind::CopyEx) {
+        setLooks(sdl, draw.color);
+        SDL_RenderCopyExF(renderer_, sdl, &src, &dst, draw.angle, nullptr,
+                          draw.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        return;
+    }
+    if (draw.scaledW > 0) {
+        SDL_Texture* scaled = draw.texture->getScaledSDLTexture(renderer_, src.x, src.y, src.w,
+                                                                src.h, draw.scaledW, draw.scaledH);
+        if (scaled != nullptr) {
+            setLooks(scaled, draw.color);
+            SDL_RenderCopyF(renderer_, scaled, nullptr, &dst);
+            return;
+        }
+    }
+    setLooks(sdl, draw.color);
+    SDL_RenderCopyF(renderer_, sdl, &src, &dst);
+}
+
+void Renderer::setLooks(SDL_Texture* texture, Color4B looks) {
+    SDL_SetTextureColorMod(texture, looks.r, looks.g, looks.b);
+    SDL_SetTextureAlphaMod(texture, looks.a);
 }
 
 void Renderer::pushClip(const Rect& nodeRect, const Affine& nodeToWorld) {
@@ -285,31 +506,44 @@ void Renderer::popClip() {
     applyClip();
 }
 
-void Renderer::applyClip() {
+Renderer::ClipState Renderer::clipState() const {
     if (clips_.empty()) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        return;
+        return {};
     }
     const Clip& c = clips_.back();
     // Far-off or undefined corners (a node scaled to infinity) must not overflow the casts.
     auto px = [](float v) {
         return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1e6f, 1e6f)) : 0;
     };
-    const SDL_Rect r{px(c.x0), px(c.y0), std::max(0, px(c.x1) - px(c.x0)),
-                     std::max(0, px(c.y1) - px(c.y0))};
-    if (r.w == 0 || r.h == 0) {
+    const int w = std::max(0, px(c.x1) - px(c.x0));
+    const int h = std::max(0, px(c.y1) - px(c.y0));
+    if (w == 0 || h == 0) {
         // An empty clip: SDL treats an empty rectangle as "no clip", so clip to one pixel that
         // visible() already refuses to draw into.
-        const SDL_Rect none{0, 0, 1, 1};
-        SDL_RenderSetClipRect(renderer_, &none);
+        return {true, 0, 0, 1, 1};
+    }
+    return {true, px(c.x0), px(c.y0), w, h};
+}
+
+void Renderer::applyClip() {
+    // Draws kept from now on are made under the new clip; SDL is handed it when they are.
+    clipStates_.push_back(clipState());
+    clip_ = static_cast<std::uint32_t>(clipStates_.size() - 1);
+}
+
+void Renderer::setSDLClip(const ClipState& clip) {
+    if (!clip.on) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
         return;
     }
+    const SDL_Rect r{clip.x, clip.y, clip.w, clip.h};
     SDL_RenderSetClipRect(renderer_, &r);
 }
 
 void Renderer::setTarget(SDL_Texture* target) {
+    flush();
     SDL_SetRenderTarget(renderer_, target);
-    applyClip();
+    setSDLClip(clipStates_[clip_]);
 }
 
 }  // namespace engine

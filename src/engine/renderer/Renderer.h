@@ -24,6 +24,10 @@ struct TextureRect {
 // node-to-design transform; it maps design space to the view's pixels, drops what lies outside
 // the visible area (or the current clip) and picks the cheapest SDL call for the quad: a plain
 // copy, a rotated or mirrored copy, or a textured triangle pair for skewed transforms.
+//
+// The draws are kept in order and handed to SDL by flush(): on the software renderer, a draw
+// whose every pixel is covered by opaque pictures or fills drawn after it (a full-screen sky
+// behind a tower's floors) is left out, which changes no pixel of the frame.
 class Renderer {
   public:
     Renderer(SDL_Renderer* renderer, const Affine& designToPixel, int pixelsWide, int pixelsHigh,
@@ -66,8 +70,60 @@ class Renderer {
     int getPixelsWide() const { return pixelsWide_; }
     int getPixelsHigh() const { return pixelsHigh_; }
 
+    // Hands the draws kept so far to SDL, in order, leaving out those hidden under later
+    // opaque ones. Whoever draws with SDL directly (or reads the pixels back) flushes first.
+    void flush();
+
+    // Frames draw every kept draw, hidden or not, while this is off (for comparing frames).
+    static void setHiddenSkipped(bool skipped) { skipHidden_ = skipped; }
+    static bool isHiddenSkipped() { return skipHidden_; }
+
+    // Whole frame pixels, x0 and y0 inside, x1 and y1 just outside.
+    struct Box {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+    // One kept draw: a copy of a picture (from its copy scaled to the drawn size when the size
+    // differs from the picture's), a rotated or mirrored copy, a fill, or textured triangles.
+    struct Draw {
+        enum class Kind : std::uint8_t { Copy, CopyEx, Fill, Triangles };
+        Kind kind = Kind::Copy;
+        bool mirrored = false;
+        bool blend = true;           // fills: blended (else they replace)
+        Texture* texture = nullptr;  // null for fills and untextured triangles
+        TextureRect src;
+        int scaledW = 0, scaledH = 0;      // software copies: the size drawn
+        float x = 0, y = 0, w = 0, h = 0;  // where, in frame pixels
+        float angle = 0;
+        Color4B color;  // tint and opacity, or the fill's colour
+        std::uint32_t first = 0, vertices = 0, firstIndex = 0, indices = 0;
+        std::uint32_t clip = 0;  // index into clipStates_
+        Box bounds;              // every pixel it may touch
+        bool covers = false;     // it replaces every pixel of `bounds`
+        bool hidden = false;     // covered by later draws: left out
+    };
+    struct ClipState {
+        bool on = false;
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    struct Vertex {
+        Vec2 at;
+        Color4B color;
+        Vec2 uv;
+    };
+    // The draws kept since the last flush, in order, with the clip each was made under and the
+    // corners of the triangles: for a caller that looks at a frame instead of drawing it (the
+    // benchmark draws the same pictures with plain SDL). discard() drops them undrawn.
+    const std::vector<Draw>& getKept() const { return draws_; }
+    const ClipState& getClipOf(const Draw& draw) const { return clipStates_[draw.clip]; }
+    const std::vector<Vertex>& getKeptVertices() const { return vertices_; }
+    const std::vector<int>& getKeptIndices() const { return indices_; }
+    void discard();
+
     unsigned getDrawCalls() const { return drawCalls_; }
     unsigned getCulled() const { return culled_; }
+    // Draws left out because later opaque ones covered them.
+    unsigned getHidden() const { return hidden_; }
 
   private:
     struct PixelQuad {
@@ -77,12 +133,25 @@ class Renderer {
     PixelQuad project(const Rect& quad, const Affine& nodeToWorld) const;
     bool visible(const PixelQuad& q) const;
     void applyClip();
+    // The clip as SDL is to be handed it now, and the box of the frame it leaves.
+    ClipState clipState() const;
+    Box drawable() const;
+    void setSDLClip(const ClipState& clip);
+    // Keeps a draw touching no pixel outside `bounds` (cut to the drawable box); `covers` when
+    // it replaces every pixel there.
+    void keep(Draw draw, Box bounds, bool covers);
+    // The software renderer's copy of an upright, unmirrored quad of `draw`'s size around
+    // `centre`, kept at whole pixels; false when it has to be stretched by SDL instead.
+    bool keepPixelCopy(Draw& draw, Vec2 centre, bool opaque);
+    void keepTriangles(Texture* texture, const Vertex* vertices, int count, const int* indices,
+                       int indexCount, const PixelQuad& q, bool blend);
+    void run(const Draw& draw);
+    // Whether every pixel of `box` is covered already, and covering it (rows of `words` words).
+    bool allCovered(const Box& box, int words) const;
+    void cover(const Box& box, int words);
+    static Box outer(float x0, float y0, float x1, float y1);
     // Sets the tint and opacity `texture` is copied with.
-    static void setLooks(SDL_Texture* texture, Color3B color, std::uint8_t opacity);
-    // The software renderer's copy of an upright, unmirrored quad of size (w, h) around `centre`
-    // (pixels); false when it has to be stretched by the renderer instead.
-    bool copyPixels(Texture* texture, SDL_Texture* sdl, const TextureRect& src, Vec2 centre,
-                    float w, float h, Color3B color, std::uint8_t opacity);
+    static void setLooks(SDL_Texture* texture, Color4B looks);
 
     SDL_Renderer* renderer_;
     Affine designToPixel_;
@@ -93,6 +162,14 @@ class Renderer {
         float x0, y0, x1, y1;
     };
     std::vector<Clip> clips_;
+    std::vector<ClipState> clipStates_;  // the clips the kept draws were made under
+    std::uint32_t clip_ = 0;             // the one in force now
+    std::vector<Draw> draws_;
+    std::vector<Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<std::uint64_t> covered_;  // while flushing: the pixels opaque draws cover
+    static inline bool skipHidden_ = true;
+    unsigned hidden_ = 0;
     StencilMode stencil_ = StencilMode::None;
     void fillQuad(const PixelQuad& q, Color4B color);
     unsigned drawCalls_ = 0;

@@ -100,6 +100,27 @@ Color4B pixelAt(const SDL_Surface* surface, int x, int y) {
 
 constexpr std::size_t kScaledCopies = 6;
 
+// True when every pixel of an ARGB8888 surface has full alpha.
+bool allOpaque(SDL_Surface* surface) {
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        return false;
+    }
+    bool opaque = true;
+    for (int y = 0; y < surface->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+        Uint32 all = 0xFF000000u;
+        for (int x = 0; x < surface->w; ++x) {
+            all &= row[x];
+        }
+        opaque = all == 0xFF000000u;
+    }
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    return opaque;
+}
+
 }  // namespace
 
 Texture* Texture::createWithSurface(SDL_Surface* surface, const std::string& name) {
@@ -128,6 +149,7 @@ Texture* Texture::createWithFile(const std::string& path, const std::string& nam
 
 void Texture::adopt(SDL_Surface* surface) {
     surface_ = surface;
+    opaque_ = allOpaque(surface);
     SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
     width_ = surface->w;
     height_ = surface->h;

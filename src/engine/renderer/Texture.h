@@ -43,6 +43,9 @@ class Texture : public Ref {
     const std::string& getName() const { return name_; }
     bool isPlaceholder() const { return placeholder_; }
     void setPlaceholder(bool placeholder) { placeholder_ = placeholder; }
+    // Every pixel fully opaque (found whenever the pixels are set): drawn at full opacity, such
+    // a picture replaces whatever lies below it.
+    bool isOpaque() const { return opaque_; }
 
     // The pixels held in memory: a picture's given as bare pixels or told to keep them, any
     // picture's before its first draw; null otherwise (copyPixels makes them again).
@@ -99,6 +102,7 @@ class Texture : public Ref {
     int height_ = 0;
     std::string name_;
     bool placeholder_ = false;
+    bool opaque_ = false;
 };
 
 // Pictures by resource name, loaded once through the search paths.

@@ -159,11 +159,13 @@ void drawStenciled(Renderer& renderer, const DrawState& /*self*/,
     clearTransparent(sdl);
     renderer.setTarget(target);
     drawContent(renderer);
+    renderer.flush();
     std::vector<Uint32> content = capture(sdl, w, h);
     SDL_RenderSetClipRect(sdl, nullptr);
     clearTransparent(sdl);
     renderer.setTarget(target);
     drawStencil(renderer);
+    renderer.flush();
     const std::vector<Uint32> mask = capture(sdl, w, h);
     renderer.setTarget(previous);
     SDL_DestroyTexture(target);

@@ -162,6 +162,8 @@ void Stage::drawFrame() {
         renderer.pushClip({0, 0, design.width, design.height}, Affine::identity());
     }
     running_->visit(renderer, DrawState{});
+    renderer.flush();
+    lastFrame_ = {renderer.getDrawCalls(), renderer.getCulled(), renderer.getHidden()};
     SDL_RenderFlush(view_->getRenderer());
     // What the drawing itself settled (a label laid out on first draw) is in this picture.
     Redraw::drawn();

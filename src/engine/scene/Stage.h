@@ -54,6 +54,14 @@ class Stage {
 
     // Draws the running scene into the view now.
     void drawFrame();
+    // What the last drawn frame did: the pictures and fills handed to SDL, those left out
+    // outside the view or clip, and those left out under opaque ones drawn above them.
+    struct FrameCounts {
+        unsigned drawn = 0;
+        unsigned culled = 0;
+        unsigned hidden = 0;
+    };
+    const FrameCounts& getLastFrameCounts() const { return lastFrame_; }
     // Draws and writes the frame to a PNG file.
     bool captureFrame(const std::string& path);
 
@@ -88,6 +96,7 @@ class Stage {
     bool ended_ = false;
     bool firstFramePresented_ = false;
     std::vector<std::function<void()>> afterFirstFrame_;
+    FrameCounts lastFrame_;
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/actions/Action.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Sprite.h"
@@ -547,4 +548,165 @@ TEST_F(SceneGraph, PictureFoundOnceTheSearchPathsHoldIt) {
     FileUtils::getInstance()->setSearchPaths({});
     EXPECT_FALSE(found->isPlaceholder());
     EXPECT_EQ(found->getPixel(3, 3), (Color4B{0, 255, 0, 255}));
+}
+
+// Draws left out under opaque ones drawn above them change no pixel: each scene's frame is the
+// same, bit for bit, with the hidden draws left out and with every draw made, and the number
+// left out says which draws count as covered.
+TEST_F(SceneGraph, HiddenDrawsLeftOutChangeNoPixel) {
+    // An opaque picture whose every pixel differs from its neighbours', so that any draw left
+    // out that was not covered shows.
+    auto ramp = [](int w, int h) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_LockSurface(s);
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < w; ++x) {
+                row[x] = 0xFF000000u | static_cast<Uint32>((x * 7) % 256 << 16) |
+                         static_cast<Uint32>((y * 5) % 256 << 8) | static_cast<Uint32>(x + y);
+            }
+        }
+        SDL_UnlockSurface(s);
+        return Texture::createWithSurface(s);
+    };
+    auto put = [this](Node* parent, Texture* t, float x, float y) {
+        Sprite* s = Sprite::createWithTexture(t);
+        s->setAnchorPoint({0, 0});
+        s->setPosition(x, y);
+        (parent != nullptr ? parent : scene)->addChild(s);
+        return s;
+    };
+    const Color4B halfBlue{0, 0, 255, 128};
+    struct Case {
+        const char* name;
+        std::function<void()> build;
+        unsigned hidden;
+    } cases[] = {
+        {"a sky under floors filling the screen",
+         [&] {
+             put(nullptr, ramp(480, 800), 0, 0);
+             for (int i = 0; i < 4; ++i) {
+                 put(nullptr, ramp(480, 200), 0, 200.0f * static_cast<float>(i));
+             }
+         },
+         1},
+        {"under a half-transparent picture",
+         [&] {
+             put(nullptr, ramp(100, 100), 100, 100);
+             put(nullptr, solid(halfBlue, 100, 100), 100, 100);
+         },
+         0},
+        {"under an opaque picture faded",
+         [&] {
+             put(nullptr, ramp(100, 100), 100, 100);
+             put(nullptr, ramp(100, 100), 100, 100)->setOpacity(200);
+         },
+         0},
+        {"under an opaque picture tinted",
+         [&] {
+             put(nullptr, ramp(100, 100), 100, 100);
+             put(nullptr, ramp(100, 100), 100, 100)->setColor({200, 40, 90});
+         },
+         1},
+        {"under two meeting edge to edge",
+         [&] {
+             put(nullptr, ramp(100, 100), 100, 100);
+             put(nullptr, ramp(50, 100), 100, 100);
+             put(nullptr, ramp(50, 100), 150, 100);
+         },
+         1},
+        {"under two a pixel apart",
+         [&] {
+             put(nullptr, ramp(100, 100), 100, 100);
+             put(nullptr, ramp(50, 100), 100, 100);
+             put(nullptr, ramp(50, 100), 151, 100);
+         },
+         0},
+        {"under a picture scaled up",
+         [&] {
+             put(nullptr, ramp(60, 60), 110, 110);
+             put(nullptr, ramp(40, 40), 100, 100)->setScale(2);
+         },
+         1},
+        {"under a picture scaled down, a pixel short",
+         [&] {
+             put(nullptr, ramp(60, 60), 100, 100);
+             put(nullptr, ramp(118, 118), 100, 100)->setScale(0.5f);
+         },
+         0},
+        {"under a picture cut by a clip",
+         [&] {
+             put(nullptr, ramp(100, 100), 100, 100);
+             ClippingRectangleNode* clip = ClippingRectangleNode::create({0, 0, 150, 800});
+             scene->addChild(clip);
+             put(clip, ramp(300, 300), 0, 0);
+         },
+         0},
+        {"inside a clip, under a picture cut by it",
+         [&] {
+             ClippingRectangleNode* clip = ClippingRectangleNode::create({0, 0, 150, 800});
+             scene->addChild(clip);
+             put(clip, ramp(100, 100), 100, 100);
+             put(clip, ramp(300, 300), 0, 0);
+         },
+         1},
+        {"under colour layers, opaque and not",
+         [&] {
+             put(nullptr, ramp(100, 100), 100, 100);
+             put(nullptr, ramp(100, 100), 300, 100);
+             LayerColor* cover = LayerColor::create(kGreen, 140, 140);
+             cover->setPosition(80, 80);
+             scene->addChild(cover);
+             LayerColor* veil = LayerColor::create(halfBlue, 140, 140);
+             veil->setPosition(280, 80);
+             scene->addChild(veil);
+         },
+         1},
+        {"under a picture turned a quarter",
+         [&] {
+             put(nullptr, ramp(50, 50), 125, 125);
+             put(nullptr, ramp(100, 100), 100, 100)->setRotation(90);
+         },
+         0},
+        {"partly off the screen, its part on it covered",
+         [&] {
+             put(nullptr, ramp(100, 100), -50, 100);
+             put(nullptr, ramp(60, 120), 0, 90);
+         },
+         1},
+        {"inside a stencil, under an opaque picture",
+         [&] {
+             Sprite* shape = Sprite::createWithTexture(solid(kRed, 120, 120));
+             shape->setAnchorPoint({0, 0});
+             shape->setPosition(90, 90);
+             ClippingNode* clip = ClippingNode::create(shape);
+             scene->addChild(clip);
+             put(clip, ramp(100, 100), 100, 100);
+             put(clip, ramp(100, 100), 100, 100)->setColor({30, 30, 30});
+         },
+         1},
+    };
+    auto pixelsOf = [](SDL_Surface* f) {
+        std::vector<Uint32> out;
+        for (int y = 0; y < f->h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(f->pixels) +
+                                                              y * f->pitch);
+            out.insert(out.end(), row, row + f->w);
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        scene->removeAllChildren();
+        c.build();
+        SDL_Surface* skipped = frame();
+        const unsigned hidden = Stage::getInstance()->getLastFrameCounts().hidden;
+        Renderer::setHiddenSkipped(false);
+        SDL_Surface* whole = frame();
+        Renderer::setHiddenSkipped(true);
+        EXPECT_EQ(Stage::getInstance()->getLastFrameCounts().hidden, 0u) << c.name;
+        EXPECT_EQ(hidden, c.hidden) << c.name;
+        EXPECT_TRUE(pixelsOf(skipped) == pixelsOf(whole)) << c.name;
+        SDL_FreeSurface(skipped);
+        SDL_FreeSurface(whole);
+    }
 }

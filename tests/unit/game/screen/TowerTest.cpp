@@ -1,9 +1,12 @@
+#include <SDL.h>
+
 #include <cmath>
 #include <vector>
 
 #include "ScreenFixture.h"
 #include "configures/Configures.h"
 #include "engine/animation/Armature.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
@@ -51,6 +54,45 @@ TEST_F(ScreenTest, TheInnerContainerGrowsFromTheThirdFloor) {
                             static_cast<float>(n - 1) * 170);
         }
         EXPECT_EQ(tower()->getFloorView(c.floorCount + 1), nullptr);
+    }
+}
+
+// The main screen with its pictures hidden under opaque ones left out (the sky behind the
+// floors and the street) is the same frame, bit for bit, as with every picture drawn: on the
+// ground floor of a working tower (where the floors and the street hide the sky), and scrolled
+// to its top, where the sky shows above the roof.
+TEST_F(ScreenTest, TheScreenIsTheSameWithHiddenPicturesLeftOut) {
+    ASSERT_NE(startWithFloors(floors({10001, 11001, 11002, 11003, 11004, 13001, 13001})), nullptr);
+    auto pixels = [] {
+        engine::Stage::getInstance()->drawFrame();
+        SDL_Surface* f = engine::Stage::getInstance()->getView()->readPixels();
+        std::vector<Uint32> out;
+        for (int y = 0; y < f->h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(f->pixels) +
+                                                              y * f->pitch);
+            out.insert(out.end(), row, row + f->w);
+        }
+        SDL_FreeSurface(f);
+        return out;
+    };
+    struct Case {
+        const char* where;
+        bool skyHidden;
+    };
+    for (const Case& c : {Case{"ground floor", true}, Case{"top", false}}) {
+        if (!c.skyHidden) {
+            tower()->getMainScroll()->jumpToTop();
+            step(2);
+        }
+        const std::vector<Uint32> skipped = pixels();
+        const unsigned hidden = engine::Stage::getInstance()->getLastFrameCounts().hidden;
+        engine::Renderer::setHiddenSkipped(false);
+        const std::vector<Uint32> whole = pixels();
+        engine::Renderer::setHiddenSkipped(true);
+        if (c.skyHidden) {
+            EXPECT_GT(hidden, 0u) << c.where;
+        }
+        EXPECT_TRUE(skipped == whole) << c.where;
     }
 }
 
