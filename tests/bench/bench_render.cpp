@@ -7,7 +7,9 @@
 // nothing that is in view. Both render into the same headless software frame, interleaved, and
 // the counters report their medians and the ratio. At a frame of 480 pixels the pictures are
 // drawn at their own size; at 720 every one is scaled by 1.5, where the engine draws cached
-// scaled copies and plain SDL stretches each time.
+// scaled copies and plain SDL stretches each time. The engine leaves out the sprites that opaque
+// ones above them cover (the plain side draws them all); a third frame, the engine drawing
+// every sprite, shows what that saves.
 #include <SDL.h>
 #include "BenchSupport.h"
 
@@ -19,6 +21,7 @@
 #include "engine/actions/Action.h"
 #include "engine/base/Director.h"
 #include "engine/platform/View.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
@@ -125,6 +128,8 @@ void BM_SceneAgainstPlainSDL(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     std::vector<double> engineTimes;
     std::vector<double> plainTimes;
+    std::vector<double> everyTimes;
+    unsigned hidden = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         Director::getInstance()->step(1);
@@ -138,14 +143,24 @@ void BM_SceneAgainstPlainSDL(benchmark::State& state) {
         }
         SDL_RenderFlush(sdl);
         auto t2 = Clock::now();
+        hidden = stage->getLastFrameCounts().hidden;
+        Renderer::setHiddenSkipped(false);
+        auto t3 = Clock::now();
+        Director::getInstance()->step(1);
+        stage->drawFrame();
+        auto t4 = Clock::now();
+        Renderer::setHiddenSkipped(true);
         engineTimes.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         plainTimes.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        everyTimes.push_back(std::chrono::duration<double, std::milli>(t4 - t3).count());
     }
     const double e = median(engineTimes);
     const double p = median(plainTimes);
     state.counters["engine_ms"] = e;
     state.counters["plain_ms"] = p;
     state.counters["ratio"] = p > 0 ? e / p : 0;
+    state.counters["ratio_every_draw"] = p > 0 ? median(everyTimes) / p : 0;
+    state.counters["hidden"] = static_cast<double>(hidden);
     state.counters["sprites_drawn"] = static_cast<double>(plain.size());
 
     stage->reset();
@@ -165,6 +180,11 @@ BENCHMARK(BM_SceneAgainstPlainSDL)
     ->Apply([](benchmark::internal::Benchmark* b) { bench::timed(b, 1.0); });
 
 namespace {
-[[maybe_unused]] const bool kRatios = bench::ratioCounter(
-    "2,000 sprites at 1:1 (engine / plain SDL), p50", "BM_SceneAgainstPlainSDL/480", "ratio", 1.0);
+[[maybe_unused]] const bool kRatios =
+    bench::ratioCounter("2,000 sprites at 1:1 (engine / plain SDL), p50",
+                        "BM_SceneAgainstPlainSDL/480", "ratio", 1.0) &&
+    bench::figure("2,000 sprites at 1:1 drawing every sprite, none left out as hidden",
+                  "BM_SceneAgainstPlainSDL/480", "ratio_every_draw", "x") &&
+    bench::figure("sprites left out as hidden, of 2,035", "BM_SceneAgainstPlainSDL/480", "hidden",
+                  "");
 }  // namespace

@@ -3,13 +3,17 @@
 // The building scene of a tower of 30, 100 or 300 floors (hall, factories at work with goods on
 // their floors and residents walking, rough floors on top), scrolled to the ground floor, with
 // the top bar, menu and truck. An engine frame is a stepped director frame (actions, timers,
-// walking residents) plus the scene's drawing. The plain frame draws, with SDL_RenderCopyF,
-// one textured quad for every picture the scene shows on screen at that moment: each visible
-// sprite, image, button, armature bone and bitmap-font glyph, and each text line, at its place
-// and size (the list is gathered between frames, untimed), from copies of the pictures scaled
-// to those sizes once beforehand, as the engine keeps its own scaled copies. Both render into
-// the same headless 480 x 800 software frame, interleaved; the counters give their medians,
-// 99th percentiles and ratios, and the engine time should not grow with the floors off screen.
+// walking residents) plus the scene's drawing. The plain frame draws, with SDL alone, every
+// picture and fill the scene shows in view at that moment, as the engine's renderer lists them
+// before drawing (gathered between frames, untimed): each copy of a picture or of its piece (a
+// nine-slice's nine), at its place and size, tinted and faded as shown, from copies of the
+// pictures scaled to those sizes once beforehand; each colour layer as a filled rectangle; each
+// rotated copy and triangle fan as such; under the same clips. It draws them all, also those
+// the engine leaves out because opaque pictures above cover them. Both render into the same
+// headless 480 x 800 software frame, interleaved; the counters give their medians, 99th
+// percentiles and ratios, and the engine time should not grow with the floors off screen. A
+// third frame, the engine drawing every picture (none left out as hidden), shows what leaving
+// them out saves.
 #include <SDL.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -33,22 +37,16 @@
 #include "configures/Configures.h"
 #include "core/NotificationManager.h"
 #include "core/TimerManager.h"
-#include "engine/animation/Armature.h"
 #include "engine/base/Director.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/platform/View.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture.h"
-#include "engine/scene/Sprite.h"
 #include "engine/scene/Stage.h"
-#include "engine/text/Label.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/TextBMFont.h"
 #include "models/Models.h"
 #include "views/BuildingSceneView.h"
 #include "views/ResourceManager.h"
@@ -57,89 +55,33 @@ using namespace engine;
 
 namespace {
 
-struct Drawn {
-    Texture* texture;
-    SDL_FRect dst;
+// What the engine's renderer keeps for the frame now: every copy and fill in view, hidden or
+// not, from a visit of the scene with a renderer that draws nothing.
+struct Kept {
+    std::vector<Renderer::Draw> draws;
+    std::vector<Renderer::ClipState> clips;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
 };
 
-bool shownOnScreen(Node* node) {
-    for (Node* n = node; n != nullptr; n = n->getParent()) {
-        if (!n->isVisible() || n->getDisplayedOpacity() == 0) {
-            return false;
-        }
+Kept keptDraws(Node* scene) {
+    View* view = Stage::getInstance()->getView();
+    const Size frame = view->getFrameSize();
+    Renderer look(view->getRenderer(), view->getDesignToFrame(), static_cast<int>(frame.width),
+                  static_cast<int>(frame.height), view->isSoftware());
+    scene->visit(look, DrawState{});
+    Kept kept;
+    kept.draws = look.getKept();
+    for (const Renderer::Draw& d : kept.draws) {
+        kept.clips.push_back(look.getClipOf(d));
     }
-    return true;
-}
-
-// The node's content box on the frame (y down), or false when it is off the 480 x 800 screen.
-bool frameRect(Node* node, Vec2 from, Vec2 to, SDL_FRect& out) {
-    const Vec2 a = node->convertToWorldSpace(from);
-    const Vec2 b = node->convertToWorldSpace(to);
-    const float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
-    const float y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
-    if (x1 <= 0 || x0 >= 480 || y1 <= 0 || y0 >= 800 || x1 - x0 < 0.5f || y1 - y0 < 0.5f) {
-        return false;
+    for (const Renderer::Vertex& v : look.getKeptVertices()) {
+        kept.vertices.push_back(
+            {{v.at.x, v.at.y}, {v.color.r, v.color.g, v.color.b, v.color.a}, {v.uv.x, v.uv.y}});
     }
-    out = {x0, 800 - y1, x1 - x0, y1 - y0};
-    return true;
-}
-
-// One quad per glyph of a bitmap-font line, side by side over its box.
-void glyphs(Node* node, std::size_t count, std::vector<Drawn>& list, Texture* stand) {
-    const Size size = node->getContentSize();
-    SDL_FRect dst;
-    const float w = size.width / static_cast<float>(std::max<std::size_t>(count, 1));
-    for (std::size_t i = 0; i < count; ++i) {
-        if (shownOnScreen(node) && frameRect(node, {w * static_cast<float>(i), 0},
-                                             {w * static_cast<float>(i + 1), size.height}, dst)) {
-            list.push_back({stand, dst});
-        }
-    }
-}
-
-// One quad per picture the scene shows now.
-void gather(Node* node, std::vector<Drawn>& list, Texture* stand) {
-    if (!node->isVisible()) {
-        return;
-    }
-    const Size size = node->getContentSize();
-    SDL_FRect dst;
-    Texture* texture = nullptr;
-    if (auto* sprite = dynamic_cast<Sprite*>(node)) {
-        texture = sprite->getTexture();
-    } else if (auto* image = dynamic_cast<ui::ImageView*>(node)) {
-        texture = image->getTexture();
-    } else if (auto* button = dynamic_cast<ui::Button*>(node)) {
-        texture = button->getNormalFile().empty()
-                      ? nullptr
-                      : TextureCache::getInstance()->addImage(button->getNormalFile());
-    } else if (auto* armature = dynamic_cast<Armature*>(node)) {
-        // One quad per shown bone, the size of a resident's part.
-        for (const auto& bone : armature->getBones()) {
-            if (bone->isVisible() && bone->getDisplayIndex() >= 0 && shownOnScreen(node)) {
-                const Affine t = bone->getArmatureTransform();
-                const Vec2 c{t.tx, t.ty};
-                if (frameRect(node, c - Vec2{14, 16}, c + Vec2{14, 16}, dst)) {
-                    list.push_back({stand, dst});
-                }
-            }
-        }
-    } else if (auto* bmText = dynamic_cast<ui::TextBMFont*>(node)) {
-        glyphs(node, bmText->getString().size(), list, stand);
-    } else if (dynamic_cast<ui::Text*>(node) != nullptr) {
-        texture = stand;
-    } else if (auto* bm = dynamic_cast<LabelBMFont*>(node)) {
-        glyphs(node, bm->getString().size(), list, stand);
-    } else if (dynamic_cast<Label*>(node) != nullptr) {
-        texture = stand;
-    }
-    if (texture != nullptr && shownOnScreen(node) &&
-        frameRect(node, {0, 0}, {size.width, size.height}, dst)) {
-        list.push_back({texture, dst});
-    }
-    for (Node* child : node->getChildren()) {
-        gather(child, list, stand);
-    }
+    kept.indices = look.getKeptIndices();
+    look.discard();
+    return kept;
 }
 
 // The memory the process holds now (resident set, in MiB) and the most it held so far.
@@ -171,9 +113,10 @@ double percentile(std::vector<double> v, double share) {
     return v[std::min(at, v.size() - 1)];
 }
 
-// Plain SDL's own copies of the pictures at the sizes they are drawn, each scaled once (linear
-// filtering) the first time it is asked for, outside the timed frames: the plain side then only
-// copies pixels, as a hand-written game that prepared its art for the screen would.
+// Plain SDL's own copies of the pictures (or of their pieces) at the sizes they are drawn, each
+// scaled once (linear filtering) the first time it is asked for, outside the timed frames: the
+// plain side then only copies pixels, as a hand-written game that prepared its art for the
+// screen would.
 class ScaledOnce {
   public:
     explicit ScaledOnce(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -182,41 +125,87 @@ class ScaledOnce {
             SDL_DestroyTexture(texture);
         }
     }
-    SDL_Texture* get(Texture* picture, SDL_FRect& dst) {
-        const int w = std::max(1, static_cast<int>(dst.w + 0.5f));
-        const int h = std::max(1, static_cast<int>(dst.h + 0.5f));
-        dst.w = static_cast<float>(w);
-        dst.h = static_cast<float>(h);
-        if (picture->getPixelsWide() == w && picture->getPixelsHigh() == h) {
-            return picture->getSDLTexture(renderer_);
-        }
-        const Key key{picture, w, h};
+    SDL_Texture* get(Texture* picture, const TextureRect& src, int w, int h) {
+        const Key key{picture, src.x, src.y, src.w, src.h, w, h};
         auto found = made_.find(key);
         if (found != made_.end()) {
             return found->second;
         }
         SDL_Surface* source = picture->copyPixels();
         if (source == nullptr) {
-            return picture->getSDLTexture(renderer_);
+            return nullptr;
         }
         SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-        if (SDL_SoftStretchLinear(source, nullptr, scaled, nullptr) != 0) {
-            SDL_BlitScaled(source, nullptr, scaled, nullptr);
+        const SDL_Rect part{src.x, src.y, src.w, src.h};
+        if (SDL_SoftStretchLinear(source, &part, scaled, nullptr) != 0) {
+            SDL_BlitScaled(source, &part, scaled, nullptr);
         }
-        SDL_FreeSurface(source);
         SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, scaled);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         SDL_FreeSurface(scaled);
+        SDL_FreeSurface(source);
         made_[key] = texture;
         return texture;
     }
 
   private:
-    using Key = std::tuple<Texture*, int, int>;
+    using Key = std::tuple<Texture*, int, int, int, int, int, int>;
     SDL_Renderer* renderer_;
     std::map<Key, SDL_Texture*> made_;
 };
+
+// The plain frame: clear, then each kept draw with SDL's own calls.
+void drawPlain(SDL_Renderer* sdl, const Kept& kept, const std::vector<SDL_Texture*>& textures) {
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+    const Renderer::ClipState* clip = nullptr;
+    for (std::size_t i = 0; i < kept.draws.size(); ++i) {
+        const Renderer::Draw& d = kept.draws[i];
+        const Renderer::ClipState& c = kept.clips[i];
+        if (clip == nullptr || c.on != clip->on || c.x != clip->x || c.y != clip->y ||
+            c.w != clip->w || c.h != clip->h) {
+            const SDL_Rect r{c.x, c.y, c.w, c.h};
+            SDL_RenderSetClipRect(sdl, c.on ? &r : nullptr);
+            clip = &c;
+        }
+        SDL_Texture* texture = textures[i];
+        const SDL_FRect dst{d.x, d.y, d.w, d.h};
+        const SDL_Rect src{d.src.x, d.src.y, d.src.w, d.src.h};
+        if (texture != nullptr) {
+            SDL_SetTextureColorMod(texture, d.color.r, d.color.g, d.color.b);
+            SDL_SetTextureAlphaMod(texture, d.color.a);
+        }
+        switch (d.kind) {
+            case Renderer::Draw::Kind::Copy:
+                SDL_RenderCopyF(sdl, texture, d.scaledW > 0 ? nullptr : &src, &dst);
+                break;
+            case Renderer::Draw::Kind::CopyEx:
+                SDL_RenderCopyExF(sdl, texture, &src, &dst, d.angle, nullptr,
+                                  d.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+                break;
+            case Renderer::Draw::Kind::Fill:
+                SDL_SetRenderDrawBlendMode(sdl, d.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(sdl, d.color.r, d.color.g, d.color.b, d.color.a);
+                SDL_RenderFillRectF(sdl, &dst);
+                break;
+            case Renderer::Draw::Kind::Triangles:
+                if (texture != nullptr) {
+                    SDL_SetTextureColorMod(texture, 255, 255, 255);
+                    SDL_SetTextureAlphaMod(texture, 255);
+                } else {
+                    SDL_SetRenderDrawBlendMode(sdl,
+                                               d.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+                }
+                SDL_RenderGeometry(sdl, texture, kept.vertices.data() + d.first,
+                                   static_cast<int>(d.vertices), kept.indices.data() + d.firstIndex,
+                                   static_cast<int>(d.indices));
+                break;
+        }
+    }
+    SDL_RenderSetClipRect(sdl, nullptr);
+    SDL_RenderFlush(sdl);
+}
 
 // One drag of the tower: a finger down in the middle of the screen, 30 moves of 4 points up and
 // down again, and up, dispatched as the window delivers them (no frames in between). The time
@@ -248,49 +237,62 @@ void BM_MainScreenAgainstPlainSDL(benchmark::State& state) {
     }
     Stage* stage = Stage::getInstance();
     SDL_Renderer* sdl = stage->getView()->getRenderer();
-    Texture* stand = TextureCache::getInstance()->addImage("resident/head/1.png");
     ScaledOnce scaledOnce(sdl);
 
     using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
     std::vector<double> engineTimes;
     std::vector<double> plainTimes;
+    std::vector<double> everyTimes;
     std::size_t drawn = 0;
-    std::vector<Drawn> plain;
-    std::vector<std::pair<SDL_Texture*, SDL_FRect>> copies;
+    unsigned hidden = 0;
+    std::vector<SDL_Texture*> textures;
     for (auto _ : state) {
-        plain.clear();
-        gather(scene, plain, stand);
-        drawn = plain.size();
-        copies.clear();
-        for (Drawn& d : plain) {
-            SDL_Texture* texture = scaledOnce.get(d.texture, d.dst);
-            copies.emplace_back(texture, d.dst);
+        const Kept kept = keptDraws(scene);
+        drawn = kept.draws.size();
+        textures.clear();
+        for (const Renderer::Draw& d : kept.draws) {
+            SDL_Texture* texture = nullptr;
+            if (d.texture != nullptr) {
+                texture = d.kind == Renderer::Draw::Kind::Copy && d.scaledW > 0
+                              ? scaledOnce.get(d.texture, d.src, d.scaledW, d.scaledH)
+                              : d.texture->getSDLTexture(sdl);
+            }
+            textures.push_back(texture);
         }
         auto t0 = Clock::now();
         Director::getInstance()->step(1);
         stage->drawFrame();
         auto t1 = Clock::now();
-        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-        SDL_RenderClear(sdl);
-        for (const auto& [texture, dst] : copies) {
-            SDL_RenderCopyF(sdl, texture, nullptr, &dst);
-        }
-        SDL_RenderFlush(sdl);
+        drawPlain(sdl, kept, textures);
         auto t2 = Clock::now();
-        engineTimes.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        plainTimes.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        hidden = stage->getLastFrameCounts().hidden;
+        Renderer::setHiddenSkipped(false);
+        auto t3 = Clock::now();
+        Director::getInstance()->step(1);
+        stage->drawFrame();
+        auto t4 = Clock::now();
+        Renderer::setHiddenSkipped(true);
+        engineTimes.push_back(ms(t1 - t0));
+        plainTimes.push_back(ms(t2 - t1));
+        everyTimes.push_back(ms(t4 - t3));
     }
     const double e = percentile(engineTimes, 0.5);
     const double p = percentile(plainTimes, 0.5);
     const double e99 = percentile(engineTimes, 0.99);
     const double p99 = percentile(plainTimes, 0.99);
+    const double every = percentile(everyTimes, 0.5);
     state.counters["engine_ms"] = e;
     state.counters["plain_ms"] = p;
     state.counters["engine_p99_ms"] = e99;
     state.counters["plain_p99_ms"] = p99;
     state.counters["ratio"] = p > 0 ? e / p : 0;
     state.counters["ratio_p99"] = p99 > 0 ? e99 / p99 : 0;
+    state.counters["ratio_every_draw"] = p > 0 ? every / p : 0;
     state.counters["pictures"] = static_cast<double>(drawn);
+    state.counters["hidden"] = static_cast<double>(hidden);
     state.counters["resident_MiB"] = residentMiB();
     state.counters["peak_MiB"] = peakMiB();
     bench::tearDownTower();
@@ -323,6 +325,10 @@ namespace {
                         "BM_MainScreenAgainstPlainSDL/300", "ratio", 1.0) &&
     bench::ratioCounter("frame at 300 floors (engine / plain SDL scaled once), p99",
                         "BM_MainScreenAgainstPlainSDL/300", "ratio_p99", 1.0) &&
+    bench::figure("frame at 30 floors drawing every picture, none left out as hidden",
+                  "BM_MainScreenAgainstPlainSDL/30", "ratio_every_draw", "x") &&
+    bench::figure("frame at 300 floors drawing every picture, none left out as hidden",
+                  "BM_MainScreenAgainstPlainSDL/300", "ratio_every_draw", "x") &&
     bench::figure("memory held with the 30-floor scene (resident)",
                   "BM_MainScreenAgainstPlainSDL/30", "resident_MiB", "MiB") &&
     bench::figure("memory held with the 300-floor scene (resident)",
