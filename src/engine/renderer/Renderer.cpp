@@ -93,6 +93,18 @@ void Renderer::drawTexture(Texture* texture, const TextureRect& src, const Rect&
     const bool opaque = texture->isOpaque() && opacity == 255;
     const Vec2 u = q.p[1] - q.p[0];  // texture x axis on screen
     const Vec2 v = q.p[3] - q.p[0];  // texture up axis on screen (points up: negative y)
+    if (u.y == 0 && v.x == 0 && u.x > 0 && v.y < 0) {
+        // Upright and unmirrored, as nearly every picture is: no angle to find.
+        const Vec2 centre = (q.p[0] + q.p[2]) * 0.5f;
+        draw.x = centre.x - u.x / 2;
+        draw.y = centre.y + v.y / 2;
+        draw.w = u.x;
+        draw.h = -v.y;
+        if (!(software_ && keepPixelCopy(draw, centre, opaque))) {
+            keep(draw, outer(q.minX, q.minY, q.maxX, q.maxY), false);
+        }
+        return;
+    }
     const float dot = u.x * v.x + u.y * v.y;
     const float ulen = u.length();
     const float vlen = v.length();
