@@ -12,6 +12,7 @@
 // every sprite, shows what that saves.
 #include <SDL.h>
 #include "BenchSupport.h"
+#include "EveryDrawFrame.h"
 
 #include <algorithm>
 #include <chrono>
@@ -144,15 +145,9 @@ void BM_SceneAgainstPlainSDL(benchmark::State& state) {
         SDL_RenderFlush(sdl);
         auto t2 = Clock::now();
         hidden = stage->getLastFrameCounts().hidden;
-        Renderer::setHiddenSkipped(false);
-        auto t3 = Clock::now();
-        Director::getInstance()->step(1);
-        stage->drawFrame();
-        auto t4 = Clock::now();
-        Renderer::setHiddenSkipped(true);
         engineTimes.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         plainTimes.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-        everyTimes.push_back(std::chrono::duration<double, std::milli>(t4 - t3).count());
+        everyTimes.push_back(bench::everyDrawFrameMs());
     }
     const double e = median(engineTimes);
     const double p = median(plainTimes);

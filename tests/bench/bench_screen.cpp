@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #include "BenchSupport.h"
+#include "EveryDrawFrame.h"
 #include "TowerScene.h"
 
 #include <algorithm>
@@ -269,15 +270,9 @@ void BM_MainScreenAgainstPlainSDL(benchmark::State& state) {
         drawPlain(sdl, kept, textures);
         auto t2 = Clock::now();
         hidden = stage->getLastFrameCounts().hidden;
-        Renderer::setHiddenSkipped(false);
-        auto t3 = Clock::now();
-        Director::getInstance()->step(1);
-        stage->drawFrame();
-        auto t4 = Clock::now();
-        Renderer::setHiddenSkipped(true);
         engineTimes.push_back(ms(t1 - t0));
         plainTimes.push_back(ms(t2 - t1));
-        everyTimes.push_back(ms(t4 - t3));
+        everyTimes.push_back(bench::everyDrawFrameMs());
     }
     const double e = percentile(engineTimes, 0.5);
     const double p = percentile(plainTimes, 0.5);
