@@ -22,7 +22,7 @@ inline bool waitFor(const std::function<bool()>& done, double seconds) {
 }
 
 // Turns the main loop until `done` holds or `seconds` have passed; false on time-out.
-inline bool runUntil(const std::function<bool()>& done, double seconds = 10) {
+inline bool runUntil(const std::function<bool()>& done, double seconds = 30) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) {

@@ -27,7 +27,7 @@ class AdsSwitchTest : public BridgeTest {
         auto request = parse(host->async.back());
         ASSERT_STREQ(request["eventName"].GetString(), "getCode");
         answerFromHost(answer(request["invokeId"].GetInt(), versionAnswer));
-        ASSERT_TRUE(runUntil([&] { return server.requests().size() > before; }, 30));
+        ASSERT_TRUE(runUntil([&] { return server.requests().size() > before; }));
         ASSERT_TRUE(answersDelivered());
     }
 
@@ -103,7 +103,7 @@ TEST_F(AdsSwitchTest, IosKeepsItsDefaultWhenNoServiceAnswers) {
     ads->init("zorv2");
     auto request = parse(host->async.back());
     answerFromHost(answer(request["invokeId"].GetInt(), R"({"versionCode":12})"));
-    ASSERT_TRUE(runUntil([&] { return logged("ads switch: no usable answer"); }, 30));
+    ASSERT_TRUE(runUntil([&] { return logged("ads switch: no usable answer"); }));
     EXPECT_EQ(ads->getSwitchValue(), 100);
     EXPECT_TRUE(ads->getIsShowAds());
 }

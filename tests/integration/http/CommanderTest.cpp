@@ -23,8 +23,7 @@ class CommanderTest : public BridgeTest {
     }
     // Waits for the server to have `count` requests and for their answers to be handled.
     bool waitForRequests(std::size_t count) {
-        return runUntil([&] { return server.requests().size() >= count; }, 30) &&
-               answersDelivered();
+        return runUntil([&] { return server.requests().size() >= count; }) && answersDelivered();
     }
     LocalServer server;
 };
@@ -113,6 +112,6 @@ TEST_F(CommanderTest, AnUnreachableServiceIs401) {
     CommanderClient::create("http://127.0.0.1:" + std::to_string(closed.port()) + "/action")
         ->request("user.userLogin", command,
                   [&](int s, const rapidjson::Document* answer) { status = answer ? -2 : s; });
-    ASSERT_TRUE(runUntil([&] { return status != -1; }, 30));
+    ASSERT_TRUE(runUntil([&] { return status != -1; }));
     EXPECT_EQ(status, 401);
 }

@@ -117,5 +117,5 @@ inline bool answersDelivered() {
     request.url = "http://127.0.0.1:" + std::to_string(closed.port()) + "/";
     engine::HttpClient::getInstance()->send(
         std::move(request), [delivered](const engine::HttpResponse&) { *delivered = true; });
-    return runUntil([&] { return *delivered; }, 30);
+    return runUntil([&] { return *delivered; });
 }

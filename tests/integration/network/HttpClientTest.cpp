@@ -59,7 +59,7 @@ class HttpClientTest : public ::testing::Test {
                   const std::function<void(QNHttpRequest*)>& setUp = nullptr) {
         Outcome outcome;
         send(type, url, outcome, setUp);
-        EXPECT_TRUE(peers::runUntil([&] { return outcome.delivered; }, 30));
+        EXPECT_TRUE(peers::runUntil([&] { return outcome.delivered; }));
         return outcome;
     }
 
@@ -214,8 +214,8 @@ TEST_F(HttpClientTest, SilentServerTimesOutAfterTheReadTimeOut) {
     const auto start = std::chrono::steady_clock::now();
     Outcome outcome;
     send(QNHttpRequest::Type::GET, silent.url() + "/x", outcome);
-    // Far longer than the time-out, so that a slow machine still notices it.
-    ASSERT_TRUE(peers::runUntil([&] { return outcome.delivered; }, 30));
+    // The run loop waits far longer than the time-out: a slow machine still notices it.
+    ASSERT_TRUE(peers::runUntil([&] { return outcome.delivered; }));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_FALSE(outcome.succeeded);

@@ -104,7 +104,7 @@ class LongConnTest : public ::testing::Test {
     Answer ask(const std::string& route, const std::string& body = "") {
         Answer answer;
         send(route, body, answer);
-        EXPECT_TRUE(peers::runUntil([&] { return answer.calls > 0; }, 20)) << route;
+        EXPECT_TRUE(peers::runUntil([&] { return answer.calls > 0; })) << route;
         return answer;
     }
 
@@ -244,7 +244,7 @@ TEST_F(LongConnTest, SilentHandlerTimesOutAndTheLateAnswerIsDropped) {
     connection_->setRequestTimeout(400);
     Answer answer;
     send("connector.entry.silent", "", answer);
-    ASSERT_TRUE(peers::runUntil([&] { return answer.calls > 0; }, 30));
+    ASSERT_TRUE(peers::runUntil([&] { return answer.calls > 0; }));
     EXPECT_EQ(answer.status, 403);
     // The server holds the answer until "release", and sends it before release's own: once
     // that has arrived, so has the late one, and it changed nothing.
@@ -273,14 +273,12 @@ TEST_F(LongConnTest, LostConnectionAnswersPendingRequests406Once) {
         send(c.route, "", answer);
         if (c.killServer) {
             // Pending on both sides before the server goes.
-            ASSERT_TRUE(peers::runUntil(
-                [&] {
-                    return peer_->log().find("peer: holding a silent request") != std::string::npos;
-                },
-                30));
+            ASSERT_TRUE(peers::runUntil([&] {
+                return peer_->log().find("peer: holding a silent request") != std::string::npos;
+            }));
             peer_->stop();
         }
-        ASSERT_TRUE(peers::runUntil([&] { return answer.calls > 0 && listener_.lost > 0; }, 30));
+        ASSERT_TRUE(peers::runUntil([&] { return answer.calls > 0 && listener_.lost > 0; }));
         // A second answer would come within a few frames.
         peers::runUntil([] { return false; }, 0.3);
         EXPECT_EQ(answer.calls, 1);
@@ -344,7 +342,7 @@ TEST_F(LongConnTest, ConnectFailsWhenRefusedOrUnanswered) {
             ++calls;
             ok = success;
         });
-        ASSERT_TRUE(peers::runUntil([&] { return calls > 0; }, 30));
+        ASSERT_TRUE(peers::runUntil([&] { return calls > 0; }));
         peers::runUntil([] { return false; }, 0.5);
         EXPECT_EQ(calls, 1);
         EXPECT_FALSE(ok);

@@ -94,7 +94,7 @@ class UpdaterTest : public ::testing::Test {
 
     const UpdaterProgress& update() {
         updater_->performUpdate();
-        EXPECT_TRUE(peers::runUntil([&] { return recorder_.finished(); }, 20));
+        EXPECT_TRUE(peers::runUntil([&] { return recorder_.finished(); }));
         return recorder_.states.empty() ? idle_ : recorder_.states.back();
     }
 

@@ -235,10 +235,16 @@ TEST(GameClock, IsReplaceableAndFallsBackToTheSystemClock) {
         clock.advance(3600);
         EXPECT_EQ(gameNow(), 4600);
     }
-    const long long system = std::chrono::duration_cast<std::chrono::seconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
-    EXPECT_LE(std::llabs(gameNow() - system), 2);
+    const auto system = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    // Read between two readings of the system clock, however long the machine pauses between.
+    const long long before = system();
+    const long long now = gameNow();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, system());
 }
 
 class UtilsFiles : public ::testing::Test {
