@@ -7,11 +7,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,86 +19,19 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "Ports.h"
 #include "RunLoop.h"
 #include "SourceTree.h"
 #include "TempDir.h"
 #include "engine/base/Director.h"
 
-extern char** environ;
-
 namespace peers {
 
 using testsupport::canConnect;
 using testsupport::freePorts;
 
-// A child process in a process group of its own; the whole group is stopped on destruction.
-class Child {
-  public:
-    Child() = default;
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    ~Child() { stop(); }
-
-    // `environment` entries ("NAME=value") are added to this process's environment.
-    bool start(const std::vector<std::string>& args, const std::string& logPath,
-               const std::vector<std::string>& environment = {}) {
-        std::vector<std::string> variables = environment;
-        for (char** e = environ; *e != nullptr; ++e) {
-            variables.emplace_back(*e);
-        }
-        std::vector<char*> envp;
-        for (auto& v : variables) {
-            envp.push_back(v.data());
-        }
-        envp.push_back(nullptr);
-        std::vector<char*> argv;
-        for (const auto& a : args) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        if (posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) {
-            pid_ = -1;
-        }
-        posix_spawnattr_destroy(&attributes);
-        posix_spawn_file_actions_destroy(&actions);
-        return pid_ > 0;
-    }
-
-    // Stops the child and everything it started (same process group).
-    void stop() {
-        if (pid_ <= 0) {
-            return;
-        }
-        kill(-pid_, SIGKILL);
-        if (!exited_) {
-            waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-        exited_ = false;
-    }
-
-    // False once the child has ended (its group may live on until stop()).
-    bool running() {
-        if (pid_ > 0 && !exited_ && waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            exited_ = true;
-        }
-        return pid_ > 0 && !exited_;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    bool exited_ = false;
-};
+using Child = testsupport::ChildProcess;
 
 // What a server on 127.0.0.1:`port` sends back to `request` until it closes the connection
 // (at most five seconds); empty when nothing listens there.

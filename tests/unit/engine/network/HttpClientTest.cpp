@@ -1,9 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "LocalHttpServer.h"
 #include "Ports.h"
 #include "TempDir.h"
@@ -204,27 +200,14 @@ class LocalTlsServer {
             return;
         }
         // Port 0: openssl binds a free port itself and names it ("ACCEPT 127.0.0.1:<port>").
-        const std::string cert = certificate();
-        const std::string key = dir.file("key.pem");
         const std::string out = dir.file("server.out");
-        std::vector<char*> argv;
-        const char* args[] = {"openssl",    "s_server", "-accept",   "127.0.0.1:0", "-cert",
-                              cert.c_str(), "-key",     key.c_str(), "-www"};
-        for (const char* arg : args) {
-            argv.push_back(const_cast<char*>(arg));
+        if (!server.start({"openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", certificate(),
+                           "-key", dir.file("key.pem"), "-www"},
+                          out)) {
+            return;
         }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid, "openssl", &actions, nullptr, argv.data(), environ) != 0) {
-            pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (pid > 0 && port == 0 && std::chrono::steady_clock::now() < deadline) {
+        while (port == 0 && server.running() && std::chrono::steady_clock::now() < deadline) {
             const std::string text = testsupport::readFile(out);
             const auto at = text.find("ACCEPT 127.0.0.1:");
             const auto end = text.find('\n', at);
@@ -235,21 +218,15 @@ class LocalTlsServer {
             }
         }
     }
-    ~LocalTlsServer() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
     LocalTlsServer(const LocalTlsServer&) = delete;
     LocalTlsServer& operator=(const LocalTlsServer&) = delete;
 
-    bool running() const { return pid > 0 && port > 0 && testsupport::canConnect(port); }
+    bool running() { return port > 0 && server.running() && testsupport::canConnect(port); }
     std::string certificate() const { return dir.file("cert.pem"); }
     std::string url() const { return "https://127.0.0.1:" + std::to_string(port) + "/"; }
 
     testsupport::TempDir dir;
-    pid_t pid = -1;
+    testsupport::ChildProcess server;
     int port = 0;
 };
 
