@@ -65,8 +65,8 @@ Peer& peer() {
         auto* result = new Peer();
         result->server =
             std::make_unique<peers::PomeloPeer>(peers::PomeloPeer::Options{AES_KEY_CONTENT, false});
-        // The peer lives as long as the program; its servers go with it.
-        std::atexit([] { peer().server->stop(); });
+        // The peer lives as long as the program; its servers and its folder go with it.
+        std::atexit([] { peer().server.reset(); });
         if (!result->server->ok()) {
             return result;
         }

@@ -7,14 +7,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 
 namespace fuzzsupport {
 
-// A directory of this process, removed (when empty) at exit; ends with "/".
+// A directory of this process, removed with what the targets wrote into it at exit; ends with
+// "/".
 inline const std::string& scratch() {
     static const std::string root = [] {
         const char* base = std::getenv("TMPDIR");
@@ -25,7 +28,10 @@ inline const std::string& scratch() {
         return pattern + "/";
     }();
     static const bool cleanup = [] {
-        std::atexit([] { rmdir(root.c_str()); });
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(root, ignored);
+        });
         return true;
     }();
     (void)cleanup;
