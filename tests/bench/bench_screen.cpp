@@ -56,8 +56,8 @@ using namespace engine;
 
 namespace {
 
-// What the engine's renderer keeps for the frame now: every copy and fill in view, hidden or
-// not, from a visit of the scene with a renderer that draws nothing.
+// What the engine's renderer keeps for the frame now: the black it starts with and every copy
+// and fill in view, hidden or not, from a visit of the scene with a renderer that draws nothing.
 struct Kept {
     std::vector<Renderer::Draw> draws;
     std::vector<Renderer::ClipState> clips;
@@ -70,6 +70,7 @@ Kept keptDraws(Node* scene) {
     const Size frame = view->getFrameSize();
     Renderer look(view->getRenderer(), view->getDesignToFrame(), static_cast<int>(frame.width),
                   static_cast<int>(frame.height), view->isSoftware());
+    look.clear({0, 0, 0, 255});
     scene->visit(look, DrawState{});
     Kept kept;
     kept.draws = look.getKept();
@@ -156,10 +157,9 @@ class ScaledOnce {
     std::map<Key, SDL_Texture*> made_;
 };
 
-// The plain frame: clear, then each kept draw with SDL's own calls.
+// The plain frame: each kept draw with SDL's own calls, from the black fill the frame starts
+// with on.
 void drawPlain(SDL_Renderer* sdl, const Kept& kept, const std::vector<SDL_Texture*>& textures) {
-    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-    SDL_RenderClear(sdl);
     const Renderer::ClipState* clip = nullptr;
     for (std::size_t i = 0; i < kept.draws.size(); ++i) {
         const Renderer::Draw& d = kept.draws[i];

@@ -178,13 +178,17 @@ Vec2 View::designToFrame(Vec2 point) const {
     return getDesignToFrame().apply(point);
 }
 
-void View::clear() {
+void View::startFrame() {
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
+    drawn_ = true;
+}
+
+void View::clear() {
+    startFrame();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    drawn_ = true;
 }
 
 void View::present() {

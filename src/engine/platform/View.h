@@ -66,6 +66,10 @@ class View {
     // A frame is presented once: presenting again before the next clear() does nothing, so a
     // host loop may present after the stage has.
     void clear();
+    // Starts a frame as clear() does (drawing to the frame, unclipped) but leaves its pixels to
+    // whoever draws it whole, as the stage's renderer does (black first, where nothing opaque
+    // covers the frame).
+    void startFrame();
     void present();
     // Writes the pixels drawn so far into a PNG file. False (and a log line) on failure.
     bool saveToPNG(const std::string& path);

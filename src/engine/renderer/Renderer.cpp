@@ -292,6 +292,20 @@ void Renderer::fillRect(const Rect& quad, const Affine& nodeToWorld, Color4B col
     fillQuad(q, color);
 }
 
+void Renderer::clear(Color4B color) {
+    Draw draw;
+    draw.kind = Draw::Kind::Fill;
+    draw.blend = false;
+    draw.color = color;
+    draw.w = static_cast<float>(pixelsWide_);
+    draw.h = static_cast<float>(pixelsHigh_);
+    draw.bounds = {0, 0, pixelsWide_, pixelsHigh_};
+    draw.covers = software_ && color.a == 255;
+    clipStates_.push_back({});
+    draw.clip = static_cast<std::uint32_t>(clipStates_.size() - 1);
+    draws_.push_back(draw);
+}
+
 void Renderer::fillQuad(const PixelQuad& q, Color4B color) {
     const bool opaque = color.a == 255;
     const bool axisAligned = nearly(q.p[0].y, q.p[1].y) && nearly(q.p[0].x, q.p[3].x);

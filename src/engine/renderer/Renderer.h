@@ -40,6 +40,9 @@ class Renderer {
     void drawTexture(Texture* texture, const TextureRect& src, const Rect& quad,
                      const Affine& nodeToWorld, Color3B color, std::uint8_t opacity);
     void fillRect(const Rect& quad, const Affine& nodeToWorld, Color4B color);
+    // Fills the whole frame (or target) with `color`, unclipped: the first draw of a frame,
+    // left out like any other when opaque draws above cover the frame.
+    void clear(Color4B color);
     // A triangle fan (fan[0] is the centre) cut out of `src` stretched over `quad`: texture
     // coordinates follow from where each node-space point lies in `quad`.
     void drawFan(Texture* texture, const TextureRect& src, const Rect& quad,

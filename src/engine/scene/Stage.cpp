@@ -148,14 +148,16 @@ void Stage::drawFrame() {
     if (!view_) {
         return;
     }
-    view_->clear();
     if (running_ == nullptr) {
+        view_->clear();
         return;
     }
+    view_->startFrame();
     const Size frame = view_->getFrameSize();
     Renderer renderer(view_->getRenderer(), view_->getDesignToFrame(),
                       static_cast<int>(frame.width), static_cast<int>(frame.height),
                       view_->isSoftware());
+    renderer.clear({0, 0, 0, 255});
     if (view_->getResolutionPolicy() == ResolutionPolicy::ShowAll) {
         // Letter-boxing: nothing is drawn outside the design area.
         const Size design = view_->getDesignResolutionSize();

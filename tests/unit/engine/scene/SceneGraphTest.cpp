@@ -589,7 +589,7 @@ TEST_F(SceneGraph, HiddenDrawsLeftOutChangeNoPixel) {
                  put(nullptr, ramp(480, 200), 0, 200.0f * static_cast<float>(i));
              }
          },
-         1},
+         2},  // the sky and the black the frame starts with
         {"under a half-transparent picture",
          [&] {
              put(nullptr, ramp(100, 100), 100, 100);
