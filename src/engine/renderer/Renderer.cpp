@@ -155,31 +155,33 @@ bool Renderer::keepPixelCopy(Draw& draw, Vec2 centre, bool opaque) {
     // drawn at its own size is copied as it is, any other from a copy made at that size once.
     const float rw = std::max(1.0f, std::round(draw.w));
     const float rh = std::max(1.0f, std::round(draw.h));
-    if (rw == static_cast<float>(draw.src.w) && rh == static_cast<float>(draw.src.h)) {
-        // Corners as the renderer cuts them (towards zero), unless only a rounding error keeps
-        // them off a whole pixel.
-        auto edge = [](float at) {
-            const float whole = std::round(at);
-            return std::fabs(at - whole) < 0.01f ? whole : std::trunc(at);
-        };
-        draw.x = edge(centre.x - rw / 2);
-        draw.y = edge(centre.y - rh / 2);
-    } else if (rw <= 4096 && rh <= 4096) {
+    const bool ownSize =
+        rw == static_cast<float>(draw.src.w) && rh == static_cast<float>(draw.src.h);
+    if (!ownSize && (rw > 4096 || rh > 4096)) {
+        return false;
+    }
+    // At its own size, corners as the renderer cuts them (towards zero), unless only a rounding
+    // error keeps them off a whole pixel; scaled, to the nearest pixel.
+    auto edge = [ownSize](float at) {
+        const float whole = std::round(at);
+        return !ownSize || std::fabs(at - whole) < 0.01f ? whole : std::trunc(at);
+    };
+    const float x = edge(centre.x - rw / 2);
+    const float y = edge(centre.y - rh / 2);
+    if (!(std::fabs(x) < 1e6f && std::fabs(y) < 1e6f)) {
+        return false;
+    }
+    if (!ownSize) {
         draw.scaledW = static_cast<int>(rw);
         draw.scaledH = static_cast<int>(rh);
-        draw.x = std::round(centre.x - rw / 2);
-        draw.y = std::round(centre.y - rh / 2);
-    } else {
-        return false;
     }
+    draw.x = x;
+    draw.y = y;
     draw.w = rw;
     draw.h = rh;
-    if (std::fabs(draw.x) > 1e6f || std::fabs(draw.y) > 1e6f) {
-        return false;
-    }
-    const int x = static_cast<int>(draw.x);
-    const int y = static_cast<int>(draw.y);
-    keep(draw, {x, y, x + static_cast<int>(rw), y + static_cast<int>(rh)}, opaque);
+    const int left = static_cast<int>(x);
+    const int top = static_cast<int>(y);
+    keep(draw, {left, top, left + static_cast<int>(rw), top + static_cast<int>(rh)}, opaque);
     return true;
 }
 
@@ -359,7 +361,9 @@ void Renderer::flush() {
             if (any && allCovered(it->bounds, words)) {
                 it->hidden = true;
                 ++hidden_;
-            } else if (it->covers) {
+            } else if (it->covers && (it->texture == nullptr ||
+                                      it->texture->getSDLTexture(renderer_) != nullptr)) {
+                // (A picture the renderer cannot take draws nothing, and covers nothing.)
                 cover(it->bounds, words);
                 any = true;
             }
