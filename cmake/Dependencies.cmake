@@ -15,13 +15,16 @@ if(NOT DEFINED ENV{JAVA_HOME})
 endif()
 find_package(JNI REQUIRED COMPONENTS JVM)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_image SDL2_ttf)
-# SDL_mixer and libcurl are not linked: the engine opens each when it is first needed (the first
-# sound, the first transfer; engine/base/SharedLibrary.h), so that a start does not load them and
-# the many libraries they need. Their headers come with the packages' other files.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_image)
+# SDL_ttf, SDL_mixer and libcurl are not linked into the engine: it opens each when it is first
+# needed (the first font, the first sound, the first transfer; engine/base/SharedLibrary.h), so
+# that a start does not load them and the many libraries they need. Their headers come with the
+# packages' other files. (A tool that calls SDL_ttf itself links PkgConfig::SDL2_TTF.)
+pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 pkg_check_modules(SDL2_MIXER REQUIRED SDL2_mixer)
 add_library(bz_opened_late INTERFACE)
-target_include_directories(bz_opened_late SYSTEM INTERFACE ${SDL2_MIXER_INCLUDE_DIRS}
+target_include_directories(bz_opened_late SYSTEM INTERFACE ${SDL2_TTF_INCLUDE_DIRS}
+                                                           ${SDL2_MIXER_INCLUDE_DIRS}
                                                            ${CURL_INCLUDE_DIRS})
 target_link_libraries(bz_opened_late INTERFACE ${CMAKE_DL_LIBS})
 pkg_check_modules(LIBUV REQUIRED IMPORTED_TARGET libuv)

@@ -117,6 +117,9 @@ SDL_Surface* stripes(int w, int h) {
 
 // A bitmap font of digits and a few signs, set from the system font with an outline.
 bool digitsFont(const std::string& dir) {
+    if (TTF_Init() != 0) {
+        return false;
+    }
     TTF_Font* font =
         TTF_OpenFont(FontLibrary::getInstance()->fileForName("Arial Bold").c_str(), 26);
     if (font == nullptr) {

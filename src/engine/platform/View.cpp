@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #include "engine/base/Log.h"
 #include "engine/base/Redraw.h"
@@ -31,9 +30,6 @@ bool initMedia() {
     }
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
         log("View: IMG_Init failed: %s", IMG_GetError());
-    }
-    if (TTF_Init() != 0) {
-        log("View: TTF_Init failed: %s", TTF_GetError());
     }
     ok = true;
     return ok;

@@ -9,6 +9,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Json.h"
 #include "engine/base/Log.h"
+#include "engine/base/SharedLibrary.h"
 #include "engine/platform/View.h"
 #include "engine/renderer/Texture.h"
 #include "engine/scene/Stage.h"
@@ -21,6 +22,51 @@ constexpr const char* kSans = "/usr/share/fonts/truetype/liberation2/LiberationS
 constexpr const char* kSansBold = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
 constexpr const char* kCjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 constexpr std::size_t kTextCacheLimit = 256;
+
+// SDL_ttf's functions. The desktop opens SDL_ttf when the first font is wanted, not with the
+// program: it and the libraries it needs (HarfBuzz, GLib, Graphite) would cost every start
+// milliseconds of relocations before the first frame, which shows no text. The browser build
+// links it in.
+#define BZ_TTF_FUNCTIONS(X) \
+    X(Init)                 \
+    X(OpenFont)             \
+    X(GlyphIsProvided32)    \
+    X(SetFontWrappedAlign)  \
+    X(RenderUTF8_Blended_Wrapped)
+
+struct Ttf {
+#define BZ_TTF_SLOT(name) decltype(&TTF_##name) name = nullptr;
+    BZ_TTF_FUNCTIONS(BZ_TTF_SLOT)
+#undef BZ_TTF_SLOT
+};
+
+// SDL_ttf, opened and initialised once; null when it cannot be (one log line).
+const Ttf* ttf() {
+    static const Ttf* loaded = []() -> const Ttf* {
+        static Ttf functions;
+#ifdef __EMSCRIPTEN__
+#define BZ_TTF_TAKE(name) functions.name = &TTF_##name;
+        BZ_TTF_FUNCTIONS(BZ_TTF_TAKE)
+#undef BZ_TTF_TAKE
+#else
+        static SharedLibrary library("libSDL2_ttf-2.0.so.0");
+        bool bound = true;
+#define BZ_TTF_BIND(name) bound = bound && library.bind(functions.name, "TTF_" #name);
+        BZ_TTF_FUNCTIONS(BZ_TTF_BIND)
+#undef BZ_TTF_BIND
+        if (!bound) {
+            log("Label: SDL_ttf cannot be opened (%s); no text is drawn", library.error().c_str());
+            return nullptr;
+        }
+#endif
+        if (functions.Init() != 0) {
+            log("Label: TTF_Init failed: %s", TTF_GetError());
+            return nullptr;
+        }
+        return &functions;
+    }();
+    return loaded;
+}
 
 float renderScale() {
     View* view = Stage::getInstance()->getView();
@@ -106,7 +152,8 @@ TTF_Font* FontLibrary::font(const std::string& file, int pixelSize) {
     if (it != fonts_.end()) {
         return it->second;
     }
-    TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
+    const Ttf* lib = ttf();
+    TTF_Font* font = lib != nullptr ? lib->OpenFont(file.c_str(), pixelSize) : nullptr;
     if (font == nullptr) {
         log("Label: cannot open font \"%s\": %s", file.c_str(), TTF_GetError());
     }
@@ -119,7 +166,7 @@ bool FontLibrary::covers(TTF_Font* font, const std::string& text) {
         if (c == '\n' || c == '\r' || c == '\t') {
             continue;
         }
-        if (TTF_GlyphIsProvided32(font, static_cast<Uint32>(c)) == 0) {
+        if (ttf()->GlyphIsProvided32(font, static_cast<Uint32>(c)) == 0) {
             return false;
         }
     }
@@ -273,8 +320,9 @@ void Label::refresh() {
                 if (face == nullptr) {
                     return nullptr;
                 }
-                TTF_SetFontWrappedAlign(face, align);
-                return TTF_RenderUTF8_Blended_Wrapped(face, text.c_str(), color, std::max(0, wrap));
+                ttf()->SetFontWrappedAlign(face, align);
+                return ttf()->RenderUTF8_Blended_Wrapped(face, text.c_str(), color,
+                                                         std::max(0, wrap));
             };
             texture = Texture::createWithSource(set, "label:" + text_);
             if (texture != nullptr) {
