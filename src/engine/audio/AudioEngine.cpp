@@ -21,60 +21,43 @@ constexpr int kChannels = 32;
 // program: the mixer and the decoders it needs (FluidSynth, JACK, PulseAudio, libsndfile...)
 // would cost every start several milliseconds of relocations before the first frame. The
 // browser build links it in.
-#define BZ_MIXER_FUNCTIONS(X) \
-    X(OpenAudio)              \
-    X(Init)                   \
-    X(AllocateChannels)       \
-    X(VolumeMusic)            \
-    X(HaltChannel)            \
-    X(HaltMusic)              \
-    X(FreeChunk)              \
-    X(FreeMusic)              \
-    X(CloseAudio)             \
-    X(Quit)                   \
-    X(LoadWAV)                \
-    X(LoadMUS)                \
-    X(GetChunk)               \
-    X(PlayChannel)            \
-    X(SetPanning)             \
-    X(Volume)                 \
-    X(Pause)                  \
-    X(Resume)                 \
-    X(Playing)                \
-    X(Paused)                 \
-    X(PlayMusic)              \
-    X(PauseMusic)             \
-    X(ResumeMusic)            \
-    X(PlayingMusic)           \
-    X(PausedMusic)
+#define BZ_MIXER_FUNCTIONS(X, P) \
+    X(P, OpenAudio)              \
+    X(P, Init)                   \
+    X(P, AllocateChannels)       \
+    X(P, VolumeMusic)            \
+    X(P, HaltChannel)            \
+    X(P, HaltMusic)              \
+    X(P, FreeChunk)              \
+    X(P, FreeMusic)              \
+    X(P, CloseAudio)             \
+    X(P, Quit)                   \
+    X(P, LoadWAV)                \
+    X(P, LoadMUS)                \
+    X(P, GetChunk)               \
+    X(P, PlayChannel)            \
+    X(P, SetPanning)             \
+    X(P, Volume)                 \
+    X(P, Pause)                  \
+    X(P, Resume)                 \
+    X(P, Playing)                \
+    X(P, Paused)                 \
+    X(P, PlayMusic)              \
+    X(P, PauseMusic)             \
+    X(P, ResumeMusic)            \
+    X(P, PlayingMusic)           \
+    X(P, PausedMusic)
 
 struct Mixer {
-#define BZ_MIXER_SLOT(name) decltype(&Mix_##name) name = nullptr;
-    BZ_MIXER_FUNCTIONS(BZ_MIXER_SLOT)
-#undef BZ_MIXER_SLOT
+    BZ_MIXER_FUNCTIONS(BZ_FUNCTION_SLOT, Mix_)
 };
 
 // Null when the mixer cannot be opened (`why` then says why).
 const Mixer* loadMixer(std::string& why) {
     static Mixer mixer;
-#ifdef __EMSCRIPTEN__
-#define BZ_MIXER_TAKE(name) mixer.name = &Mix_##name;
-    BZ_MIXER_FUNCTIONS(BZ_MIXER_TAKE)
-#undef BZ_MIXER_TAKE
-    (void)why;
-    return &mixer;
-#else
-    static SharedLibrary library("libSDL2_mixer-2.0.so.0");
-    bool bound = true;
-#define BZ_MIXER_BIND(name) bound = bound && library.bind(mixer.name, "Mix_" #name);
-    BZ_MIXER_FUNCTIONS(BZ_MIXER_BIND)
-#undef BZ_MIXER_BIND
-    if (!bound) {
-        why = library.error();
-        return nullptr;
-    }
-    return &mixer;
-#endif
+    return BZ_BIND_FUNCTIONS(BZ_MIXER_FUNCTIONS, Mix_, "libSDL2_mixer-2.0.so.0", mixer, why)
+               ? &mixer
+               : nullptr;
 }
 
 const Mixer* g_mixer = nullptr;  // set by the first open(); every call below comes after it

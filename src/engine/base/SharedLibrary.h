@@ -37,3 +37,32 @@ class SharedLibrary {
 };
 
 }  // namespace engine
+
+// A table of functions from a library opened late. LIST is an X-macro, LIST(X, P) calling
+// X(P, name) once for each function P##name; the table is a struct of
+// LIST(BZ_FUNCTION_SLOT, P) members. BZ_BIND_FUNCTIONS fills `table` from the library `soname`
+// and is true, or false with `why` saying what is missing. The browser build links its
+// libraries in and takes the functions' addresses instead.
+#define BZ_FUNCTION_SLOT(P, name) decltype(&P##name) name = nullptr;
+#define BZ_FUNCTION_TAKE(P, name) bz_table_.name = &P##name;
+#define BZ_FUNCTION_BIND(P, name) &&bz_library_.bind(bz_table_.name, #P #name)
+#ifdef __EMSCRIPTEN__
+#define BZ_BIND_FUNCTIONS(LIST, P, soname, table, why) \
+    [&] {                                              \
+        auto& bz_table_ = table;                       \
+        LIST(BZ_FUNCTION_TAKE, P)                      \
+        (void)why;                                     \
+        return true;                                   \
+    }()
+#else
+#define BZ_BIND_FUNCTIONS(LIST, P, soname, table, why)         \
+    [&] {                                                      \
+        static engine::SharedLibrary bz_library_(soname);      \
+        auto& bz_table_ = table;                               \
+        const bool bz_bound_ = true LIST(BZ_FUNCTION_BIND, P); \
+        if (!bz_bound_) {                                      \
+            why = bz_library_.error();                         \
+        }                                                      \
+        return bz_bound_;                                      \
+    }()
+#endif

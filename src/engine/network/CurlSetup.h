@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/base/SharedLibrary.h"
+
 // What every libcurl transfer of the system shares, the engine's HTTP client and the component
 // library's alike.
 namespace engine::curlsetup {
@@ -11,23 +13,26 @@ namespace engine::curlsetup {
 // libcurl's functions the system uses. libcurl is opened at the first transfer, not with the
 // program: it and the libraries it needs (TLS, Kerberos, LDAP, SSH, ...) would cost every start
 // several milliseconds of relocations before the first frame.
+#define BZ_CURL_FUNCTIONS(X, P) \
+    X(P, global_init)           \
+    X(P, easy_init)             \
+    X(P, easy_setopt)           \
+    X(P, easy_perform)          \
+    X(P, easy_getinfo)          \
+    X(P, easy_strerror)         \
+    X(P, easy_cleanup)          \
+    X(P, slist_append)          \
+    X(P, slist_free_all)        \
+    X(P, mime_init)             \
+    X(P, mime_addpart)          \
+    X(P, mime_name)             \
+    X(P, mime_data)             \
+    X(P, mime_filename)         \
+    X(P, mime_type)             \
+    X(P, mime_free)
+
 struct Curl {
-    decltype(&curl_global_init) global_init;
-    decltype(&curl_easy_init) easy_init;
-    decltype(&curl_easy_setopt) easy_setopt;
-    decltype(&curl_easy_perform) easy_perform;
-    decltype(&curl_easy_getinfo) easy_getinfo;
-    decltype(&curl_easy_strerror) easy_strerror;
-    decltype(&curl_easy_cleanup) easy_cleanup;
-    decltype(&curl_slist_append) slist_append;
-    decltype(&curl_slist_free_all) slist_free_all;
-    decltype(&curl_mime_init) mime_init;
-    decltype(&curl_mime_addpart) mime_addpart;
-    decltype(&curl_mime_name) mime_name;
-    decltype(&curl_mime_data) mime_data;
-    decltype(&curl_mime_filename) mime_filename;
-    decltype(&curl_mime_type) mime_type;
-    decltype(&curl_mime_free) mime_free;
+    BZ_CURL_FUNCTIONS(BZ_FUNCTION_SLOT, curl_)
 };
 
 // libcurl, opened and initialised (curl_global_init) once, whichever client transfers first;

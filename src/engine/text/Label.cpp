@@ -27,38 +27,26 @@ constexpr std::size_t kTextCacheLimit = 256;
 // program: it and the libraries it needs (HarfBuzz, GLib, Graphite) would cost every start
 // milliseconds of relocations before the first frame, which shows no text. The browser build
 // links it in.
-#define BZ_TTF_FUNCTIONS(X) \
-    X(Init)                 \
-    X(OpenFont)             \
-    X(GlyphIsProvided32)    \
-    X(SetFontWrappedAlign)  \
-    X(RenderUTF8_Blended_Wrapped)
+#define BZ_TTF_FUNCTIONS(X, P) \
+    X(P, Init)                 \
+    X(P, OpenFont)             \
+    X(P, GlyphIsProvided32)    \
+    X(P, SetFontWrappedAlign)  \
+    X(P, RenderUTF8_Blended_Wrapped)
 
 struct Ttf {
-#define BZ_TTF_SLOT(name) decltype(&TTF_##name) name = nullptr;
-    BZ_TTF_FUNCTIONS(BZ_TTF_SLOT)
-#undef BZ_TTF_SLOT
+    BZ_TTF_FUNCTIONS(BZ_FUNCTION_SLOT, TTF_)
 };
 
 // SDL_ttf, opened and initialised once; null when it cannot be (one log line).
 const Ttf* ttf() {
     static const Ttf* loaded = []() -> const Ttf* {
         static Ttf functions;
-#ifdef __EMSCRIPTEN__
-#define BZ_TTF_TAKE(name) functions.name = &TTF_##name;
-        BZ_TTF_FUNCTIONS(BZ_TTF_TAKE)
-#undef BZ_TTF_TAKE
-#else
-        static SharedLibrary library("libSDL2_ttf-2.0.so.0");
-        bool bound = true;
-#define BZ_TTF_BIND(name) bound = bound && library.bind(functions.name, "TTF_" #name);
-        BZ_TTF_FUNCTIONS(BZ_TTF_BIND)
-#undef BZ_TTF_BIND
-        if (!bound) {
-            log("Label: SDL_ttf cannot be opened (%s); no text is drawn", library.error().c_str());
+        std::string why;
+        if (!BZ_BIND_FUNCTIONS(BZ_TTF_FUNCTIONS, TTF_, "libSDL2_ttf-2.0.so.0", functions, why)) {
+            log("Label: SDL_ttf cannot be opened (%s); no text is drawn", why.c_str());
             return nullptr;
         }
-#endif
         if (functions.Init() != 0) {
             log("Label: TTF_Init failed: %s", TTF_GetError());
             return nullptr;
