@@ -63,7 +63,7 @@ void BuildingController::clickFactoryGrid(FactoryInfo* factory, unsigned slot) {
         showTip(Configures::getInfo(InfoKeys::RefundNoBagRoom));
         return;
     }
-    const CountMap refund = job->getCost();
+    const CountMap refund(job->getCost().begin(), job->getCost().end());
     updateGoodsCount(nullptr, refund, 1);
     factory->cancelStock(slot);  // the returned job is freed here
     Models::building->dirty = true;

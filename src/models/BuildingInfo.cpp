@@ -83,9 +83,6 @@ void BuildingInfo::clearAll() {
         delete floor;
     }
     floors.clear();
-    for (auto& entry : residents) {
-        delete entry.second;
-    }
     residents.clear();
     factoryChoices.clear();
     configure = nullptr;
@@ -98,7 +95,7 @@ rapidjson::Value BuildingInfo::getJsonValue(Allocator& allocator) {
     for (auto& entry : residents) {
         const std::string key = std::to_string(entry.first);
         residentValue.AddMember(rapidjson::Value(key.c_str(), allocator),
-                                entry.second->getJsonValue(allocator), allocator);
+                                entry.second.getJsonValue(allocator), allocator);
     }
     value.AddMember("resident", residentValue, allocator);
     rapidjson::Value floorValue(rapidjson::kArrayType);
@@ -155,18 +152,17 @@ void BuildingInfo::loadResidents(const rapidjson::Value& value) {
                         member->name.GetString());
             continue;
         }
-        auto* resident = new ResidentInfo(record);
-        if (resident->initWithJson(member->value) != 0) {
-            engine::log("Building: resident %u skipped: unreadable", key);
-            delete resident;
+        // The member name decides the key, whatever the object's "id" says; the first member
+        // of a key wins. Saves list the residents in key order, so each goes in at the end
+        // without a search.
+        const std::size_t before = residents.size();
+        auto resident = residents.try_emplace(residents.end(), key, record);
+        if (residents.size() == before) {
             continue;
         }
-        // The member name decides the key, whatever the object's "id" says. Saves list the
-        // residents in key order, so each goes in at the end without a search.
-        const std::size_t before = residents.size();
-        residents.emplace_hint(residents.end(), key, resident);
-        if (residents.size() == before) {
-            delete resident;
+        if (resident->second.initWithJson(member->value) != 0) {
+            engine::log("Building: resident %u skipped: unreadable", key);
+            residents.erase(resident);
         }
     }
 }
@@ -453,10 +449,11 @@ std::vector<ResidentInfo*> BuildingInfo::getResidents(std::function<bool(Residen
     };
     std::vector<Entry> entries;
     for (auto& item : residents) {
-        if (filter && !filter(item.second)) {
+        ResidentInfo* resident = &item.second;
+        if (filter && !filter(resident)) {
             continue;
         }
-        entries.push_back({item.second, item.second->isWorking(), item.second->getLevel()});
+        entries.push_back({resident, resident->isWorking(), resident->getLevel()});
     }
     // Key order is the map's; a stable sort keeps it among equals.
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -479,7 +476,7 @@ std::vector<ResidentInfo*> BuildingInfo::getResidents() {
 
 ResidentInfo* BuildingInfo::getResident(unsigned key) {
     auto found = residents.find(key);
-    return found != residents.end() ? found->second : nullptr;
+    return found != residents.end() ? &found->second : nullptr;
 }
 
 ResidentInfo* BuildingInfo::empolyNewResident(ResidentInfo* candidate, BedInfo* bed) {
@@ -490,13 +487,11 @@ ResidentInfo* BuildingInfo::empolyNewResident(ResidentInfo* candidate, BedInfo* 
     if (candidate->getConfigure() == nullptr || hall == nullptr) {
         return nullptr;
     }
-    auto* resident = new ResidentInfo(candidate->getConfigure());
-    resident->copyPlaceFrom(*candidate);
-    auto inserted = residents.emplace(resident->getKey(), resident);
-    if (!inserted.second) {
-        // A kind is employed once: the resident already there takes the bed.
-        delete resident;
-        resident = inserted.first->second;
+    // A kind is employed once: a resident already there takes the bed.
+    auto [entry, added] = residents.try_emplace(candidate->getKey(), candidate->getConfigure());
+    ResidentInfo* resident = &entry->second;
+    if (added) {
+        resident->copyPlaceFrom(*candidate);
     }
     hall->setResident(resident, bed->getIndex());
     return resident;
@@ -508,12 +503,11 @@ void BuildingInfo::expelResident(ResidentInfo* resident) {
     }
     building_kinds::detachResident(this, resident);
     for (auto entry = residents.begin(); entry != residents.end(); ++entry) {
-        if (entry->second == resident) {
+        if (&entry->second == resident) {
             residents.erase(entry);
             break;
         }
     }
-    delete resident;
 }
 
 int BuildingInfo::waitPrice(long seconds) {

@@ -6,6 +6,7 @@
 
 #include "models/BaseFloorInfo.h"
 #include "models/BaseInfo.h"
+#include "models/ResidentInfo.h"
 
 class BedInfo;
 class BuildingConfigure;
@@ -14,7 +15,6 @@ class CollectionRoomInfo;
 class ElevatorInfo;
 class FloorConfigure;
 class HallInfo;
-class ResidentInfo;
 class RoughInfo;
 
 // One factory kind with a floor still to build (a kind may have several floors, as many as its
@@ -87,14 +87,16 @@ class BuildingInfo : public BaseInfo {
     static int waitPrice(long seconds);
     const std::vector<FactoryChoice>& getFactoryChoices() const { return factoryChoices; }
     BuildingExpandConfigure* getNextExpand() const { return nextExpand; }
-    const std::map<unsigned, ResidentInfo*>& getResidentMap() const { return residents; }
+    const std::map<unsigned, ResidentInfo>& getResidentMap() const { return residents; }
 
     std::vector<BaseFloorInfo*> floors;
     ElevatorInfo* elevator = nullptr;
     BuildingConfigure* configure = nullptr;
     std::vector<FactoryChoice> factoryChoices;
     BuildingExpandConfigure* nextExpand = nullptr;
-    std::map<unsigned, ResidentInfo*> residents;
+    // Held in the map's nodes, which never move: a resident's address stays valid until it is
+    // expelled or the building is cleared.
+    std::map<unsigned, ResidentInfo> residents;
 
   private:
     void clearAll();

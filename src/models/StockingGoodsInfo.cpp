@@ -10,7 +10,7 @@
 
 void StockingGoodsInfo::init(const std::map<unsigned, int>& paid, int seconds, unsigned floor,
                              GoodsConfigure* product, int units) {
-    cost = paid;
+    cost = CostList(paid);
     leftTime = seconds;
     totalTime = seconds;
     floorNumber = floor;
@@ -43,6 +43,7 @@ int StockingGoodsInfo::initWithJson(const rapidjson::Value& value) {
         save_fields::members(value, {"cost", "key", "left_time", "costRealTime", "count"});
     cost.clear();
     if (paid != nullptr && paid->IsObject()) {
+        cost.reserve(paid->MemberCount());
         for (auto entry = paid->MemberBegin(); entry != paid->MemberEnd(); ++entry) {
             unsigned key = 0;
             if (!save_fields::parseKey(entry->name.GetString(), key) || !entry->value.IsInt() ||

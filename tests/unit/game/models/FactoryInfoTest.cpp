@@ -59,7 +59,7 @@ TEST_F(FactoryTest, CostAndTimeFollowTheLevelAndTheWorker) {
         factory->addToStockList(2);
         ASSERT_NE(factory->getStockingGoods(), nullptr);
         EXPECT_EQ(factory->getStockingGoods()->getCount(), static_cast<int>(c.level));
-        EXPECT_EQ(factory->getStockingGoods()->getCost(), c.cost);
+        EXPECT_EQ(factory->getStockingGoods()->getCost(), CostList(c.cost));
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(FactoryTest, CancellingShiftsTheQueueForward) {
     std::unique_ptr<StockingGoodsInfo> removed = factory->cancelStock(0);
     ASSERT_NE(removed, nullptr);
     EXPECT_EQ(removed->getGoods()->id, 201u);
-    EXPECT_EQ(removed->getCost(), (Cost{{101, 3}}));
+    EXPECT_EQ(removed->getCost(), CostList(Cost{{101, 3}}));
     ASSERT_EQ(factory->getGridSize(), 3u);
     EXPECT_EQ(factory->getWaitingGoods(0)->getGoods()->id, 202u);
     EXPECT_EQ(factory->getWaitingGoods(1), nullptr);

@@ -189,9 +189,8 @@ class FloorModelsTest : public ::testing::Test {
 
     // A resident of the building (not yet in a bed).
     ResidentInfo* employ(unsigned key) {
-        auto* resident = new ResidentInfo(&Configures::residents->at(key));
-        Models::building->residents[key] = resident;
-        return resident;
+        return &Models::building->residents.try_emplace(key, &Configures::residents->at(key))
+                    .first->second;
     }
 
     // Runs the timer registry for whole seconds, the wall clock moving along. The registry adds
