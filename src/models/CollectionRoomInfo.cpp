@@ -24,8 +24,7 @@ void CollectionRoomInfo::initWithConfigure(unsigned floorNumber, FloorConfigure*
         auto& list = fields[fieldKey];
         list.reserve(field.stuff.size());
         for (unsigned key : field.stuff) {
-            list.push_back(std::make_unique<CollectionInfo>(&field, key));
-            uncollected.push_back(list.back().get());
+            uncollected.push_back(&list.emplace_back(&field, key));
         }
     }
 }
@@ -55,13 +54,13 @@ int CollectionRoomInfo::initWithJson(const rapidjson::Value& value) {
                 CollectionInfo* target = nullptr;
                 unsigned key = 0;
                 if (save_fields::readUnsigned(element, "key", key)) {
-                    for (const auto& collection : list) {
-                        if (collection->key == key) {
-                            target = collection.get();
+                    for (auto& collection : list) {
+                        if (collection.key == key) {
+                            target = &collection;
                         }
                     }
                 } else if (i < list.size()) {
-                    target = list[i].get();
+                    target = &list[i];
                 }
                 if (target == nullptr) {
                     engine::log("Collection room: collectible %u of field %u skipped", key,
@@ -78,10 +77,10 @@ int CollectionRoomInfo::initWithJson(const rapidjson::Value& value) {
 
 void CollectionRoomInfo::rebuildUncollected() {
     uncollected.clear();
-    for (const auto& [fieldKey, list] : fields) {
-        for (const auto& collection : list) {
-            if (!collection->received) {
-                uncollected.push_back(collection.get());
+    for (auto& [fieldKey, list] : fields) {
+        for (auto& collection : list) {
+            if (!collection.received) {
+                uncollected.push_back(&collection);
             }
         }
     }
@@ -90,10 +89,10 @@ void CollectionRoomInfo::rebuildUncollected() {
 rapidjson::Value CollectionRoomInfo::getJsonValue(Allocator& allocator) {
     rapidjson::Value value = BaseFloorInfo::getJsonValue(allocator);
     rapidjson::Value saved(rapidjson::kObjectType);
-    for (const auto& [fieldKey, list] : fields) {
+    for (auto& [fieldKey, list] : fields) {
         rapidjson::Value elements(rapidjson::kArrayType);
-        for (const auto& collection : list) {
-            elements.PushBack(collection->getJsonValue(allocator), allocator);
+        for (auto& collection : list) {
+            elements.PushBack(collection.getJsonValue(allocator), allocator);
         }
         const std::string name = std::to_string(fieldKey);
         saved.AddMember(rapidjson::Value(name.c_str(), allocator), elements, allocator);
@@ -102,11 +101,11 @@ rapidjson::Value CollectionRoomInfo::getJsonValue(Allocator& allocator) {
     return value;
 }
 
-CollectionInfo* CollectionRoomInfo::getCollection(unsigned key) const {
-    for (const auto& [fieldKey, list] : fields) {
-        for (const auto& collection : list) {
-            if (collection->key == key) {
-                return collection.get();
+CollectionInfo* CollectionRoomInfo::getCollection(unsigned key) {
+    for (auto& [fieldKey, list] : fields) {
+        for (auto& collection : list) {
+            if (collection.key == key) {
+                return &collection;
             }
         }
     }
@@ -119,7 +118,7 @@ bool CollectionRoomInfo::isFieldGetAll(unsigned fieldKey) const {
         return false;
     }
     for (const auto& collection : field->second) {
-        if (!collection->received) {
+        if (!collection.received) {
             return false;
         }
     }

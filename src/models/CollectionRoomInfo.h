@@ -1,7 +1,6 @@
 #pragma once
 
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "models/BaseFloorInfo.h"
@@ -20,7 +19,7 @@ class CollectionRoomInfo : public BaseFloorInfo {
     void initWithConfigure(unsigned number, FloorConfigure* configure) override;
 
     // The collectible `key` of any field, or null.
-    CollectionInfo* getCollection(unsigned key) const;
+    CollectionInfo* getCollection(unsigned key);
     // Every collectible of the field is received (true for an empty field, false for a field
     // the room does not have).
     bool isFieldGetAll(unsigned fieldKey) const;
@@ -30,14 +29,14 @@ class CollectionRoomInfo : public BaseFloorInfo {
     std::vector<CollectionInfo*> getRandomUncollectedCollections(unsigned count);
     void receiveCollection(const std::vector<CollectionInfo*>& list);
 
-    const std::map<unsigned, std::vector<std::unique_ptr<CollectionInfo>>>& getFields() const {
-        return fields;
-    }
+    const std::map<unsigned, std::vector<CollectionInfo>>& getFields() const { return fields; }
     const std::vector<CollectionInfo*>& getUncollected() const { return uncollected; }
 
   private:
     void rebuildUncollected();
 
-    std::map<unsigned, std::vector<std::unique_ptr<CollectionInfo>>> fields;
+    // Each field's list is made once at its full size and never grows, so the free list (and
+    // whoever was handed a collectible) can point into it.
+    std::map<unsigned, std::vector<CollectionInfo>> fields;
     std::vector<CollectionInfo*> uncollected;
 };

@@ -92,13 +92,13 @@ void StoreRoomBoxView::showBox(CollectionRoomInfo* room) {
             continue;
         }
         CollectionFieldConfigure* field =
-            collectibles.empty() ? nullptr : collectibles.front()->getField();
+            collectibles.empty() ? nullptr : collectibles.front().getField();
         setText(child(item, "lbName"), field != nullptr ? field->name : "");
         const float step =
             item->getContentSize().width / static_cast<float>(collectibles.size() + 1);
         bool complete = true;
         for (std::size_t j = 0; j < collectibles.size(); ++j) {
-            CollectionInfo* one = collectibles[j].get();
+            const CollectionInfo* one = &collectibles[j];
             auto* sprite = engine::Sprite::create(collectiblePicture(one->getKey()));
             if (sprite == nullptr) {
                 continue;
@@ -114,7 +114,7 @@ void StoreRoomBoxView::showBox(CollectionRoomInfo* room) {
             item->addChild(sprite);
         }
         if (!collectibles.empty()) {
-            showIcon(item, collectibles.front()->getKey(), complete);
+            showIcon(item, collectibles.front().getKey(), complete);
         }
         auto* bonus = dynamic_cast<engine::ui::Text*>(child(item, "lbAdditional"));
         if (bonus != nullptr && field != nullptr) {

@@ -290,6 +290,31 @@ TEST_F(FactoryTest, SaveObjectKeepsItsKeyOrderAndComesBack) {
     EXPECT_EQ(copy.getStockTimer(), 0u);  // production restarts with the catch-up
 }
 
+TEST_F(FactoryTest, JobCostComesBackInKeyOrder) {
+    // Whatever order the file lists them in; a repeated key keeps its last count, as an
+    // object's member does; keys the goods table lacks are dropped.
+    const struct {
+        const char* cost;
+        Cost expected;
+        const char* saved;
+    } cases[] = {
+        {R"({"203": 1, "101": 2, "202": 3})",
+         {{101, 2}, {202, 3}, {203, 1}},
+         R"({"101":2,"202":3,"203":1})"},
+        {R"({"202": 1, "202": 4})", {{202, 4}}, R"({"202":4})"},
+        {R"({"999": 1, "x": 2, "201": -1})", {{201, -1}}, R"({"201":-1})"},
+        {"{}", {}, "{}"},
+    };
+    for (const auto& c : cases) {
+        StockingGoodsInfo job;
+        ASSERT_EQ(job.initWithJson(parse(std::string(R"({"key": 201, "cost": )") + c.cost + "}")),
+                  0);
+        EXPECT_EQ(job.getCost(), CostList(c.expected)) << c.cost;
+        const std::string text = saveText(job);
+        EXPECT_NE(text.find(std::string(R"("cost":)") + c.saved), std::string::npos) << text;
+    }
+}
+
 TEST_F(FactoryTest, DamagedSaveLosesOnlyWhatTheTablesLack) {
     LogCapture logs;
     employ(10001);

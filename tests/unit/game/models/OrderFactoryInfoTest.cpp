@@ -151,7 +151,7 @@ TEST_F(OrderTest, CoinRewardGrowsWithTheCompleteCollections) {
             for (unsigned field : c.complete) {
                 std::vector<CollectionInfo*> all;
                 for (const auto& collection : room->getFields().at(field)) {
-                    all.push_back(collection.get());
+                    all.push_back(room->getCollection(collection.getKey()));
                 }
                 room->receiveCollection(all);
             }
