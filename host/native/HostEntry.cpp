@@ -26,6 +26,7 @@
 #include "component/core/ComponentManager.h"
 #include "component/core/LaunchOptions.h"
 #include "component/market/MarketChannelConfMgr.h"
+#include "component/usercenter/SplashAgent.h"
 #include "engine/base/Director.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -113,6 +114,8 @@ int runFrameLoop() {
     auto* stage = engine::Stage::getInstance();
     stage->install();
     if (stage->getView() == nullptr) {
+        // The splash picture is decoded beside the window's opening.
+        SplashAgent::prefetch();
         std::unique_ptr<engine::View> created;
         if (!options.headless) {
             if (!options.frameSizeGiven) {

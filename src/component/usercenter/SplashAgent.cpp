@@ -5,6 +5,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/jni/JniHelper.h"
+#include "engine/renderer/Texture.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Stage.h"
@@ -20,6 +21,10 @@ constexpr long kStartUpMs = 3000;
 SplashAgent* SplashAgent::getInstance() {
     static SplashAgent* instance = new SplashAgent();
     return instance;
+}
+
+void SplashAgent::prefetch() {
+    engine::TextureCache::getInstance()->prefetch(kStartUpPicture);
 }
 
 void SplashAgent::showPicture(const std::string& file) {

@@ -13,6 +13,9 @@ class SplashAgent {
     void showSplash(std::function<void()> done, long delayMs);
     // The start-up picture for 3 seconds, then `done`; at once when there is no picture.
     void showStartUp(std::function<void()> done, long unusedDelayMs);
+    // Starts reading the start-up picture (shown first, or after the channel's splash) while
+    // the host still opens the window.
+    static void prefetch();
 
   private:
     SplashAgent() = default;

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -53,8 +56,7 @@ bool pngChunksFit(const Data& bytes) {
 }
 
 // The picture in the PNG file at `path` as ARGB8888 pixels; null when it cannot be read.
-SDL_Surface* readPng(const std::string& path, const std::string& name) {
-    const Data bytes = FileUtils::getInstance()->getDataFromFile(path);
+SDL_Surface* decodePng(const Data& bytes, const std::string& name) {
     if (bytes.isNull() || !pngChunksFit(bytes)) {
         log("Texture: \"%s\" is not a whole picture", name.c_str());
         return nullptr;
@@ -68,6 +70,20 @@ SDL_Surface* readPng(const std::string& path, const std::string& name) {
     }
     return toArgb(surface);
 }
+
+SDL_Surface* readPng(const std::string& path, const std::string& name) {
+    return decodePng(FileUtils::getInstance()->getDataFromFile(path), name);
+}
+
+#ifndef __EMSCRIPTEN__
+// The same off the main thread: the file read directly, not through the file layer's state.
+SDL_Surface* readPngOnAThread(const std::string& path, const std::string& name) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    return decodePng(Data(std::move(bytes)), name);
+}
+#endif
 
 void toGrey(SDL_Surface* surface) {
     SDL_LockSurface(surface);
@@ -384,12 +400,47 @@ Texture* TextureCache::findImage(const std::string& name) {
     if (path.empty()) {
         return nullptr;
     }
-    Texture* texture = Texture::createWithFile(path, name);
+    Texture* texture = nullptr;
+    if (auto early = prefetched_.find(name); early != prefetched_.end()) {
+        SDL_Surface* ready = early->second.path == path ? early->second.pixels.get() : nullptr;
+        prefetched_.erase(early);
+        if (ready != nullptr) {
+            // Its first pixels are the ones read early; later ones are read again as usual.
+            auto first = std::make_shared<SDL_Surface*>(ready);
+            texture = Texture::createWithSource(
+                [first, path, name]() -> SDL_Surface* {
+                    if (SDL_Surface* given = *first) {
+                        *first = nullptr;
+                        return given;
+                    }
+                    return readPng(path, name);
+                },
+                name);
+        }
+    }
+    if (texture == nullptr) {
+        texture = Texture::createWithFile(path, name);
+    }
     if (texture == nullptr) {
         return nullptr;
     }
     addTexture(name, texture);
     return texture;
+}
+
+void TextureCache::prefetch(const std::string& name) {
+#ifdef __EMSCRIPTEN__
+    (void)name;  // the page has one thread: pictures are read when they are wanted
+#else
+    if (name.empty() || textures_.count(name) != 0 || prefetched_.count(name) != 0) {
+        return;
+    }
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(name);
+    if (path.empty()) {
+        return;
+    }
+    prefetched_[name] = {path, std::async(std::launch::async, readPngOnAThread, path, name)};
+#endif
 }
 
 Texture* TextureCache::addImage(const std::string& name) {
@@ -437,6 +488,10 @@ void TextureCache::removeAllTextures() {
     }
     textures_.clear();
     reportedMissing_.clear();
+    for (auto& [name, early] : prefetched_) {
+        SDL_FreeSurface(early.pixels.get());
+    }
+    prefetched_.clear();
 }
 
 }  // namespace engine

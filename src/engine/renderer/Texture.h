@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -115,6 +116,10 @@ class TextureCache {
     Texture* addImage(const std::string& name);
     // Null when the picture cannot be read; logs nothing.
     Texture* findImage(const std::string& name);
+    // Starts reading and decoding the picture on a thread of its own, so that the first
+    // findImage of it (on the main thread, as always) only waits for what is left: the splash
+    // is read while the window opens. A name already loaded or not found is left alone.
+    void prefetch(const std::string& name);
     // Keeps `texture` under `name` (retained).
     void addTexture(const std::string& name, Texture* texture);
     void removeTextureForKey(const std::string& name);
@@ -128,6 +133,11 @@ class TextureCache {
     ~TextureCache();
     std::map<std::string, Texture*> textures_;
     std::map<std::string, bool> reportedMissing_;
+    struct Prefetch {
+        std::string path;
+        std::future<SDL_Surface*> pixels;
+    };
+    std::map<std::string, Prefetch> prefetched_;
 };
 
 }  // namespace engine

@@ -104,6 +104,39 @@ TEST_F(Textures, PictureFromAFileHoldsItsPixelsOnlyUntilDrawn) {
     EXPECT_EQ(made->getPixel(1, 1), (Color4B{0, 0, 255, 255}));
 }
 
+// A picture read early on a thread of its own is the same picture, read again from its file
+// once its first pixels were drawn; a name that is no file is left alone.
+TEST_F(Textures, APrefetchedPictureIsTheSamePictureAndIsReadAgainLater) {
+    SDL_Surface* s = pattern();
+    ASSERT_EQ(IMG_SavePNG(s, dir.file("early.png").c_str()), 0);
+    SDL_FreeSurface(s);
+    TextureCache* cache = TextureCache::getInstance();
+    cache->prefetch("early.png");
+    cache->prefetch("nowhere.png");
+    EXPECT_EQ(cache->findImage("nowhere.png"), nullptr);
+
+    Texture* t = cache->findImage("early.png");
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->getSurface(), nullptr);
+    EXPECT_EQ(pixelsOf(t->getSurface()), original);
+    Sprite* sprite = Sprite::createWithTexture(t);
+    sprite->setPosition(100, 100);
+    scene->addChild(sprite);
+    SDL_FreeSurface(frame());
+    EXPECT_EQ(t->getSurface(), nullptr);
+    SDL_Surface* copy = t->copyPixels();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(pixelsOf(copy), original) << "read again from the file";
+    SDL_FreeSurface(copy);
+
+    // One never asked for is let go with the cache's pictures.
+    SDL_Surface* unused = pattern();
+    ASSERT_EQ(IMG_SavePNG(unused, dir.file("unused.png").c_str()), 0);
+    SDL_FreeSurface(unused);
+    cache->prefetch("unused.png");
+    cache->removeAllTextures();
+}
+
 TEST_F(Textures, ANewRendererDrawsThePictureAndItsGreyCopyAgain) {
     // Opaque columns: 0-7 red, 8-15 green.
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 8, 32, SDL_PIXELFORMAT_ARGB8888);
