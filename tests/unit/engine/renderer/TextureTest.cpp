@@ -70,6 +70,18 @@ class Textures : public enginetest::StageTest {
         StageTest::TearDown();
     }
     SDL_Renderer* renderer() const { return Stage::getInstance()->getView()->getRenderer(); }
+    // Drawn once, the picture lets its pixels go; what still needs them reads the file again.
+    void drawThenReadAgain(Texture* t) {
+        Sprite* sprite = Sprite::createWithTexture(t);
+        sprite->setPosition(100, 100);
+        scene->addChild(sprite);
+        SDL_FreeSurface(frame());
+        EXPECT_EQ(t->getSurface(), nullptr);
+        SDL_Surface* copy = t->copyPixels();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(pixelsOf(copy), original);
+        SDL_FreeSurface(copy);
+    }
 
     testsupport::TempDir dir;
     std::vector<Uint32> original;
@@ -79,17 +91,7 @@ TEST_F(Textures, PictureFromAFileHoldsItsPixelsOnlyUntilDrawn) {
     Texture* t = TextureCache::getInstance()->addImage("pattern.png");
     ASSERT_FALSE(t->isPlaceholder());
     EXPECT_NE(t->getSurface(), nullptr);  // no renderer has them yet
-    Sprite* sprite = Sprite::createWithTexture(t);
-    sprite->setPosition(100, 100);
-    scene->addChild(sprite);
-    SDL_FreeSurface(frame());
-    EXPECT_EQ(t->getSurface(), nullptr);
-
-    // What still needs the pixels reads the file again.
-    SDL_Surface* copy = t->copyPixels();
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(pixelsOf(copy), original);
-    SDL_FreeSurface(copy);
+    drawThenReadAgain(t);
     EXPECT_EQ(t->getPixel(3, 2), (Color4B{48, 64, 47, 228}));
     EXPECT_EQ(t->getPixel(16, 0), (Color4B{0, 0, 0, 0}));
     const Color4B grey = t->getGreyCopy()->getPixel(3, 2);
@@ -119,15 +121,7 @@ TEST_F(Textures, APrefetchedPictureIsTheSamePictureAndIsReadAgainLater) {
     ASSERT_NE(t, nullptr);
     ASSERT_NE(t->getSurface(), nullptr);
     EXPECT_EQ(pixelsOf(t->getSurface()), original);
-    Sprite* sprite = Sprite::createWithTexture(t);
-    sprite->setPosition(100, 100);
-    scene->addChild(sprite);
-    SDL_FreeSurface(frame());
-    EXPECT_EQ(t->getSurface(), nullptr);
-    SDL_Surface* copy = t->copyPixels();
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(pixelsOf(copy), original) << "read again from the file";
-    SDL_FreeSurface(copy);
+    drawThenReadAgain(t);
 
     // One never asked for is let go with the cache's pictures.
     SDL_Surface* unused = pattern();
