@@ -1,8 +1,11 @@
 // The bare SDL program the game's cold start is measured against: it opens a window of the
 // given size the way the game's view does (the same flags, scaling hint and renderer kind, with
-// the same fallback to the software renderer), clears it, presents once and says so on standard
-// output, then ends. Usage: first_frame_peer WIDTH HEIGHT
+// the same fallback to the software renderer) and presents the frame the game shows first: the
+// start-up picture, read with SDL_image as the game reads it and stretched over the window, on
+// black. It says so on standard output and ends. Without a picture it presents black alone, the
+// least any window program shows. Usage: first_frame_peer WIDTH HEIGHT [PICTURE]
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 int main(int argc, char** argv) {
     const int width = argc > 2 ? std::atoi(argv[1]) : 480;
     const int height = argc > 2 ? std::atoi(argv[2]) : 800;
+    const char* picture = argc > 3 ? argv[3] : nullptr;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "first_frame_peer: %s\n", SDL_GetError());
         return 1;
@@ -31,13 +35,33 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "first_frame_peer: %s\n", SDL_GetError());
         return 1;
     }
+    SDL_Texture* texture = nullptr;
+    if (picture != nullptr) {
+        SDL_Surface* pixels = IMG_Load(picture);
+        if (pixels == nullptr) {
+            std::fprintf(stderr, "first_frame_peer: %s: %s\n", picture, IMG_GetError());
+            return 1;
+        }
+        texture = SDL_CreateTextureFromSurface(renderer, pixels);
+        SDL_FreeSurface(pixels);
+        if (texture == nullptr) {
+            std::fprintf(stderr, "first_frame_peer: %s\n", SDL_GetError());
+            return 1;
+        }
+    }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
+    if (texture != nullptr) {
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    }
     SDL_RenderPresent(renderer);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
     std::printf("first frame presented (%s)\n", info.name);
     std::fflush(stdout);
+    if (texture != nullptr) {
+        SDL_DestroyTexture(texture);
+    }
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();
