@@ -1,6 +1,7 @@
 #include "models/BedInfo.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "configures/Configures.h"
 #include "core/Utils.h"
@@ -12,6 +13,32 @@
 #include "models/UserInfo.h"
 
 BedInfo::BedInfo(HallInfo* owner, unsigned position) : index(position), hall(owner) {}
+
+BedInfo::BedInfo(BedInfo&& other) noexcept
+    : BaseInfo(other),
+      index(other.index),
+      hall(other.hall),
+      state(std::exchange(other.state, BedStateEmpty)),
+      resident(std::exchange(other.resident, nullptr)),
+      residentKind(std::exchange(other.residentKind, nullptr)),
+      candidates(std::move(other.candidates)) {
+    other.candidates.clear();
+}
+
+BedInfo& BedInfo::operator=(BedInfo&& other) noexcept {
+    if (this != &other) {
+        release();
+        BaseInfo::operator=(other);
+        index = other.index;
+        hall = other.hall;
+        state = std::exchange(other.state, BedStateEmpty);
+        resident = std::exchange(other.resident, nullptr);
+        residentKind = std::exchange(other.residentKind, nullptr);
+        candidates = std::move(other.candidates);
+        other.candidates.clear();
+    }
+    return *this;
+}
 
 BedInfo::~BedInfo() {
     release();

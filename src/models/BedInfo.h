@@ -24,15 +24,19 @@ enum EmployType : unsigned {
     EmployTypeAdvert = 3,    // paid by watching an advert
 };
 
-// One bed of a hall. A bed never changes kind: the hall replaces it by a new bed at the same
-// index. While it lives, its resident kind (occupied) or its candidate kinds (hiring) are out
-// of the recruit pool; destroying the bed puts them back.
+// One bed of a hall. A bed never changes kind: the hall puts a new bed in its place. While it
+// lives, its resident kind (occupied) or its candidate kinds (hiring) are out of the recruit
+// pool; destroying the bed, or putting another in its place, puts them back. A bed moved from
+// holds nothing.
 class BedInfo : public BaseInfo {
   public:
     BedInfo(HallInfo* hall, unsigned index);
     ~BedInfo() override;
     BedInfo(const BedInfo&) = delete;
     BedInfo& operator=(const BedInfo&) = delete;
+    BedInfo(BedInfo&& other) noexcept;
+    // Releases what this bed held, then takes over the other's place and holdings.
+    BedInfo& operator=(BedInfo&& other) noexcept;
 
     // {"id", "state": 0}, {"empty": null, "state": 1} or {"employ": [keys], "state": 2 or 3}.
     rapidjson::Value getJsonValue(Allocator& allocator) override;

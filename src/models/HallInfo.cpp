@@ -1,5 +1,6 @@
 #include "models/HallInfo.h"
 
+#include <algorithm>
 #include <string>
 
 #include "configures/Configures.h"
@@ -37,8 +38,9 @@ void HallInfo::initWithConfigure(unsigned floorNumber, FloorConfigure* record) {
     BaseFloorInfo::initWithConfigure(floorNumber, record);
     beds.clear();
     const unsigned count = record != nullptr ? record->gridInit : 0;
+    reserveBeds(count);
     for (unsigned i = 0; i < count; ++i) {
-        beds.push_back(std::make_unique<BedInfo>(this, i));
+        beds.emplace_back(this, i);
     }
     applyPlaceholderRule();
 }
@@ -51,11 +53,9 @@ int HallInfo::initWithJson(const rapidjson::Value& value) {
     // The saved beds replace the initial ones, so those are not made first.
     const int result = readFloor(value, false);
     beds.clear();
-    beds.reserve(saved->Size() + 1);
+    reserveBeds(saved->Size());
     for (const auto& element : saved->GetArray()) {
-        auto bed = std::make_unique<BedInfo>(this, static_cast<unsigned>(beds.size()));
-        bed->initWithJson(element);
-        beds.push_back(std::move(bed));
+        beds.emplace_back(this, static_cast<unsigned>(beds.size())).initWithJson(element);
     }
     applyPlaceholderRule();
     return result;
@@ -64,9 +64,9 @@ int HallInfo::initWithJson(const rapidjson::Value& value) {
 rapidjson::Value HallInfo::getJsonValue(Allocator& allocator) {
     rapidjson::Value value = BaseFloorInfo::getJsonValue(allocator);
     rapidjson::Value list(rapidjson::kArrayType);
-    for (const auto& bed : beds) {
-        if (!bed->hasState(BedStateExpend)) {
-            list.PushBack(bed->getJsonValue(allocator), allocator);
+    for (auto& bed : beds) {
+        if (!bed.hasState(BedStateExpend)) {
+            list.PushBack(bed.getJsonValue(allocator), allocator);
         }
     }
     value.AddMember("bed", list, allocator);
@@ -74,13 +74,32 @@ rapidjson::Value HallInfo::getJsonValue(Allocator& allocator) {
 }
 
 bool HallInfo::hasPlaceholder() const {
-    return !beds.empty() && beds.back()->hasState(BedStateExpend);
+    return !beds.empty() && beds.back().hasState(BedStateExpend);
+}
+
+namespace {
+
+std::size_t maxBeds() {
+    return Configures::system != nullptr && Configures::system->hallBedMaxSize > 0
+               ? static_cast<std::size_t>(Configures::system->hallBedMaxSize)
+               : 0;
+}
+
+}  // namespace
+
+void HallInfo::reserveBeds(std::size_t count) {
+    // Beds are bought through the placeholder, which is there only below the limit, so a hall
+    // holds at most the limit and one purchase; a damaged save may hold more, and the
+    // placeholder follows them.
+    const std::size_t purchase =
+        Configures::system != nullptr && Configures::system->bedExpendCount > 0
+            ? static_cast<std::size_t>(Configures::system->bedExpendCount)
+            : 0;
+    beds.reserve(std::max(count + 1, maxBeds() + purchase));
 }
 
 void HallInfo::applyPlaceholderRule() {
-    const std::size_t max = Configures::system != nullptr && Configures::system->hallBedMaxSize > 0
-                                ? static_cast<std::size_t>(Configures::system->hallBedMaxSize)
-                                : 0;
+    const std::size_t max = maxBeds();
     if (hasPlaceholder()) {
         if (beds.size() >= max) {
             beds.pop_back();
@@ -88,25 +107,22 @@ void HallInfo::applyPlaceholderRule() {
         return;
     }
     if (beds.size() + 1 < max) {
-        auto placeholder = std::make_unique<BedInfo>(this, static_cast<unsigned>(beds.size()));
-        placeholder->initWithExpend();
-        beds.push_back(std::move(placeholder));
+        beds.emplace_back(this, static_cast<unsigned>(beds.size())).initWithExpend();
     }
 }
 
-BedInfo* HallInfo::getBed(unsigned index) const {
-    return index < beds.size() ? beds[index].get() : nullptr;
+BedInfo* HallInfo::getBed(unsigned index) {
+    return index < beds.size() ? &beds[index] : nullptr;
 }
 
-BedInfo* HallInfo::replaceBed(unsigned index, std::unique_ptr<BedInfo> bed) {
-    beds[index].reset();
+BedInfo* HallInfo::replaceBed(unsigned index, BedInfo&& bed) {
     beds[index] = std::move(bed);
-    return beds[index].get();
+    return &beds[index];
 }
 
 bool HallInfo::hasState(BedStates state) const {
     for (const auto& bed : beds) {
-        if (bed->hasState(state)) {
+        if (bed.hasState(state)) {
             return true;
         }
     }
@@ -135,10 +151,8 @@ void HallInfo::setResident(ResidentInfo* resident, unsigned index) {
     if (employTimer != 0 && employBed == index) {
         stopEmployTimer();
     }
-    beds[index].reset();  // its candidates go back to the pool before the resident leaves it
-    auto bed = std::make_unique<BedInfo>(this, index);
-    bed->initWithResident(resident);
-    replaceBed(index, std::move(bed));
+    // Its candidates go back to the pool before the resident leaves it.
+    replaceBed(index, BedInfo(this, index))->initWithResident(resident);
     resident->setHall(this, index);
     hub()->post(HallStatus::ResidentSettled, this, toNotificationWord(resident->getKey()));
 }
@@ -150,7 +164,7 @@ void HallInfo::clearResident(unsigned index) {
         return;
     }
     const unsigned key = resident->getKey();
-    replaceBed(index, std::make_unique<BedInfo>(this, index));
+    replaceBed(index, BedInfo(this, index));
     hub()->post(HallStatus::ResidentCleared, this, toNotificationWord(key));
 }
 
@@ -161,8 +175,8 @@ int HallInfo::startEmploy(unsigned index, EmployType kind) {
     }
     RecruitConfigure* recruit =
         save_fields::findRecord(Configures::recruit, static_cast<unsigned>(kind));
-    auto bed = std::make_unique<BedInfo>(this, index);
-    if (bed->initWithEmploying(recruit != nullptr ? recruit->numMax : 0, kind) != 0) {
+    BedInfo bed(this, index);
+    if (bed.initWithEmploying(recruit != nullptr ? recruit->numMax : 0, kind) != 0) {
         return 1;
     }
     if (employTimer != 0) {
@@ -191,8 +205,8 @@ void HallInfo::finishEmploy(unsigned index) {
     if (current == nullptr || !current->hasState(BedStateEmploying)) {
         return;
     }
-    auto bed = std::make_unique<BedInfo>(this, index);
-    bed->initWithEmployFinish(current->takeCandidates());
+    BedInfo bed(this, index);
+    bed.initWithEmployFinish(current->takeCandidates());
     BedInfo* placed = replaceBed(index, std::move(bed));
     hub()->post(HallStatus::EmployFinished, this, placed);
 }
@@ -205,7 +219,7 @@ void HallInfo::cancelEmploy(unsigned index) {
     if (employTimer != 0 && employBed == index) {
         stopEmployTimer();
     }
-    BedInfo* placed = replaceBed(index, std::make_unique<BedInfo>(this, index));
+    BedInfo* placed = replaceBed(index, BedInfo(this, index));
     hub()->post(HallStatus::EmployCancelled, this, placed);
 }
 
@@ -214,8 +228,9 @@ void HallInfo::addCapacity() {
     if (hasPlaceholder()) {
         beds.pop_back();
     }
+    reserveBeds(beds.size() + static_cast<std::size_t>(n > 0 ? n : 0));
     for (int i = 0; i < n; ++i) {
-        beds.push_back(std::make_unique<BedInfo>(this, static_cast<unsigned>(beds.size())));
+        beds.emplace_back(this, static_cast<unsigned>(beds.size()));
     }
     applyPlaceholderRule();
     hub()->post(HallStatus::CapacityAdded, this, toNotificationWord(n > 0 ? n : 0));

@@ -42,15 +42,16 @@ class HallInfo : public BaseFloorInfo {
     bool checkTodayEmployEnable(EmployType kind);
     void incTodayEmployCount(EmployType kind);
 
-    BedInfo* getBed(unsigned index) const;
+    BedInfo* getBed(unsigned index);
     std::size_t getBedCount() const { return beds.size(); }
     bool hasPlaceholder() const;
     unsigned getEmployTimer() const { return employTimer; }
 
   private:
-    // Puts a new bed at `index`, destroying the old one first so that its kinds are back in
-    // the pool before the new bed takes its own.
-    BedInfo* replaceBed(unsigned index, std::unique_ptr<BedInfo> bed);
+    // Puts a new bed at `index`; the old one's kinds go back to the pool first.
+    BedInfo* replaceBed(unsigned index, BedInfo&& bed);
+    // Room for every bed the hall may reach, so that the beds never move while it grows.
+    void reserveBeds(std::size_t count);
     void finishEmploy(unsigned index);
     void stopEmployTimer();
     // Appends the placeholder while the list with it stays below "hallBedMaxSize", and removes
@@ -59,7 +60,8 @@ class HallInfo : public BaseFloorInfo {
     // Today's count of `kind` (rolling the stored day over first).
     int rollTodayEmployCount(EmployType kind);
 
-    std::vector<std::unique_ptr<BedInfo>> beds;
+    // The beds by value; a bed's address stays valid while the hall lives (see reserveBeds).
+    std::vector<BedInfo> beds;
     unsigned employTimer = 0;
     unsigned employBed = 0;
 };

@@ -88,6 +88,34 @@ TEST_F(HallTest, CandidatesLeaveThePoolUntilTheirBedGoes) {
     EXPECT_EQ(Configures::sortedResidents->at(1).size(), 3u);
 }
 
+TEST_F(HallTest, AMovedBedTakesItsKindsAlongAndLeavesNothingBehind) {
+    auto bed = std::make_unique<BedInfo>(nullptr, 0);
+    bed->initWithResident(employ(20001));
+    BedInfo moved(std::move(*bed));
+    EXPECT_EQ(moved.getResident()->getKey(), 20001u);
+    EXPECT_TRUE(bed->hasState(BedStateEmpty));
+    bed.reset();  // the moved-from bed gives nothing back
+    EXPECT_FALSE(inPool(20001));
+    BedInfo other(nullptr, 1);
+    other.initWithResident(employ(10001));
+    moved = std::move(other);  // 20001 goes back, 10001 stays out
+    EXPECT_TRUE(inPool(20001));
+    EXPECT_FALSE(inPool(10001));
+    EXPECT_EQ(moved.getIndex(), 1u);
+}
+
+TEST_F(HallTest, ABedKeepsItsAddressWhileTheHallGrowsAndItChanges) {
+    HallInfo* hall = reload(addFloor<HallInfo>(10001));  // as a load leaves it
+    BedInfo* first = hall->getBed(0);
+    while (hall->hasPlaceholder()) {
+        hall->addCapacity();
+    }
+    ResidentInfo* resident = employ(20001);
+    hall->setResident(resident, 0);
+    EXPECT_EQ(hall->getBed(0), first);
+    EXPECT_EQ(first->getResident(), resident);
+}
+
 TEST_F(HallTest, HiringRunsItsCountdownAndEndsInABed) {
     auto* hall = addFloor<HallInfo>(10001);
     Posts<HallStatus> started(HallStatus::EmployStarted);
