@@ -213,8 +213,40 @@ void BM_LoadText(benchmark::State& state) {
 BENCHMARK(BM_LoadText)->Apply(bench::quick);
 
 // The same text parsed by RapidJSON into a document with the same flags as the game's reader
-// (iterative), and nothing more.
+// (iterative), and nothing more, on a heap left as the load's own loop leaves it: before each
+// timed parse the models of the same tower are read (from a document of their own) and freed
+// again, untimed, as BM_LoadText frees them between its rounds. Freeing hundreds of small model
+// objects leaves the allocator work to do at the next large request, which in both loops is the
+// parse's first block of the document; without this the parse inside BM_LoadText paid for it and
+// the same parse here did not.
 void BM_LoadTextParse(benchmark::State& state) {
+    if (!loadTables())
+        return state.SkipWithError("tables");
+    loadLargeState(0, false);
+    const std::string text = Models::buildSaveText();
+    Models::clear();
+    TimerManager::getInstance()->resetForTest();
+    for (auto _ : state) {
+        rapidjson::Document document;
+        document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+        benchmark::DoNotOptimize(document.IsObject());
+        state.PauseTiming();
+        {
+            rapidjson::Document models;
+            if (!Models::parseSaveText(text, models))
+                return state.SkipWithError("the save text does not parse");
+            Models::initWithDocument(models);
+        }
+        Models::clear();
+        TimerManager::getInstance()->resetForTest();
+        NotificationManager::getInstance()->reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadTextParse)->Apply(bench::quick);
+
+// The same parse on a quiet heap: nothing freed between rounds. Shown beside the fair pair.
+void BM_LoadTextParseQuietHeap(benchmark::State& state) {
     if (!loadTables())
         return state.SkipWithError("tables");
     loadLargeState(0, false);
@@ -227,7 +259,7 @@ void BM_LoadTextParse(benchmark::State& state) {
         benchmark::DoNotOptimize(document.IsObject());
     }
 }
-BENCHMARK(BM_LoadTextParse)->Apply(bench::quick);
+BENCHMARK(BM_LoadTextParseQuietHeap)->Apply(bench::quick);
 
 // An absence of state.range(0) days with every factory's waiting grid full: the whole catch-up
 // of the building. The units made are counted, so the time per completed job can be read off.
@@ -266,6 +298,8 @@ BENCHMARK(BM_CatchUpDays)
     bench::compare("save text (models / RapidJSON writer, same document)", "BM_SaveText",
                    "BM_SaveTextWriter", 2.0) &&
     bench::compare("load (parse + models / RapidJSON parse, same text)", "BM_LoadText",
-                   "BM_LoadTextParse", 1.5);
+                   "BM_LoadTextParse", 1.5) &&
+    bench::compare("load against the parse on a heap with nothing freed", "BM_LoadText",
+                   "BM_LoadTextParseQuietHeap", 0);
 
 }  // namespace
