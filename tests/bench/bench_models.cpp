@@ -146,6 +146,23 @@ void loadLargeState(long long away, bool fill) {
     }
 }
 
+// Frees the models and what they registered, as between two loads.
+void freeModels() {
+    Models::clear();
+    TimerManager::getInstance()->resetForTest();
+    NotificationManager::getInstance()->reset();
+}
+
+// The save text of the large tower, its models freed again; empty when the tables are missing.
+std::string largeTowerText() {
+    if (!loadTables())
+        return {};
+    loadLargeState(0, false);
+    std::string text = Models::buildSaveText();
+    freeModels();
+    return text;
+}
+
 // Building the save text of the large tower through the models (every model's getJsonValue,
 // then the compact writer): the file's bytes before the cipher, which both sides share.
 void BM_SaveText(benchmark::State& state) {
@@ -163,19 +180,15 @@ void BM_SaveText(benchmark::State& state) {
         benchmark::DoNotOptimize(text.data());
     }
     state.counters["text_bytes"] = static_cast<double>(bytes);
-    Models::clear();
-    TimerManager::getInstance()->resetForTest();
+    freeModels();
 }
 BENCHMARK(BM_SaveText)->Apply(bench::quick);
 
 // The very same text written by RapidJSON's compact writer from a ready document.
 void BM_SaveTextWriter(benchmark::State& state) {
-    if (!loadTables())
+    const std::string text = largeTowerText();
+    if (text.empty())
         return state.SkipWithError("tables");
-    loadLargeState(0, false);
-    const std::string text = Models::buildSaveText();
-    Models::clear();
-    TimerManager::getInstance()->resetForTest();
     rapidjson::Document document;
     document.Parse(text.c_str(), text.size());
     for (auto _ : state) {
@@ -188,25 +201,26 @@ void BM_SaveTextWriter(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveTextWriter)->Apply(bench::quick);
 
-// Reading the save text back into the four models the way a save file is read once deciphered:
-// the game's parse (iterative, with its nesting limit) and every model's initWithJson.
+// Reads `text` into the models the way a save file is read once deciphered: the game's parse
+// (iterative, with its nesting limit) and every model's initWithJson.
+bool readModels(const std::string& text) {
+    rapidjson::Document document;
+    if (!Models::parseSaveText(text, document))
+        return false;
+    Models::initWithDocument(document);
+    return true;
+}
+
 void BM_LoadText(benchmark::State& state) {
-    if (!loadTables())
+    const std::string text = largeTowerText();
+    if (text.empty())
         return state.SkipWithError("tables");
-    loadLargeState(0, false);
-    const std::string text = Models::buildSaveText();
-    Models::clear();
-    TimerManager::getInstance()->resetForTest();
     for (auto _ : state) {
-        rapidjson::Document document;
-        if (!Models::parseSaveText(text, document))
+        if (!readModels(text))
             return state.SkipWithError("the save text does not parse");
-        Models::initWithDocument(document);
         benchmark::DoNotOptimize(Models::building);
         state.PauseTiming();
-        Models::clear();
-        TimerManager::getInstance()->resetForTest();
-        NotificationManager::getInstance()->reset();
+        freeModels();
         state.ResumeTiming();
     }
 }
@@ -214,50 +228,36 @@ BENCHMARK(BM_LoadText)->Apply(bench::quick);
 
 // The same text parsed by RapidJSON into a document with the same flags as the game's reader
 // (iterative), and nothing more, on a heap left as the load's own loop leaves it: before each
-// timed parse the models of the same tower are read (from a document of their own) and freed
-// again, untimed, as BM_LoadText frees them between its rounds. Freeing hundreds of small model
-// objects leaves the allocator work to do at the next large request, which in both loops is the
-// parse's first block of the document; without this the parse inside BM_LoadText paid for it and
-// the same parse here did not.
-void BM_LoadTextParse(benchmark::State& state) {
-    if (!loadTables())
+// timed parse the models of the same tower are read and freed again, untimed, as BM_LoadText
+// frees them between its rounds. Freeing hundreds of small model objects leaves the allocator
+// work to do at the next large request, which in both loops is the parse's first block of the
+// document; without this the parse inside BM_LoadText paid for it and the same parse here did
+// not. With `quietHeap` nothing is freed between rounds (shown beside the fair pair).
+void parseAlone(benchmark::State& state, bool quietHeap) {
+    const std::string text = largeTowerText();
+    if (text.empty())
         return state.SkipWithError("tables");
-    loadLargeState(0, false);
-    const std::string text = Models::buildSaveText();
-    Models::clear();
-    TimerManager::getInstance()->resetForTest();
     for (auto _ : state) {
         rapidjson::Document document;
         document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
         benchmark::DoNotOptimize(document.IsObject());
+        if (quietHeap)
+            continue;
         state.PauseTiming();
-        {
-            rapidjson::Document models;
-            if (!Models::parseSaveText(text, models))
-                return state.SkipWithError("the save text does not parse");
-            Models::initWithDocument(models);
-        }
-        Models::clear();
-        TimerManager::getInstance()->resetForTest();
-        NotificationManager::getInstance()->reset();
+        if (!readModels(text))
+            return state.SkipWithError("the save text does not parse");
+        freeModels();
         state.ResumeTiming();
     }
 }
+
+void BM_LoadTextParse(benchmark::State& state) {
+    parseAlone(state, false);
+}
 BENCHMARK(BM_LoadTextParse)->Apply(bench::quick);
 
-// The same parse on a quiet heap: nothing freed between rounds. Shown beside the fair pair.
 void BM_LoadTextParseQuietHeap(benchmark::State& state) {
-    if (!loadTables())
-        return state.SkipWithError("tables");
-    loadLargeState(0, false);
-    const std::string text = Models::buildSaveText();
-    Models::clear();
-    TimerManager::getInstance()->resetForTest();
-    for (auto _ : state) {
-        rapidjson::Document document;
-        document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-        benchmark::DoNotOptimize(document.IsObject());
-    }
+    parseAlone(state, true);
 }
 BENCHMARK(BM_LoadTextParseQuietHeap)->Apply(bench::quick);
 
@@ -280,9 +280,7 @@ void BM_CatchUpDays(benchmark::State& state) {
                     static_cast<double>(static_cast<FactoryInfo*>(floor)->getStockedGoods().size());
             }
         }
-        Models::clear();
-        TimerManager::getInstance()->resetForTest();
-        NotificationManager::getInstance()->reset();
+        freeModels();
         state.ResumeTiming();
     }
     state.counters["units_made"] = units;

@@ -178,8 +178,8 @@ namespace {
 [[maybe_unused]] const bool kRatios =
     bench::ratioCounter("2,000 sprites at 1:1 (engine / plain SDL), p50",
                         "BM_SceneAgainstPlainSDL/480", "ratio", 1.0) &&
-    bench::figure("2,000 sprites at 1:1 drawing every sprite, none left out as hidden",
-                  "BM_SceneAgainstPlainSDL/480", "ratio_every_draw", "x") &&
-    bench::figure("sprites left out as hidden, of 2,035", "BM_SceneAgainstPlainSDL/480", "hidden",
-                  "");
+    bench::ratioCounter("2,000 sprites at 1:1 drawing every sprite, none left out as hidden",
+                        "BM_SceneAgainstPlainSDL/480", "ratio_every_draw", 0) &&
+    bench::figure("sprites left out as hidden (of 2,035)", "BM_SceneAgainstPlainSDL/480", "hidden",
+                  "sprites");
 }  // namespace

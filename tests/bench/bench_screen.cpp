@@ -320,10 +320,10 @@ namespace {
                         "BM_MainScreenAgainstPlainSDL/300", "ratio", 1.0) &&
     bench::ratioCounter("frame at 300 floors (engine / plain SDL scaled once), p99",
                         "BM_MainScreenAgainstPlainSDL/300", "ratio_p99", 1.0) &&
-    bench::figure("frame at 30 floors drawing every picture, none left out as hidden",
-                  "BM_MainScreenAgainstPlainSDL/30", "ratio_every_draw", "x") &&
-    bench::figure("frame at 300 floors drawing every picture, none left out as hidden",
-                  "BM_MainScreenAgainstPlainSDL/300", "ratio_every_draw", "x") &&
+    bench::ratioCounter("frame at 30 floors drawing every picture, none left out as hidden",
+                        "BM_MainScreenAgainstPlainSDL/30", "ratio_every_draw", 0) &&
+    bench::ratioCounter("frame at 300 floors drawing every picture, none left out as hidden",
+                        "BM_MainScreenAgainstPlainSDL/300", "ratio_every_draw", 0) &&
     bench::figure("memory held with the 30-floor scene (resident)",
                   "BM_MainScreenAgainstPlainSDL/30", "resident_MiB", "MiB") &&
     bench::figure("memory held with the 300-floor scene (resident)",
