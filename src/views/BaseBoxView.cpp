@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/actions/Action.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Stage.h"
 #include "engine/ui/Button.h"
 #include "views/BaseSceneView.h"
@@ -52,9 +53,10 @@ void BaseBoxView::scaleOut() {
         child->setPosition(child->getPosition() - centre);
     }
     beforeOpenAnimation();
-    runAction(engine::Sequence::create(
-        engine::ScaleTo::create(kGrowSeconds, 1.2f), engine::ScaleTo::create(kSettleSeconds, 1.0f),
-        engine::CallFunc::create([this] { onOpenAnimationFinished(); })));
+    engine::log("BaseBoxView: a box opens");
+    runAction(engine::Sequence::create(engine::ScaleTo::create(kGrowSeconds, 1.2f),
+                                       engine::ScaleTo::create(kSettleSeconds, 1.0f),
+                                       engine::CallFunc::create([this] { opened(); })));
 }
 
 void BaseBoxView::slideOut() {
@@ -62,9 +64,16 @@ void BaseBoxView::slideOut() {
     const engine::Vec2 target = getPosition();
     setPositionY(-designSize().height);
     beforeOpenAnimation();
-    runAction(
-        engine::Sequence::create(engine::MoveTo::create(kSlideSeconds, target),
-                                 engine::CallFunc::create([this] { onOpenAnimationFinished(); })));
+    engine::log("BaseBoxView: a box opens");
+    runAction(engine::Sequence::create(engine::MoveTo::create(kSlideSeconds, target),
+                                       engine::CallFunc::create([this] { opened(); })));
+}
+
+// Every box that logs its opening logs its being open, so a script playing the game can wait
+// until no box is on its way.
+void BaseBoxView::opened() {
+    engine::log("BaseBoxView: a box is open");
+    onOpenAnimationFinished();
 }
 
 void BaseBoxView::addButtonClose() {

@@ -33,6 +33,10 @@ class BaseBoxView : public engine::Layer {
     // open the next box), then closes the box. Once the box has left its layer (a second tap in
     // the same frame) nothing happens.
     void closeAfter(int effect, const std::function<void(void*)>& callback);
+
+  private:
+    // The end of an opening animation: logged, then onOpenAnimationFinished().
+    void opened();
 };
 
 // Boxes of the scene's normal layer (the game's panels).

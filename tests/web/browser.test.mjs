@@ -11,7 +11,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  serve, launch, openGame, playScript, savedFile, setHidden, sleep, tapDesign, waitForLine,
+  countLines, serve, launch, openGame, playTutorial, savedFile, setHidden, tapDesign, waitFor, waitForBoxesOpen,
+  waitForLine,
 } from './support.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -91,7 +92,8 @@ test('the first screen matches the desktop frame of the same clock and seed', as
   ]);
 
   const page = await openGame(browser, server.url, `?frame=480x800&clock=${CLOCK}&seed=${SEED}`);
-  await sleep(5000);
+  // The start flow has settled when the tutorial's first step takes its tap.
+  await waitForLine(page, 'GuideView: step 0 takes its tap', PATIENCE);
   const canvas = await page.$('#canvas');
   const web = await canvas.screenshot({ type: 'png' });
   writeFileSync(path.join(scratch, 'web.png'), web);
@@ -107,29 +109,29 @@ test('the first screen matches the desktop frame of the same clock and seed', as
 test('a new player plays the tutorial by taps; the save survives a tab switch and a reload', async () => {
   const page = await openGame(browser, server.url, `?frame=480x800&clock=${CLOCK}&seed=${SEED}`);
   const tutorial = readFileSync(path.join(root, 'tests/screens/tutorial/play.txt'), 'utf8');
-  // The first wait of the script lets the start flow settle; the page already waited for it.
-  await playScript(page, tutorial.replace(/^wait 6$/m, 'wait 1'));
-  await waitForLine(page, 'GuideView: the tutorial is finished');
-  const saved = await savedFile(page, SAVE);
-  assert.ok(saved, 'the auto-save wrote the save file');
-  const state = decipher(saved);
-  assert.ok(state.user.guideFinish, 'the save says the tutorial is finished');
+  await playTutorial(page, tutorial, PATIENCE);
+  await waitForLine(page, 'GuideView: the tutorial is finished', PATIENCE);
+  // The end of the tutorial saves at once; a save written before it would not say it is finished.
+  let state;
+  await waitFor(page, async () => {
+    const saved = await savedFile(page, SAVE);
+    state = saved && decipher(saved);
+    return state?.user.guideFinish;
+  }, 'the save says the tutorial is finished', PATIENCE);
 
   // Another tab: the game saves at once and the folder is stored in the browser's database.
   const before = await page.evaluate(() => window.bazaarium.saves);
   await setHidden(page, true);
-  const start = Date.now();
-  while ((await page.evaluate(() => window.bazaarium.saves)) <= before) {
-    assert.ok(Date.now() - start < PATIENCE, 'the hidden page stored its save folder');
-    await sleep(100);
-  }
+  await waitFor(page, async () => (await page.evaluate(() => window.bazaarium.saves)) > before,
+    'the hidden page stored its save folder', PATIENCE);
   await setHidden(page, false);
 
-  // A reload reads the stored save: no tutorial, the same tower.
-  await page.reload({ waitUntil: 'load' });
+  // A reload reads the stored save: no tutorial, the same tower. The start flow decides on the
+  // tutorial before the scene is on the stage, so a guide would have logged its first step by
+  // then. The log is emptied before the reload so that no line of the new page is missed.
   page.gameLog.lines.length = 0;
-  await waitForLine(page, 'BuildingSceneView: on the stage', 60_000);
-  await sleep(3000);
+  await page.reload({ waitUntil: 'load' });
+  await waitForLine(page, 'BuildingSceneView: on the stage', PATIENCE);
   const reloaded = await savedFile(page, SAVE);
   assert.ok(reloaded, 'the save is there after the reload');
   // The same tower: floors and residents (the factories go on producing meanwhile).
@@ -155,39 +157,38 @@ test('a diamond pack bought through the sandbox store dialog is credited once', 
     FS.writeFile('/persist/BazaariumSave.json', Uint8Array.from(bytes));
     await new Promise((resolve, reject) => FS.syncfs(false, (e) => (e ? reject(e) : resolve())));
   }, Array.from(readFileSync(save)));
-  await page.reload({ waitUntil: 'load' });
   page.gameLog.lines.length = 0;
-  await waitForLine(page, 'BuildingSceneView: on the stage', 60_000);
-  await sleep(2000);
+  await page.reload({ waitUntil: 'load' });
+  await waitForLine(page, 'BuildingSceneView: on the stage', PATIENCE);
   const diamonds = async () => decipher(await savedFile(page, SAVE)).user.diamond;
   const before = await diamonds();
+  const saves = () => page.evaluate(() => window.bazaarium.saves);
 
+  const opened = countLines(page, 'BaseBoxView: a box opens');
   await tapDesign(page, 390, 35);    // the diamonds pill: the shop
-  await sleep(1500);
+  await waitFor(page, () => countLines(page, 'BaseBoxView: a box opens') > opened, 'the shop opens', PATIENCE);
+  await waitForBoxesOpen(page, PATIENCE);
   await tapDesign(page, 135, 527);   // the first pack, 60 diamonds
   const dialog = await page.waitForSelector('[data-dialog="purchase"]', { timeout: PATIENCE });
   await (await dialog.$('button[data-value="approve"]')).click();
-  const start = Date.now();
-  while ((await diamonds()) === before) {
-    assert.ok(Date.now() - start < PATIENCE, 'the purchase reached the save');
-    await sleep(250);
-  }
-  await sleep(3000);
+  await waitFor(page, async () => (await diamonds()) !== before, 'the purchase reached the save', PATIENCE);
+  // A second credit of the same purchase would reach one of the next saves too.
+  const credited = await saves();
+  await waitFor(page, async () => (await saves()) >= credited + 2, 'two more saves stored', PATIENCE);
   assert.equal(await diamonds(), before + 60);
   assert.equal(await page.$('[data-dialog="purchase"]'), null, 'one dialog, answered once');
 
   // "Export save" downloads the save file; the save inspector reads it.
   const downloads = path.join(scratch, 'downloads');
   const session = await browser.target().createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  let downloaded = false;
+  session.on('Browser.downloadProgress', (event) => { downloaded ||= event.state === 'completed'; });
+  await session.send('Browser.setDownloadBehavior',
+    { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
   await page.click('#export-save');
+  await waitFor(page, () => downloaded, 'the exported save arrives', PATIENCE);
   const exported = path.join(downloads, SAVE);
-  const waited = Date.now();
-  while (!existsSync(exported)) {
-    assert.ok(Date.now() - waited < PATIENCE, 'the exported save arrives');
-    await sleep(100);
-  }
-  await sleep(300);
+  assert.ok(existsSync(exported), 'the download is the save file');
   assert.equal(decipher(readFileSync(exported)).user.diamond, before + 60);
   assert.deepEqual(page.gameLog.errors, []);
   await page.close();

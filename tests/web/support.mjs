@@ -56,14 +56,29 @@ export async function openGame(browser, siteUrl, query = '', viewport = { width:
   return page;
 }
 
-export async function waitForLine(page, text, timeout = 30_000) {
+// Waits until `condition` (it may be async) holds, checking every 100 ms; after `timeout` ms
+// fails saying what did not happen and the page's last lines.
+export async function waitFor(page, condition, what, timeout = 60_000) {
   const start = Date.now();
-  while (!page.gameLog.lines.some((line) => line.includes(text))) {
+  while (!(await condition())) {
     if (Date.now() - start > timeout) {
-      throw new Error(`no "${text}" within ${timeout} ms; last lines:\n${page.gameLog.lines.slice(-20).join('\n')}`);
+      throw new Error(`${what}: not within ${timeout} ms; last lines:\n${page.gameLog.lines.slice(-20).join('\n')}`);
     }
     await sleep(100);
   }
+}
+
+// How many lines of the page's log contain `text`.
+export const countLines = (page, text) => page.gameLog.lines.filter((line) => line.includes(text)).length;
+
+export async function waitForLine(page, text, timeout = 30_000) {
+  await waitFor(page, () => countLines(page, text) > 0, `no "${text}"`, timeout);
+}
+
+// Waits until every box that began to open is open (a box logs both).
+export async function waitForBoxesOpen(page, timeout = 60_000) {
+  await waitFor(page, () => countLines(page, 'BaseBoxView: a box is open') ===
+    countLines(page, 'BaseBoxView: a box opens'), 'a box still opening', timeout);
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -76,17 +91,15 @@ export async function tapDesign(page, x, y) {
   await page.mouse.click(box.x + x * scale, box.y + (designHeight - y) * scale);
 }
 
-// Plays an automation script's taps and waits (the desktop's script format) on the page.
-export async function playScript(page, text, onScreenshot = async () => {}) {
-  for (const raw of text.split('\n')) {
-    const line = raw.trim();
-    if (line === '' || line.startsWith('#')) continue;
-    const [command, ...args] = line.split(/\s+/);
-    if (command === 'wait') await sleep(Number(args[0]) * 1000);
-    else if (command === 'tap') await tapDesign(page, Number(args[0]), Number(args[1]));
-    else if (command === 'screenshot') await onScreenshot(args[0]);
-    else if (command === 'quit') break;
-    else throw new Error(`a script command the page test does not play: ${line}`);
+// Plays the tutorial's taps from an automation script (the desktop's script format), each as soon
+// as the game takes it: the guide's step for it takes its tap and no box is on its way in. The
+// script's waits are the desktop's timing and are not played; its screenshots are not taken.
+export async function playTutorial(page, text, timeout = 60_000) {
+  const taps = text.split('\n').map((line) => line.trim().split(/\s+/)).filter(([command]) => command === 'tap');
+  for (const [step, [, x, y]] of taps.entries()) {
+    await waitForLine(page, `GuideView: step ${step} takes its tap`, timeout);
+    await waitForBoxesOpen(page, timeout);
+    await tapDesign(page, Number(x), Number(y));
   }
 }
 

@@ -79,6 +79,11 @@ engine::EventDispatcher* touches() {
     return engine::Stage::getInstance()->getEventDispatcher();
 }
 
+// The moment a step's target takes a tap: what a script playing the tutorial waits for.
+void logTakesTap(int step) {
+    engine::log("GuideView: step %d takes its tap", step);
+}
+
 }  // namespace
 
 GuideView* GuideView::create() {
@@ -185,6 +190,7 @@ void GuideView::setNextDetails() {
     const engine::Rect& rect = stepRects_[static_cast<std::size_t>(step_)];
     hole_->setContentSize(rect.size);
     hole_->setPosition(rect.origin);
+    logTakesTap(step_);
 }
 
 void GuideView::toNextStep() {
@@ -230,7 +236,9 @@ void GuideView::enterStep() {
 
     switch (step_) {
         case kStepQuickBuild:
-            break;  // its tap lands on the quick-build button inside the hole of the step before
+            // Its tap lands on the quick-build button inside the hole of the step before.
+            logTakesTap(step_);
+            break;
         case kStepFactoryUnlocked:
             holdTouches(1.5f, [this] { setNextDetails(); });
             break;
