@@ -39,6 +39,14 @@ AdsRequest* AdsRequest::getInstance() {
 
 AdsRequest::AdsRequest() : serviceBaseUrl_(settings::advertSwitchBaseUrl()) {}
 
+void AdsRequest::resetForTest() {
+    appKey_.clear();
+    market_.clear();
+    serviceBaseUrl_ = settings::advertSwitchBaseUrl();
+    switchValue_ = 0;
+    chances_.clear();
+}
+
 void AdsRequest::init(const std::string& appKey) {
     appKey_ = appKey;
     switchValue_ = 0;

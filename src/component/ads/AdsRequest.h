@@ -41,6 +41,9 @@ class AdsRequest : public engine::Ref {
     void setServiceBaseUrl(const std::string& url) { serviceBaseUrl_ = url; }
     const std::string& getServiceBaseUrl() const { return serviceBaseUrl_; }
 
+    // Tests: back to the state at start (no switch, no chances, the build's service).
+    void resetForTest();
+
   private:
     AdsRequest();
     std::string appKey_;

@@ -57,6 +57,12 @@ WeakClient* WeakClient::getInstance() {
     return instance;
 }
 
+void WeakClient::resetForTest() {
+    client_.reset();
+    version_ = "unknown";
+    userId_ = 0;
+}
+
 std::string WeakClient::defaultUrl() {
     return QN::settings::commanderBaseUrl() + "/action";
 }

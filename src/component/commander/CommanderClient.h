@@ -50,6 +50,9 @@ class WeakClient {
     const std::string& getVersion() const { return version_; }
     CommanderClient* getClient() const { return client_.get(); }
 
+    // Tests: no client, no user, as at start.
+    void resetForTest();
+
   private:
     WeakClient() = default;
     std::unique_ptr<CommanderClient> client_;

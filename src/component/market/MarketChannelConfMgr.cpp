@@ -18,6 +18,11 @@ std::string MarketChannelConfMgr::getConfig(const std::string& key) {
     return it == config_.end() ? std::string() : it->second;
 }
 
+void MarketChannelConfMgr::resetForTest() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    config_.clear();
+}
+
 std::string MarketChannelConfMgr::getMarketChannelName() {
     std::string name = getConfig("market.channel.name");
     return name.empty() ? "dev" : name;

@@ -21,6 +21,9 @@ class MarketChannelConfMgr : public engine::Ref {
     // "market.channel.name", or "dev" when that is empty.
     std::string getMarketChannelName();
 
+    // Tests: forgets every pushed pair, as at start.
+    void resetForTest();
+
   private:
     MarketChannelConfMgr() = default;
     std::mutex mutex_;  // the host pushes from its own threads

@@ -37,6 +37,9 @@ class Pay : public LifeCycle {
 
     const std::string& getChannelName() const { return channelName_; }
 
+    // Tests: the channel is "dev" again, as before the launch asks the host.
+    void resetForTest() { channelName_ = "dev"; }
+
   protected:
     Pay() = default;
     std::string channelName_ = "dev";

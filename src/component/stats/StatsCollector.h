@@ -51,6 +51,9 @@ class StatsCollector : public LifeCycle, public engine::Ref {
     // JSON object reports nothing.
     void eventByString(const std::string& name, const std::string& json);
 
+    // Tests: forgets the player's account, as at start.
+    virtual void resetForTest() {}
+
   protected:
     StatsCollector() = default;
 };

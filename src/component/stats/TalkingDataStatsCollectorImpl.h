@@ -30,6 +30,7 @@ class TalkingDataStatsCollectorImpl : public QN::StatsCollector {
     void finishBill(const std::string& orderId) override;
     void startSceneLevel(const std::string& mission) override;
     void finishSceneLevel(const std::string& mission) override;
+    void resetForTest() override { account_ = nullptr; }
 
   private:
     TDCCAccount* account_ = nullptr;

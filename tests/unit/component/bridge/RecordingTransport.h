@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include "../FreshComponents.h"
 #include "component/bridge/NativeInvoker.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -43,13 +44,14 @@ class RecordingTransport : public BridgeTransport {
     std::shared_ptr<Log> log_;
 };
 
-// A fresh bridge on a fresh director, with the recording transport plugged in and log lines
-// captured.
+// A fresh bridge on a fresh director and fresh component singletons, with the recording
+// transport plugged in and log lines captured.
 class BridgeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::Director::getInstance()->reset();
         NativeInvoker::getInstance()->reset();
+        testsupport::resetComponents();
         NativeInvoker::getInstance()->setTransport(std::make_unique<RecordingTransport>(host));
         engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include "../FreshComponents.h"
 #include "TempDir.h"
 #include "component/stats/StatsCollector.h"
 #include "component/stats/TalkingDataKit.h"
@@ -18,7 +19,10 @@ struct Line {
 
 class StatsTest : public ::testing::Test {
   protected:
-    void SetUp() override { engine::FileUtils::getInstance()->setWritablePath(dir.path()); }
+    void SetUp() override {
+        testsupport::resetComponents();
+        engine::FileUtils::getInstance()->setWritablePath(dir.path());
+    }
 
     // The analytics log as (call, arguments) pairs.
     std::vector<Line> lines() const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../FreshComponents.h"
 #include "TempDir.h"
 #include "component/market/MarketChannelConfMgr.h"
 #include "component/usercenter/SplashAgent.h"
@@ -15,6 +16,7 @@ class SplashTest : public ::testing::Test {
     void SetUp() override {
         engine::Director::getInstance()->reset();
         engine::Stage::getInstance()->reset();
+        testsupport::resetComponents();
         engine::FileUtils::getInstance()->setSearchPaths({dir.path()});
         engine::setLogSink([this](const std::string& line) { lines.push_back(line); });
     }

@@ -32,7 +32,14 @@ void writeTwoGlyphFont(const testsupport::TempDir& dir) {
 
 }  // namespace
 
-class Labels : public enginetest::StageTest {};
+// Rendered texts are shared for the process; each test starts with none kept.
+class Labels : public enginetest::StageTest {
+  protected:
+    void SetUp() override {
+        StageTest::SetUp();
+        FontLibrary::getInstance()->clearTextCache();
+    }
+};
 
 TEST_F(Labels, FontsByNameWithACjkFallback) {
     struct Case {
@@ -132,9 +139,10 @@ TEST_F(Labels, BitmapFontLabelsFromOurFontFiles) {
 
     std::vector<std::string> lines;
     setLogSink([&](const std::string& l) { lines.push_back(l); });
-    LabelBMFont* broken = LabelBMFont::create("12", "bad.fnt");
-    LabelBMFont::create("12", "bad.fnt");
-    LabelBMFont::create("12", "missing.fnt");
+    // Loaded fonts, failures too, are kept for the process by name: names of this run's own.
+    LabelBMFont* broken = LabelBMFont::create("12", dir.file("bad.fnt"));
+    LabelBMFont::create("12", dir.file("bad.fnt"));
+    LabelBMFont::create("12", dir.file("missing.fnt"));
     setLogSink(nullptr);
     EXPECT_EQ(broken->getContentSize(), Size());
     EXPECT_EQ(lines.size(), 2u);  // once per file
