@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/base/Director.h"
+#include "engine/base/FileOps.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ struct Shared {
     std::deque<QNHttpRequest*> queue;  // each holds the reference taken by send
     bool quit = false;
     bool workerRunning = false;
-    std::shared_ptr<QNHttpTransport> transport;
-    std::atomic<int> connectTimeout{5};
-    std::atomic<int> transferTimeout{5};
+    std::shared_ptr<engine::HttpTransport> transport;
 };
 
 Shared& shared() {
@@ -51,21 +50,15 @@ void deliver(QNHttpResponse* response) {
     response->release();
 }
 
-QNHttpTransport::Limits currentLimits() {
-    QNHttpTransport::Limits limits;
-    limits.connectTimeoutSeconds = shared().connectTimeout.load();
-    limits.transferTimeoutSeconds = shared().transferTimeout.load();
-    return limits;
-}
-
-QNHttpTransport::Progress progressOf(QNHttpRequest* request) {
+engine::HttpTransport::Progress progressOf(QNHttpRequest* request) {
     if (request->getProgressTarget() == nullptr || request->getProgressSelector() == nullptr) {
         return {};
     }
     // The request outlives every report: its delivery is queued after them.
-    return [request](double total, double received) {
+    return [request](std::uint64_t total, std::uint64_t received) {
         performOnGLThread([request, total, received] {
-            (request->getProgressTarget()->*request->getProgressSelector())(total, received);
+            (request->getProgressTarget()->*request->getProgressSelector())(
+                static_cast<double>(total), static_cast<double>(received));
         });
     };
 }
@@ -76,14 +69,28 @@ void deliverLater(QNHttpResponse* response) {
     performOnGLThread([response] { deliver(response); });
 }
 
-void complete(QNHttpResponse* response, bool transferred) {
-    response->setSucceed(transferred && response->getResponseCode() == 200);
+// Moves what came back into the response and hands it on: success only for a 200.
+void complete(QNHttpResponse* response, engine::HttpOutcome& outcome) {
+    if (outcome.status != 0) {
+        response->setResponseCode(outcome.status);
+    }
+    response->getResponseData() = std::move(outcome.body);
+    response->getResponseHeader() = std::move(outcome.headerBlock);
+    response->setErrorBuffer(outcome.error);
+    response->setFailure(outcome.failure);
+    response->setBodyBytes(outcome.bodyBytes);
+    response->setSucceed(outcome.answered() && outcome.status == 200);
+    const std::string& file = response->getHttpRequest()->getResponseFile();
+    if (!response->isSucceed() && !file.empty()) {
+        // What came instead of the body the caller asked for is no body of its.
+        engine::FileOps::system().remove(file);
+    }
     deliverLater(response);
 }
 
 // The next queued request and the transport for it, or false when the queue is empty (the
 // worker's turn ends) or the client quit (the queue is dropped on the GL thread).
-bool takeNext(QNHttpRequest*& request, std::shared_ptr<QNHttpTransport>& transport) {
+bool takeNext(QNHttpRequest*& request, std::shared_ptr<engine::HttpTransport>& transport) {
     Shared& state = shared();
     std::deque<QNHttpRequest*> dropped;
     {
@@ -92,7 +99,7 @@ bool takeNext(QNHttpRequest*& request, std::shared_ptr<QNHttpTransport>& transpo
             request = state.queue.front();
             state.queue.pop_front();
             if (!state.transport) {
-                state.transport = makeDefaultHttpTransport();
+                state.transport = engine::defaultHttpTransport();
             }
             transport = state.transport;
             return true;
@@ -115,7 +122,7 @@ bool takeNext(QNHttpRequest*& request, std::shared_ptr<QNHttpTransport>& transpo
 // each started when the one before it ended.
 void startNextTransfer() {
     QNHttpRequest* request = nullptr;
-    std::shared_ptr<QNHttpTransport> transport;
+    std::shared_ptr<engine::HttpTransport> transport;
     if (!takeNext(request, transport)) {
         return;
     }
@@ -126,9 +133,15 @@ void startNextTransfer() {
         performOnGLThread(startNextTransfer);
         return;
     }
-    transport->start(*request, *response, currentLimits(), progressOf(request),
-                     [response, transport](bool transferred) {
-                         complete(response, transferred);
+    struct Flight {
+        engine::HttpExchange exchange;
+        engine::HttpOutcome outcome;
+    };
+    auto flight = std::make_shared<Flight>();
+    flight->exchange = QNHttpClient::exchangeOf(*request);
+    transport->start(flight->exchange, flight->outcome, progressOf(request),
+                     [response, transport, flight] {
+                         complete(response, flight->outcome);
                          startNextTransfer();
                      });
 }
@@ -137,7 +150,7 @@ void startTransfers() {
     performOnGLThread(startNextTransfer);
 }
 #else
-void transfer(QNHttpRequest* request, const std::shared_ptr<QNHttpTransport>& transport) {
+void transfer(QNHttpRequest* request, const std::shared_ptr<engine::HttpTransport>& transport) {
     // The response adopts the reference that send took on the request.
     auto* response = new QNHttpResponse(request, true);
     if (request->getRequestType() == QNHttpRequest::Type::UNKNOWN) {
@@ -145,8 +158,9 @@ void transfer(QNHttpRequest* request, const std::shared_ptr<QNHttpTransport>& tr
         deliverLater(response);
         return;
     }
-    complete(response,
-             transport->perform(*request, *response, currentLimits(), progressOf(request)));
+    engine::HttpOutcome outcome;
+    transport->perform(QNHttpClient::exchangeOf(*request), outcome, progressOf(request), {});
+    complete(response, outcome);
 }
 
 void workerLoop() {
@@ -157,7 +171,7 @@ void workerLoop() {
             state.wake.wait(lock, [&] { return state.quit || !state.queue.empty(); });
         }
         QNHttpRequest* request = nullptr;
-        std::shared_ptr<QNHttpTransport> transport;
+        std::shared_ptr<engine::HttpTransport> transport;
         if (!takeNext(request, transport)) {
             return;
         }
@@ -179,10 +193,7 @@ QNHttpClient* QNHttpClient::getInstance() {
     return gInstance;
 }
 
-QNHttpClient::QNHttpClient() {
-    shared().connectTimeout = 5;
-    shared().transferTimeout = 5;
-}
+QNHttpClient::QNHttpClient() = default;
 
 void QNHttpClient::destroyInstance() {
     if (gInstance != nullptr) {
@@ -225,23 +236,41 @@ void QNHttpClient::send(QNHttpRequest* request) {
     state.wake.notify_one();
 }
 
-void QNHttpClient::setTimeoutForConnect(int seconds) {
-    shared().connectTimeout = seconds;
+engine::HttpExchange QNHttpClient::exchangeOf(const QNHttpRequest& request) {
+    engine::HttpExchange exchange;
+    exchange.url = request.getUrl();
+    exchange.headers = request.getHeaders();
+    switch (request.getRequestType()) {
+        case QNHttpRequest::Type::POST:
+            exchange.method = "POST";
+            for (const auto& [name, field] : request.getFormFields()) {
+                exchange.form.push_back({name, field.second, field.first});
+            }
+            exchange.body = request.getRequestData();
+            exchange.followRedirects = false;
+            break;
+        case QNHttpRequest::Type::PUT:
+            exchange.method = "PUT";
+            exchange.body = request.getRequestData();
+            exchange.followRedirects = false;
+            break;
+        case QNHttpRequest::Type::DELETE:
+            exchange.method = "DELETE";
+            break;
+        default:
+            exchange.method = "GET";
+            break;
+    }
+    exchange.connectTimeoutMs = request.getConnectTimeout() * 1000L;
+    exchange.totalTimeoutMs = request.getTransferTimeout() * 1000L;
+    exchange.stallSeconds = request.getStallTimeout();
+    exchange.maxBodyBytes = request.getMaxBodyBytes();
+    exchange.caFile = request.getCaFile();
+    exchange.bodyFile = request.getResponseFile();
+    return exchange;
 }
 
-int QNHttpClient::getTimeoutForConnect() const {
-    return shared().connectTimeout;
-}
-
-void QNHttpClient::setTimeoutForRead(int seconds) {
-    shared().transferTimeout = seconds;
-}
-
-int QNHttpClient::getTimeoutForRead() const {
-    return shared().transferTimeout;
-}
-
-void QNHttpClient::setTransport(std::shared_ptr<QNHttpTransport> transport) {
+void QNHttpClient::setTransport(std::shared_ptr<engine::HttpTransport> transport) {
     Shared& state = shared();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.transport = std::move(transport);

@@ -5,12 +5,14 @@
 
 #include "component/core/LifeCycle.h"
 #include "component/http/QNHttpRequest.h"
-#include "component/http/QNHttpTransport.h"
 #include "engine/base/Ref.h"
+#include "engine/network/HttpTransport.h"
 
 // The component library's HTTP client: requests go one at a time, in the order they were sent,
 // on one worker thread; each response (and every progress report) is delivered on the GL
 // thread. A response succeeds only when the transfer worked and the status is exactly 200.
+// Every limit (time-outs, body size, certificates) travels with its request; the wire is the
+// system's one engine::HttpTransport.
 class QNHttpClient : public engine::Ref {
   public:
     // Returns false to keep the request from being sent.
@@ -30,15 +32,11 @@ class QNHttpClient : public engine::Ref {
     void setResponseFilter(ResponseFilter filter) { responseFilter_ = std::move(filter); }
     const ResponseFilter& getResponseFilter() const { return responseFilter_; }
 
-    // Read by the worker when a transfer starts; callers that need other values set them right
-    // before sending.
-    void setTimeoutForConnect(int seconds);
-    int getTimeoutForConnect() const;
-    void setTimeoutForRead(int seconds);
-    int getTimeoutForRead() const;
-
-    // The transport every later transfer uses (libcurl unless replaced); null restores libcurl.
-    static void setTransport(std::shared_ptr<QNHttpTransport> transport);
+    // The transport every later transfer uses (this build's own unless replaced); null
+    // restores it.
+    static void setTransport(std::shared_ptr<engine::HttpTransport> transport);
+    // The exchange a request goes out as.
+    static engine::HttpExchange exchangeOf(const QNHttpRequest& request);
     // Whether the worker thread is running (it ends some time after destroyInstance).
     static bool isWorkerRunning();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/network/HttpTransport.h"
 
 class QNHttpClient;
 class QNHttpResponse;
@@ -24,6 +26,8 @@ using SEL_QNHttpProgress = void (engine::Ref::*)(double, double);
 class QNHttpRequest : public engine::Ref {
   public:
     enum class Type { GET = 0, POST = 1, PUT = 2, DELETE = 3, UNKNOWN = 4 };
+    // The most body bytes a response takes unless the request says otherwise.
+    static constexpr std::uint64_t kDefaultMaxBodyBytes = 16ull << 20;
     // Form field value: (binary, bytes). A binary field goes as an in-memory file named "data".
     using FormField = std::pair<bool, std::string>;
     using ResponseCallback = std::function<void(QNHttpClient*, QNHttpResponse*)>;
@@ -67,6 +71,28 @@ class QNHttpRequest : public engine::Ref {
     void setResponseCallback(ResponseCallback callback) { callback_ = std::move(callback); }
     const ResponseCallback& getResponseCallback() const { return callback_; }
 
+    // Limits of this request alone, in seconds (0 leaves that limit out). By default the
+    // connection must stand within 5 s and the whole transfer end within 5 s; a download
+    // rather takes a stall limit: it fails only when nothing moved for that long.
+    void setConnectTimeout(int seconds) { connectTimeout_ = seconds; }
+    int getConnectTimeout() const { return connectTimeout_; }
+    void setTransferTimeout(int seconds) { transferTimeout_ = seconds; }
+    int getTransferTimeout() const { return transferTimeout_; }
+    void setStallTimeout(int seconds) { stallTimeout_ = seconds; }
+    int getStallTimeout() const { return stallTimeout_; }
+    // A longer body stops the transfer and fails the response (kDefaultMaxBodyBytes unless
+    // set).
+    void setMaxBodyBytes(std::uint64_t bytes) { maxBodyBytes_ = bytes; }
+    std::uint64_t getMaxBodyBytes() const { return maxBodyBytes_; }
+    // The trusted certificates of an HTTPS peer (a PEM file); empty: the system's store.
+    void setCaFile(const std::string& path) { caFile_ = path; }
+    const std::string& getCaFile() const { return caFile_; }
+    // When set, the body is written to this file as it arrives instead of being kept in the
+    // response (memory stays flat whatever the size); the file is removed when the transfer
+    // fails.
+    void setResponseFile(const std::string& path) { responseFile_ = path; }
+    const std::string& getResponseFile() const { return responseFile_; }
+
     bool hasResponseReceiver() const {
         return callback_ || (target_ != nullptr && selector_ != nullptr);
     }
@@ -84,6 +110,12 @@ class QNHttpRequest : public engine::Ref {
     std::vector<std::string> headers_;
     std::map<std::string, FormField> formFields_;
     ResponseCallback callback_;
+    int connectTimeout_ = 5;
+    int transferTimeout_ = 5;
+    int stallTimeout_ = 0;
+    std::uint64_t maxBodyBytes_ = kDefaultMaxBodyBytes;
+    std::string caFile_;
+    std::string responseFile_;
 };
 
 // The outcome of one request. Success means the transfer worked and the status was exactly 200.
@@ -105,6 +137,12 @@ class QNHttpResponse : public engine::Ref {
     void setResponseCode(long code) { code_ = code; }
     const std::string& getErrorBuffer() const { return error_; }
     void setErrorBuffer(const std::string& text) { error_ = text; }
+    // Why the transfer failed (None when an answer arrived, whatever its status).
+    engine::HttpOutcome::Failure getFailure() const { return failure_; }
+    void setFailure(engine::HttpOutcome::Failure failure) { failure_ = failure; }
+    // The body bytes that arrived (also those written to the response file).
+    std::uint64_t getBodyBytes() const { return bodyBytes_; }
+    void setBodyBytes(std::uint64_t bytes) { bodyBytes_ = bytes; }
 
   private:
     QNHttpRequest* request_;
@@ -113,4 +151,6 @@ class QNHttpResponse : public engine::Ref {
     std::string header_;
     long code_ = -1;
     std::string error_;
+    engine::HttpOutcome::Failure failure_ = engine::HttpOutcome::Failure::None;
+    std::uint64_t bodyBytes_ = 0;
 };

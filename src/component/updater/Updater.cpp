@@ -247,9 +247,12 @@ void Updater::downloadNextRes() {
     progress_.totalBytes = 0;
     progress_.receivedBytes = 0;
     auto* client = QNHttpClient::getInstance();
-    client->setTimeoutForConnect(timeoutSeconds_);
-    client->setTimeoutForRead(timeoutSeconds_);
     auto* request = new QNHttpRequest();
+    // A slow but steady download goes on; one that stalls for the time-out fails.
+    request->setConnectTimeout(timeoutSeconds_);
+    request->setTransferTimeout(0);
+    request->setStallTimeout(timeoutSeconds_);
+    request->setMaxBodyBytes(maxUnpackedBytes_);
     request->setRequestType(QNHttpRequest::Type::GET);
     request->setUrl(getCurrentDownloadInfo()->url);
     request->setResponseCallback(observer_,

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/network/HttpClient.h"
+#include "engine/network/HttpTransport.h"
 
 namespace engine {
 

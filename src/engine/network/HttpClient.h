@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/network/HttpTransport.h"
+
 namespace engine {
 
 struct HttpRequest {
@@ -39,11 +41,9 @@ struct HttpResponse {
     void readHeaderLine(const std::string& line);
 };
 
-// Splits a header line "Name: value" into its trimmed name and value; false without a colon.
-bool splitHeaderLine(const std::string& line, std::string& name, std::string& value);
-
-// HTTP on one worker thread. Requests run one after the other in the order they were sent;
-// each answer (or failure) is handed to its callback on the main thread, through the
+// HTTP on one worker thread (the browser build: one exchange at a time from the main thread),
+// over the system's one HttpTransport. Requests run one after the other in the order they were
+// sent; each answer (or failure) is handed to its callback on the main thread, through the
 // director's scheduler, at the start of a frame. Certificates and host names of HTTPS peers are
 // always verified.
 class HttpClient {
@@ -69,8 +69,9 @@ class HttpClient {
         Callback callback;
     };
     void run();
-    HttpResponse perform(const HttpRequest& request, const std::string& caBundle);
-    void finish(Callback callback, HttpResponse response);  // the browser build's queue step
+    HttpExchange exchangeOf(const HttpRequest& request, const std::string& caBundle) const;
+    HttpResponse responseOf(const HttpRequest& request, HttpOutcome& outcome) const;
+    void startNext();  // the browser build: starts the job at the head of the queue
 
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/network/HttpClient.h"
+#include "engine/network/HttpTransport.h"
 
 namespace engine {
 
@@ -39,6 +40,24 @@ void HttpResponse::readHeaderLine(const std::string& line) {
     if (splitHeaderLine(line, name, value)) {
         headers.emplace_back(std::move(name), std::move(value));
     }
+}
+
+void HttpOutcome::readHeaderLine(const std::string& line) {
+    if (line.rfind("HTTP/", 0) == 0) {
+        headers.clear();
+        headerBlock.clear();
+    }
+    headerBlock += line;
+    std::string name;
+    std::string value;
+    if (line.rfind("HTTP/", 0) != 0 && splitHeaderLine(line, name, value)) {
+        headers.emplace_back(std::move(name), std::move(value));
+    }
+}
+
+bool isHttpUrl(const std::string& url) {
+    return strncasecmp(url.c_str(), "http://", 7) == 0 ||
+           strncasecmp(url.c_str(), "https://", 8) == 0;
 }
 
 std::string HttpResponse::header(const std::string& name) const {

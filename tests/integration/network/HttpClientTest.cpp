@@ -1,4 +1,8 @@
+#include <poll.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -6,11 +10,27 @@
 #include "Peers.h"
 #include "component/http/QNHttpClient.h"
 #include "component/http/QNHttpUtils.h"
+#include "engine/network/HttpTransport.h"
 
 namespace {
 
+using Failure = engine::HttpOutcome::Failure;
+
+// Holds the connection without a byte until the client goes or the server stops.
+void holdUntilGone(int fd, const std::function<bool()>& stopping) {
+    while (!stopping()) {
+        pollfd entry{fd, POLLIN, 0};
+        char byte;
+        if (poll(&entry, 1, 50) > 0 && recv(fd, &byte, 1, 0) <= 0) {
+            return;
+        }
+    }
+}
+
 struct Outcome {
     bool delivered = false;
+    Failure failure = Failure::None;
+    std::uint64_t bodyBytes = 0;
     bool onMainThread = false;
     bool succeeded = false;
     long code = 0;
@@ -29,8 +49,6 @@ class HttpClientTest : public ::testing::Test {
         auto* client = QNHttpClient::getInstance();
         client->setSendFilter(nullptr);
         client->setResponseFilter(nullptr);
-        client->setTimeoutForConnect(5);
-        client->setTimeoutForRead(5);
     }
 
     // Sends a request and records its response into `outcome`.
@@ -50,6 +68,8 @@ class HttpClientTest : public ::testing::Test {
             outcome.body = response->getResponseData();
             outcome.header = response->getResponseHeader();
             outcome.error = response->getErrorBuffer();
+            outcome.failure = response->getFailure();
+            outcome.bodyBytes = response->getBodyBytes();
         });
         QNHttpClient::getInstance()->send(request);
         request->release();
@@ -205,15 +225,15 @@ TEST_F(HttpClientTest, ProgressIsReportedOnTheMainThread) {
     probe->release();
 }
 
-TEST_F(HttpClientTest, SilentServerTimesOutAfterTheReadTimeOut) {
-    auto* client = QNHttpClient::getInstance();
-    EXPECT_EQ(client->getTimeoutForConnect(), 5);
-    EXPECT_EQ(client->getTimeoutForRead(), 5);
-    client->setTimeoutForRead(1);
+TEST_F(HttpClientTest, SilentServerTimesOutAfterTheRequestsTimeOut) {
     peers::SilentServer silent;
     const auto start = std::chrono::steady_clock::now();
     Outcome outcome;
-    send(QNHttpRequest::Type::GET, silent.url() + "/x", outcome);
+    send(QNHttpRequest::Type::GET, silent.url() + "/x", outcome, [](QNHttpRequest* request) {
+        EXPECT_EQ(request->getConnectTimeout(), 5);
+        EXPECT_EQ(request->getTransferTimeout(), 5);
+        request->setTransferTimeout(1);
+    });
     // The run loop waits far longer than the time-out: a slow machine still notices it.
     ASSERT_TRUE(peers::runUntil([&] { return outcome.delivered; }));
     const double seconds =
@@ -222,6 +242,131 @@ TEST_F(HttpClientTest, SilentServerTimesOutAfterTheReadTimeOut) {
     EXPECT_EQ(outcome.code, -1);
     EXPECT_FALSE(outcome.error.empty());
     EXPECT_GE(seconds, 0.9);
+}
+
+// What the client refuses to take: bodies over the request's cap (announced or not), redirect
+// loops, redirects and addresses outside http and https.
+TEST_F(HttpClientTest, BodiesAreCappedAndRedirectsBounded) {
+    // 2 GiB announced by its length (a sparse file: nothing is written to disk).
+    { std::ofstream(nginx_.root() + "huge.bin").put('x'); }
+    std::filesystem::resize_file(nginx_.root() + "huge.bin", 2ull << 30);
+    // No length at all: bytes until the client stops reading (64 MiB at most).
+    peers::ScriptedServer endless([](int fd, const std::function<bool()>& stopping) {
+        if (!peers::ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")) {
+            return;
+        }
+        const std::string chunk(1 << 16, 'e');
+        for (int i = 0; i < 1024 && !stopping(); ++i) {
+            if (!peers::ScriptedServer::send(fd, chunk)) {
+                return;
+            }
+        }
+    });
+    struct Case {
+        const char* name;
+        std::string url;
+        Failure failure;
+        long code;
+    } cases[] = {
+        {"announced 2 GiB", nginx_.url() + "/huge.bin", Failure::TooLarge, 200},
+        {"endless body", endless.url() + "/", Failure::TooLarge, 200},
+        {"redirect loop", nginx_.url() + "/loop", Failure::TooManyRedirects, 302},
+        {"redirect to a file", nginx_.url() + "/tofile", Failure::Refused, 302},
+        {"file address", "file:///etc/passwd", Failure::Refused, -1},
+        {"one redirect", nginx_.url() + "/hop", Failure::None, 201},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = fetch(QNHttpRequest::Type::GET, c.url, [](QNHttpRequest* request) {
+            request->setMaxBodyBytes(1 << 20);
+        });
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_EQ(outcome.failure, c.failure) << outcome.error;
+        EXPECT_EQ(outcome.code, c.code);
+        EXPECT_LE(outcome.bodyBytes, 1u << 20);
+        EXPECT_EQ(outcome.failure == Failure::None, outcome.error.empty()) << outcome.error;
+    }
+    EXPECT_EQ(nginx_.accessLog().find("passwd"), std::string::npos);
+}
+
+// A body written to a file as it arrives; the file is gone again when the response failed.
+TEST_F(HttpClientTest, BodiesStreamToAFile) {
+    const std::string bytes(3 << 20, 'b');
+    testsupport::writeFile(nginx_.root() + "big.bin", bytes);
+    testsupport::TempDir dir;
+    struct Case {
+        const char* path;
+        std::uint64_t cap;
+        bool succeeded;
+    } cases[] = {{"/big.bin", 4 << 20, true},
+                 {"/missing.bin", 4 << 20, false},
+                 {"/big.bin", 1 << 20, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.cap));
+        const std::string file = dir.file("body.bin");
+        const Outcome outcome =
+            fetch(QNHttpRequest::Type::GET, nginx_.url() + c.path, [&](QNHttpRequest* request) {
+                request->setResponseFile(file);
+                request->setMaxBodyBytes(c.cap);
+            });
+        EXPECT_EQ(outcome.succeeded, c.succeeded) << outcome.error;
+        EXPECT_TRUE(outcome.body.empty());
+        EXPECT_EQ(std::filesystem::exists(file), c.succeeded);
+        if (c.succeeded) {
+            EXPECT_EQ(outcome.bodyBytes, bytes.size());
+            EXPECT_TRUE(testsupport::readFile(file) == bytes);
+        }
+    }
+}
+
+// A stall limit instead of a cap on the whole transfer: bytes arriving slowly but steadily for
+// longer than the limit complete; a server that stops sending fails after the limit.
+TEST_F(HttpClientTest, SlowButSteadyCompletesAndAStallTimesOut) {
+    constexpr int kPieces = 12;
+    const auto trickle = [](bool stall) {
+        return [stall](int fd, const std::function<bool()>& stopping) {
+            const std::string head =
+                "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kPieces * 100) + "\r\n\r\n";
+            if (!peers::ScriptedServer::send(fd, head)) {
+                return;
+            }
+            for (int i = 0; i < kPieces && !stopping(); ++i) {
+                if (stall && i == kPieces / 2) {
+                    holdUntilGone(fd, stopping);
+                    return;
+                }
+                if (!peers::ScriptedServer::send(fd, std::string(100, 's'))) {
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            }
+        };
+    };
+    peers::ScriptedServer steady(trickle(false));
+    peers::ScriptedServer stalling(trickle(true));
+    struct Case {
+        const char* name;
+        std::string url;
+        bool succeeded;
+        Failure failure;
+    } cases[] = {{"steady", steady.url() + "/", true, Failure::None},
+                 {"stalling", stalling.url() + "/", false, Failure::TimedOut}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome outcome = fetch(QNHttpRequest::Type::GET, c.url, [](QNHttpRequest* request) {
+            request->setTransferTimeout(0);
+            request->setStallTimeout(1);
+        });
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(outcome.succeeded, c.succeeded) << outcome.error;
+        EXPECT_EQ(outcome.failure, c.failure) << outcome.error;
+        if (c.succeeded) {
+            EXPECT_EQ(outcome.body, std::string(kPieces * 100, 's'));
+            EXPECT_GT(seconds, 1.0);  // longer than the stall limit: no cap on the whole
+        }
+    }
 }
 
 TEST_F(HttpClientTest, RefusedConnectionFailsWithLibcurlText) {

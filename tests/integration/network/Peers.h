@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -125,6 +126,9 @@ class Nginx {
                 d +
                 "root;\n"
                 "    location = /created { return 201 '{}'; }\n"
+                "    location = /loop { return 302 /loop; }\n"
+                "    location = /hop { return 302 /created; }\n"
+                "    location = /tofile { return 302 file:///etc/passwd; }\n"
                 "    location = /whose { return 200 '" +
                 d +
                 "'; }\n"
@@ -167,6 +171,82 @@ class SilentServer {
   private:
     int fd_ = -1;
     int port_ = 0;
+};
+
+// A raw TCP server on 127.0.0.1 for answers no real server gives: each connection's request
+// head is read, then `answer` writes what it likes on the socket (it may pace its bytes) and
+// the connection is closed. Stops when it goes away (connections in progress are cut off).
+class ScriptedServer {
+  public:
+    // (socket, whether the server is stopping): writes the answer.
+    using Answer = std::function<void(int fd, const std::function<bool()>& stopping)>;
+
+    explicit ScriptedServer(Answer answer) : answer_(std::move(answer)) {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(fd_, 16) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~ScriptedServer() {
+        stopping_ = true;
+        shutdown(fd_, SHUT_RDWR);
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        close(fd_);
+    }
+    ScriptedServer(const ScriptedServer&) = delete;
+    ScriptedServer& operator=(const ScriptedServer&) = delete;
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+    // Writes every byte; false once the client has gone or the server stops.
+    static bool send(int fd, const std::string& bytes) {
+        std::size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) {
+                return false;
+            }
+            sent += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+  private:
+    void serve() {
+        for (;;) {
+            const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) {
+                return;  // shut down
+            }
+            std::string head;
+            char buffer[4096];
+            while (head.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = read(client, buffer, sizeof(buffer));
+                if (n <= 0) {
+                    break;
+                }
+                head.append(buffer, static_cast<std::size_t>(n));
+            }
+            answer_(client, [this] { return stopping_.load(); });
+            close(client);
+        }
+    }
+
+    Answer answer_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
 };
 
 using testsupport::runUntil;
