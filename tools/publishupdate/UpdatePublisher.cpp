@@ -1,10 +1,13 @@
 #include "UpdatePublisher.h"
 
+#include <openssl/evp.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include <rapidjson/document.h>
@@ -28,10 +31,19 @@ bool readText(const fs::path& path, std::string& text) {
     return true;
 }
 
+// Writes the whole file under a temporary name, then renames it into place.
 bool writeText(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out.flush());
+    const fs::path temporary = path.string() + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) {
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temporary, path, ec);
+    return !ec;
 }
 
 std::string toText(const rapidjson::Document& document) {
@@ -93,6 +105,34 @@ bool writeArchive(const std::string& path,
     return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
+std::string sha256OfFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return "";
+    }
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                    EVP_MD_CTX_free);
+    bool ok = context != nullptr && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) == 1;
+    std::vector<char> buffer(1 << 16);
+    while (ok && in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        ok = EVP_DigestUpdate(context.get(), buffer.data(),
+                              static_cast<std::size_t>(in.gcount())) == 1;
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!ok || in.bad() || EVP_DigestFinal_ex(context.get(), digest, &length) != 1) {
+        return "";
+    }
+    static const char* kHex = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 0xF];
+    }
+    return hex;
+}
+
 bool publish(const Options& options, std::string& error) {
     std::error_code ec;
     const fs::path source(options.sourceDir);
@@ -133,19 +173,38 @@ bool publish(const Options& options, std::string& error) {
         }
         entries.emplace_back(name, std::move(bytes));
     }
-    const fs::path archive =
-        channel / "data" / ("res-" + std::to_string(options.resVersion) + ".zip");
-    fs::remove(archive, ec);
-    if (!writeArchive(archive.string(), entries)) {
-        error = "cannot write " + archive.string();
-        return false;
-    }
-    const auto size = fs::file_size(archive, ec);
-
     rapidjson::Document list;
     rapidjson::Document latest;
     if (!readJson(channel / "meta" / "list.json", list, error) ||
         !readJson(channel / "meta" / "latest.json", latest, error)) {
+        return false;
+    }
+    const fs::path archive =
+        channel / "data" / ("res-" + std::to_string(options.resVersion) + ".zip");
+    bool listed = false;
+    if (list.HasMember("res") && list["res"].IsArray()) {
+        for (const auto& e : list["res"].GetArray()) {
+            listed = listed || intMember(e, "ver", -1) == options.resVersion;
+        }
+    }
+    if ((listed || fs::exists(archive, ec)) && !options.force) {
+        error = "resource version " + std::to_string(options.resVersion) +
+                " is already published (devices that have it would keep its old content): "
+                "publish a new version, or give --force to replace it";
+        return false;
+    }
+    const fs::path staged = archive.string() + ".tmp";
+    fs::remove(staged, ec);
+    if (!writeArchive(staged.string(), entries)) {
+        fs::remove(staged, ec);
+        error = "cannot write " + archive.string();
+        return false;
+    }
+    const auto size = fs::file_size(staged, ec);
+    const std::string digest = sha256OfFile(staged.string());
+    if (ec || digest.empty()) {
+        fs::remove(staged, ec);
+        error = "cannot read back " + staged.string();
         return false;
     }
     auto& a = list.GetAllocator();
@@ -158,7 +217,15 @@ bool publish(const Options& options, std::string& error) {
                                ? options.appVersion
                                : intMember(latest, "app", intMember(app, "ver", -1));
     if (appVersion < 0) {
+        fs::remove(staged, ec);
         error = "nothing is published for this channel yet: give the application version";
+        return false;
+    }
+    const int publishedApp = std::max(intMember(latest, "app", -1), intMember(app, "ver", -1));
+    if (appVersion < publishedApp) {
+        fs::remove(staged, ec);
+        error = "application version " + std::to_string(appVersion) + " is below the published " +
+                std::to_string(publishedApp);
         return false;
     }
     app.RemoveMember("ver");
@@ -177,15 +244,22 @@ bool publish(const Options& options, std::string& error) {
     }
     rapidjson::Value entry(rapidjson::kObjectType);
     entry.AddMember("ver", options.resVersion, a);
-    entry.AddMember("s", static_cast<int>(ec ? 0 : size), a);
+    entry.AddMember("s", static_cast<std::int64_t>(size), a);
+    entry.AddMember("sha256", rapidjson::Value(digest.c_str(), a), a);
     if (!options.archiveUrl.empty()) {
         entry.AddMember("url", rapidjson::Value(options.archiveUrl.c_str(), a), a);
     }
     res.PushBack(entry, a);
 
-    int newest = 0;
+    // latest.json never goes down.
+    int newest = intMember(latest, "res", 0);
     for (const auto& e : res.GetArray()) {
         newest = std::max(newest, intMember(e, "ver", 0));
+    }
+    fs::rename(staged, archive, ec);
+    if (ec) {
+        error = "cannot write " + archive.string() + ": " + ec.message();
+        return false;
     }
     latest.SetObject();
     latest.AddMember("app", appVersion, latest.GetAllocator());

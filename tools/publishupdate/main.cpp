@@ -1,10 +1,11 @@
 // publish-update: makes a resource update that the component library's updater can apply.
 //
 //   publish-update --from CHANGED_DIR --to CHANNEL_DIR --res N [--app A] [--app-url URL]
-//                  [--archive-url URL]
+//                  [--archive-url URL] [--force]
 //
 // CHANNEL_DIR is the folder the update server publishes as BASE/CHANNEL; the tool writes
-// data/res-N.zip there and updates meta/latest.json and meta/list.json.
+// data/res-N.zip there and updates meta/latest.json and meta/list.json. A version already
+// published is refused unless --force.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: publish-update --from CHANGED_DIR --to CHANNEL_DIR --res N [--app A] "
-                 "[--app-url URL] [--archive-url URL]\n");
+                 "[--app-url URL] [--archive-url URL] [--force]\n");
     return 2;
 }
 
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
     publishupdate::Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
+        if (flag == "--force") {
+            options.force = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             return usage();
         }

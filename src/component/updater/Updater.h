@@ -15,7 +15,8 @@ class Updater;
 // One resource archive to download.
 struct DownloadInfo {
     int version = 0;
-    int size = 0;  // bytes, as published
+    std::int64_t size = 0;  // bytes, as published ("s"); 0 when not published
+    std::string sha256;     // lower-case hexadecimal, as published; empty when not published
     std::string url;
 };
 
@@ -104,9 +105,12 @@ class UpdaterHttpObserver : public engine::Ref {
 };
 
 // Updates a game's resources from the update server: checks the versions for the market
-// channel, downloads the newer archives one at a time, unpacks them in version order into the
-// resource directory (which comes first in the search paths) and records the new resource
-// version. All steps run on the GL thread.
+// channel, downloads the newer archives one at a time (each streamed to a file and checked
+// against its published size and SHA-256), then applies them in version order: each is
+// unpacked into a staging folder, moved into the resource directory (which comes first in the
+// search paths) and its version recorded, one version at a time, so that after any failure or
+// kill the files and the recorded version agree (an application cut short is finished by the
+// next updater made on the same directory). All steps run on the GL thread.
 class Updater {
   public:
     // The most that one archive may unpack to in all, unless the owner sets another cap.
@@ -122,6 +126,12 @@ class Updater {
     void setListener(UpdaterListener* listener) { listener_ = listener; }
     void setAppDownloader(UpdaterAppDownloader* downloader);  // takes ownership
     void setMaxUnpackedBytes(std::uint64_t bytes) { maxUnpackedBytes_ = bytes; }
+    // Called at each step of applying an archive ("staging" before it is unpacked, "staged-file"
+    // after each file is written into the staging folder, "staged", "moving" after each file
+    // is moved into place, "recorded" after its version is stored) with the archive's version:
+    // tests stop the process there.
+    using StepHook = std::function<void(const std::string& step, int version)>;
+    void setStepHook(StepHook hook) { stepHook_ = std::move(hook); }
 
     void checkVersionState();
     void performUpdate();
@@ -137,6 +147,8 @@ class Updater {
     void downloadApp();
 
     static std::string getResZipFilePath(const std::string& dir, int version);
+    // The lower-case hexadecimal SHA-256 of a file's bytes; empty when it cannot be read.
+    static std::string sha256OfFile(const std::string& path);
 
     const std::string& getResourceDir() const { return resourceDir_; }
     const std::string& getDownloadDir() const { return downloadDir_; }
@@ -151,6 +163,14 @@ class Updater {
     Updater(const std::string& baseUrl, const std::string& resourceDir, int timeoutSeconds);
     void onChecked(const VersionUpdateInfo& info);
     void report();
+    // Finishes an application a kill cut short and drops what a cut-short staging left.
+    void recover();
+    // Unpacks, moves into place and records one archive; false with `why` filled.
+    bool applyArchive(const DownloadInfo& download, std::string& why);
+    // Moves every file of the staging folder into the resource directory, records `version`
+    // and removes the journal.
+    bool finishApplying(int version, std::string& why);
+    void step(const char* name, int version);
 
     UpdaterListener* listener_ = nullptr;
     UpdaterAppDownloader* appDownloader_ = nullptr;
@@ -163,6 +183,9 @@ class Updater {
     UpdaterProgress progress_;
     UpdaterHttpObserver* observer_ = nullptr;
     std::uint64_t maxUnpackedBytes_ = kDefaultMaxUnpackedBytes;
+    std::string stagingDir_;
+    std::string journalPath_;  // names the version being moved into place
+    StepHook stepHook_;
     // Guards the check's callback against an updater deleted while the check runs.
     std::shared_ptr<Updater*> self_;
 };

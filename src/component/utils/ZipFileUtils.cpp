@@ -118,8 +118,9 @@ bool forEachEntry(unzFile zip, Visit&& visit) {
 // One extraction: what it created (to take back on failure) and what it wrote so far.
 class Extraction {
   public:
-    Extraction(unzFile zip, std::string root, const ZipFileUtils::Limits& limits)
-        : zip_(zip), root_(std::move(root)), limits_(limits) {}
+    Extraction(unzFile zip, std::string root, const ZipFileUtils::Limits& limits,
+               const std::function<void(const std::string&)>& onFileWritten)
+        : zip_(zip), root_(std::move(root)), limits_(limits), onFileWritten_(onFileWritten) {}
 
     // Makes the destination and every directory of `name` (a resolved entry name) that is
     // missing, recording each one it makes.
@@ -190,6 +191,9 @@ class Extraction {
             engine::log("ZipFileUtils: entry for %s is damaged (%d)", target.c_str(), closed);
             ok = false;
         }
+        if (ok && onFileWritten_) {
+            onFileWritten_(target);
+        }
         return ok;
     }
 
@@ -235,6 +239,7 @@ class Extraction {
     unzFile zip_;
     std::string root_;
     ZipFileUtils::Limits limits_;
+    const std::function<void(const std::string&)>& onFileWritten_;
     std::vector<std::string> created_;
     std::uint64_t totalBytes_ = 0;
 };
@@ -291,6 +296,12 @@ bool ZipFileUtils::uncompressZipFile(const std::string& zipPath, const std::stri
 
 bool ZipFileUtils::uncompressZipFile(const std::string& zipPath, const std::string& destination,
                                      const Limits& limits) {
+    return uncompressZipFile(zipPath, destination, limits, {});
+}
+
+bool ZipFileUtils::uncompressZipFile(const std::string& zipPath, const std::string& destination,
+                                     const Limits& limits,
+                                     const std::function<void(const std::string&)>& onFileWritten) {
     unzFile zip = unzOpen64(zipPath.c_str());
     if (zip == nullptr) {
         if (isEmptyArchive(zipPath)) {
@@ -304,7 +315,7 @@ bool ZipFileUtils::uncompressZipFile(const std::string& zipPath, const std::stri
         root.push_back('/');
     }
     // Every name and size is checked before the first byte is written.
-    Extraction extraction(zip, root, limits);
+    Extraction extraction(zip, root, limits, onFileWritten);
     bool ok = declaredSizesFit(zip, limits) &&
               forEachEntry(zip, [&](const std::string& name, std::uint64_t) {
                   if (name.empty() || name.back() == '/') {

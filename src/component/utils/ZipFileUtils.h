@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Zip extraction (minizip) and whole-buffer zlib streams. Failures are reported only through
@@ -33,6 +34,10 @@ class ZipFileUtils {
     static bool uncompressZipFile(const std::string& zipPath, const std::string& destination);
     static bool uncompressZipFile(const std::string& zipPath, const std::string& destination,
                                   const Limits& limits);
+    // The same, calling `onFileWritten` with each file's path once it is written whole.
+    static bool uncompressZipFile(const std::string& zipPath, const std::string& destination,
+                                  const Limits& limits,
+                                  const std::function<void(const std::string&)>& onFileWritten);
 
     static bool createDirectory(const std::string& path);
 

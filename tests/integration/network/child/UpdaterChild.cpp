@@ -1,0 +1,72 @@
+// A game process that runs one resource update and kills itself (SIGKILL, no clean-up of any
+// kind) at a chosen step of applying an archive, for the updater tests to look at what such a
+// kill leaves behind.
+//
+//   updater_kill_child WRITABLE PACKAGED BASE_URL STEP VERSION COUNT
+//
+// Dies at the COUNT-th time the updater reaches STEP for archive VERSION; exits with 3 when
+// the update ended without reaching it.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "RunLoop.h"
+#include "component/updater/Updater.h"
+#include "component/updater/VersionManager.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/UserDefault.h"
+
+namespace {
+
+class Runner : public UpdaterListener {
+  public:
+    void onVersionChecked(Updater* updater, const VersionUpdateInfo& info) override {
+        if (info.state != VersionUpdateInfo::NEW_RES) {
+            std::printf("child: nothing to update (%d)\n", info.state);
+            done = true;
+            return;
+        }
+        updater->performUpdate();
+    }
+    void onUpdateState(Updater*, const UpdaterProgress& progress) override {
+        if (progress.state == UpdaterProgress::COMPLETE ||
+            progress.state == UpdaterProgress::FAILED) {
+            std::printf("child: update ended (%d %s)\n", progress.state, progress.message.c_str());
+            done = true;
+        }
+    }
+    bool done = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: %s WRITABLE PACKAGED BASE_URL STEP VERSION COUNT\n", argv[0]);
+        return 2;
+    }
+    const std::string step = argv[4];
+    const int version = std::atoi(argv[5]);
+    const int count = std::atoi(argv[6]);
+    auto* files = engine::FileUtils::getInstance();
+    files->setWritablePath(argv[1]);
+    engine::UserDefault::getInstance()->reload();
+    files->setSearchPaths({argv[2]});
+    VersionManager::getInstance()->init("version.json");
+    Updater* updater = Updater::createInstance(argv[3], "res-updates", 5);
+    int seen = 0;
+    updater->setStepHook([&](const std::string& name, int at) {
+        if (name == step && at == version && ++seen == count) {
+            std::printf("child: killed at %s %d\n", name.c_str(), at);
+            std::fflush(stdout);
+            raise(SIGKILL);
+        }
+    });
+    Runner runner;
+    updater->setListener(&runner);
+    updater->checkVersionState();
+    testsupport::runUntil([&] { return runner.done; }, 60);
+    return 3;
+}
