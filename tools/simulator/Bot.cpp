@@ -379,7 +379,8 @@ bool Bot::collect() {
 
 bool Bot::claimAchievements() {
     bool any = false;
-    for (const auto& [type, achievement] : Models::user->getAchievements()) {
+    for (const auto& entry : Models::user->getAchievements()) {
+        AchievementInfo* achievement = entry.second;  // a lambda below captures it
         for (int guard = 0; guard < 100 && achievement->getState() == AchievementReached; ++guard) {
             with("achievements", [&] { Controllers::user->receiveAchievement(achievement); });
             hooks_.event("reward", 1);

@@ -8,6 +8,9 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/FileOps.h"
+#if !defined(__EMSCRIPTEN__)
+#include "engine/network/CurlSetup.h"
+#endif
 
 namespace {
 
@@ -180,6 +183,7 @@ void workerLoop() {
 }
 
 void startTransfers() {
+    engine::curlsetup::prepareTransferThreads();
     std::thread(workerLoop).detach();
 }
 #endif

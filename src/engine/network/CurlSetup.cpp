@@ -1,5 +1,8 @@
 #include "engine/network/CurlSetup.h"
 
+#include <dlfcn.h>
+#include <openssl/crypto.h>
+
 #include "engine/base/Log.h"
 
 namespace engine::curlsetup {
@@ -32,6 +35,17 @@ const Curl* library() {
 const std::string& loadError() {
     library();
     return why();
+}
+
+void prepareTransferThreads() {
+    // libcrypto is in the process already (the component library links it for its ciphers); it
+    // is looked up rather than linked so the engine needs no TLS library of its own.
+    static const bool done = [] {
+        const auto init = reinterpret_cast<decltype(&OPENSSL_init_crypto)>(
+            dlsym(RTLD_DEFAULT, "OPENSSL_init_crypto"));
+        return init != nullptr && init(OPENSSL_INIT_LOAD_CONFIG, nullptr) == 1;
+    }();
+    (void)done;
 }
 
 bool applyCommonOptions(const Curl& curl, CURL* handle) {

@@ -40,6 +40,14 @@ struct Curl {
 const Curl* library();
 const std::string& loadError();
 
+// Called on the thread that starts a transfer worker, before the worker exists. libcurl's TLS
+// library (OpenSSL) reads its configuration once per process, on whichever thread first asks;
+// the state it makes there for that thread is never freed when that thread ends, so the reading
+// is done here, on a thread that lives as long as the program, rather than on a worker that may
+// end. Costs well under a millisecond, where opening libcurl itself (left to the worker's first
+// transfer) would cost several.
+void prepareTransferThreads();
+
 // The options every transfer takes: no signals, http and https only (redirects too), peer
 // certificate and host name verified. False when libcurl refuses one.
 bool applyCommonOptions(const Curl& curl, CURL* handle);

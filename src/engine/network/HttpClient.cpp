@@ -6,6 +6,9 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#if !defined(__EMSCRIPTEN__)
+#include "engine/network/CurlSetup.h"
+#endif
 
 namespace engine {
 
@@ -120,6 +123,7 @@ HttpClient::HttpClient() {
     // The director must outlive the worker, which hands answers to its scheduler: statics are
     // destroyed in the reverse order of their construction.
     Director::getInstance();
+    curlsetup::prepareTransferThreads();
     worker_ = std::thread([this] { run(); });
 }
 

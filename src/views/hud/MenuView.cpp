@@ -51,6 +51,9 @@ MenuView::~MenuView() {
         }
         timeline_->release();
     }
+    if (root_ != nullptr) {
+        root_->release();
+    }
 }
 
 bool MenuView::init() {
@@ -58,8 +61,14 @@ bool MenuView::init() {
         return false;
     }
     root_ = screen::mainLayout();
+    if (root_ == nullptr) {
+        return false;
+    }
+    // The layout hangs in the tower's view, which may go first when the scene is torn down;
+    // the menu's animation runs on it until this view ends.
+    root_->retain();
     menu_ = widgets::findWidget(root_, "menu");
-    if (root_ == nullptr || menu_ == nullptr) {
+    if (menu_ == nullptr) {
         return false;
     }
     auto* hub = NotificationManager::getInstance();
