@@ -117,12 +117,23 @@ class Stack {
     if (asRoot) {
       uid = Number(execFileSync('id', ['-u', 'nobody']).toString().trim());
       gid = Number(execFileSync('id', ['-g', 'nobody']).toString().trim());
-      const tag = crypto.createHash('sha256').update(this.dir).digest('hex').slice(0, 16);
-      const base = '/var/tmp/bazaarium-cloud-pg';
-      fs.mkdirSync(base, { recursive: true, mode: 0o711 });
-      fs.chmodSync(base, 0o711);
-      data = path.join(base, tag);
-      fs.writeFileSync(path.join(this.dir, 'pg-location'), data + '\n');
+      // Inside the stack's folder when every folder above it lets others through (a temporary
+      // folder), else in a folder of its own under /var/tmp.
+      let reachable = true;
+      for (let d = path.dirname(this.dir); ; d = path.dirname(d)) {
+        if ((fs.statSync(d).mode & 0o001) === 0) reachable = false;
+        if (d === path.dirname(d)) break;
+      }
+      if (reachable) {
+        fs.chmodSync(this.dir, 0o711);
+      } else {
+        const tag = crypto.createHash('sha256').update(this.dir).digest('hex').slice(0, 16);
+        const base = '/var/tmp/bazaarium-cloud-pg';
+        fs.mkdirSync(base, { recursive: true, mode: 0o711 });
+        fs.chmodSync(base, 0o711);
+        data = path.join(base, tag);
+        this.outside = true;
+      }
     }
     const wrap = (args) => (asRoot
       ? ['setpriv', ['--reuid', String(uid), '--regid', String(gid), '--clear-groups',
@@ -361,9 +372,9 @@ ${upstreams}
     return fs.readdirSync(this.logs).map((f) => fs.readFileSync(path.join(this.logs, f), 'utf8')).join('\n');
   }
 
-  // Removes the database folder kept outside the stack's folder (root only).
+  // Removes the database folder when it is kept outside the stack's folder.
   removeData() {
-    if (this.pg && this.pg.asRoot) fs.rmSync(this.pg.data, { recursive: true, force: true });
+    if (this.pg && this.outside) fs.rmSync(this.pg.data, { recursive: true, force: true });
   }
 }
 

@@ -1,0 +1,67 @@
+#pragma once
+
+// The cloud save service for a test: PostgreSQL, two service processes and nginx on 127.0.0.1,
+// started by server/src/stack.js in a temporary folder and stopped with the fixture (the whole
+// process group; the test's death ends it too).
+
+#include <string>
+
+#include "ChildProcess.h"
+#include "RunLoop.h"
+#include "SourceTree.h"
+#include "TempDir.h"
+
+namespace cloudtest {
+
+class CloudStack {
+  public:
+    CloudStack() {
+        const char* modules = std::getenv("BZ_CLOUD_MODULES");
+        if (!child_.start({"node", testsupport::sourceDir() + "server/src/stack.js", "--dir",
+                           dir_.file("stack")},
+                          dir_.file("stack.log"),
+                          {std::string("NODE_PATH=") + (modules != nullptr ? modules : "")})) {
+            why_ = "node cannot be started";
+            return;
+        }
+        const std::string mark = "cloud: serving ";
+        testsupport::waitFor(
+            [&] {
+                const std::string log = this->log();
+                return log.find(mark) != std::string::npos ||
+                       log.find("cannot start") != std::string::npos || !child_.running();
+            },
+            90);
+        const std::string log = this->log();
+        const auto at = log.find(mark);
+        if (at == std::string::npos) {
+            why_ = "the stack did not start: " + log;
+            return;
+        }
+        const auto end = log.find(' ', at + mark.size());
+        url_ = log.substr(at + mark.size(), end - at - mark.size());
+        ca_ = dir_.file("stack/tls/dev-ca.pem");
+    }
+
+    bool ok() const { return !url_.empty(); }
+    const std::string& why() const { return why_; }
+    const std::string& url() const { return url_; }
+    const std::string& caFile() const { return ca_; }
+    std::string log() const { return testsupport::readFile(dir_.file("stack.log")); }
+    // Every line the service, nginx and PostgreSQL logged.
+    std::string serviceLogs() const {
+        std::string all;
+        testsupport::runCommand("cat '" + dir_.file("stack/logs/") + "'*.log", &all);
+        return all;
+    }
+    void stop() { child_.stop(); }
+
+  private:
+    testsupport::TempDir dir_;
+    testsupport::ChildProcess child_;
+    std::string url_;
+    std::string ca_;
+    std::string why_;
+};
+
+}  // namespace cloudtest
