@@ -64,7 +64,7 @@ Peer& peer() {
     static Peer* p = [] {
         auto* result = new Peer();
         result->server =
-            std::make_unique<peers::PomeloPeer>(peers::PomeloPeer::Options{AES_KEY_CONTENT, false});
+            std::make_unique<peers::PomeloPeer>(peers::PomeloPeer::Options{AES_KEY_CONTENT, false, false});
         // The peer lives as long as the program; its servers and its folder go with it.
         std::atexit([] { peer().server.reset(); });
         if (!result->server->ok()) {

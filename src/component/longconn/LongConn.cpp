@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 
 #include <jansson.h>
@@ -104,24 +105,13 @@ LongConn::~LongConn() {
             innerConnMap().erase(client_.get());
         }
     }
-    TimerExecutor::getInstance()->cancelDelayTask(connectTaskName());
     client_.reset();  // joins the network thread
     for (auto& [id, request] : pending_) {
-        TimerExecutor::getInstance()->cancelDelayTask(requestTaskName(id));
         delete request;
     }
     if (gSingleton == this) {
         gSingleton = nullptr;
     }
-}
-
-std::string LongConn::requestTaskName(long requestId) const {
-    // Request ids count from 0 on every connection: the connection's id keeps the names apart.
-    return QN::CommonUtils::sprintf("longconnreq-%ld-%ld", id_, requestId);
-}
-
-std::string LongConn::connectTaskName() const {
-    return QN::CommonUtils::sprintf("longconnconn-%ld", id_);
 }
 
 bool LongConn::isConnected() {
@@ -178,17 +168,27 @@ void LongConn::connect(const HostPort& address, ConnectCallback callback) {
         connection->onPush(event, body != nullptr ? &text : nullptr);
     });
 
-    const bool started = client->connect(address.host, address.port, [this, callback](bool ok) {
-        {
-            std::lock_guard<std::mutex> lock(connMutex());
-            TimerExecutor::getInstance()->cancelDelayTask(connectTaskName());
-            if (connectCompleted_) {
-                return;
+    // The attempt's limit runs on the steady clock of the network thread, whatever the frames
+    // do.
+    const auto deadline = connectTimeoutMs_ > 0 ? std::chrono::steady_clock::now() +
+                                                      std::chrono::milliseconds(connectTimeoutMs_)
+                                                : pomelo::Client::kNoDeadline;
+    const bool started = client->connect(
+        address.host, address.port,
+        [this, client, callback](bool ok) {
+            {
+                std::lock_guard<std::mutex> lock(connMutex());
+                if (connectCompleted_) {
+                    return;
+                }
+                connectCompleted_ = true;
             }
-            connectCompleted_ = true;
-        }
-        completeConnect(ok, callback);
-    });
+            if (!ok) {
+                engine::log("long connection: cannot connect: %s", client->lastError().c_str());
+            }
+            completeConnect(ok, callback);
+        },
+        deadline);
     if (!started) {
         {
             std::lock_guard<std::mutex> lock(connMutex());
@@ -196,29 +196,6 @@ void LongConn::connect(const HostPort& address, ConnectCallback callback) {
         }
         completeConnect(false, callback);
         return;
-    }
-    if (connectTimeoutMs_ > 0) {
-        std::weak_ptr<LongConn*> self = self_;
-        TimerExecutor::getInstance()->runDelayTask(
-            connectTaskName(),
-            [self, callback] {
-                auto alive = self.lock();
-                LongConn* connection = alive ? *alive : nullptr;
-                if (connection == nullptr) {
-                    return;
-                }
-                {
-                    std::lock_guard<std::mutex> lock(connMutex());
-                    if (connection->connectCompleted_) {
-                        return;
-                    }
-                    connection->connectCompleted_ = true;
-                }
-                // The attempt is over: whatever the client does later is not this attempt.
-                connection->client_->stop();
-                connection->completeConnect(false, callback);
-            },
-            connectTimeoutMs_);
     }
 }
 
@@ -265,19 +242,25 @@ void LongConn::request(LongConnRequest* request) {
     }
     const long requestId = nextRequestId_++;
     request->id = requestId;
+    // The time-out counts from now on the steady clock, however long the request waits for
+    // the GL thread to send it.
+    const auto deadline = requestTimeoutMs_ > 0 ? std::chrono::steady_clock::now() +
+                                                      std::chrono::milliseconds(requestTimeoutMs_)
+                                                : pomelo::Client::kNoDeadline;
     std::weak_ptr<LongConn*> self = self_;
-    executor_.run([self, requestId, request] {
+    executor_.run([self, requestId, request, deadline] {
         auto alive = self.lock();
         LongConn* connection = alive ? *alive : nullptr;
         if (connection == nullptr) {
             delete request;
             return;
         }
-        connection->send(requestId, request);
+        connection->send(requestId, request, deadline);
     });
 }
 
-void LongConn::send(long requestId, LongConnRequest* request) {
+void LongConn::send(long requestId, LongConnRequest* request,
+                    std::chrono::steady_clock::time_point deadline) {
     const bool isRequest = static_cast<bool>(request->callback);
     rapidjson::Document* document = outgoing_.doFilter(isRequest ? TRANS_REQUEST : TRANS_NOTIFY,
                                                        request->route, request->document);
@@ -305,35 +288,31 @@ void LongConn::send(long requestId, LongConnRequest* request) {
         std::lock_guard<std::mutex> lock(connMutex());
         pending_[requestId] = request;
     }
-    if (requestTimeoutMs_ > 0) {
-        std::weak_ptr<LongConn*> self = self_;
-        TimerExecutor::getInstance()->runDelayTask(
-            requestTaskName(requestId),
-            [self, requestId] {
-                auto alive = self.lock();
-                if (alive && *alive != nullptr) {
-                    (*alive)->onRequestTimeout(requestId);
-                }
-            },
-            requestTimeoutMs_);
-    }
-    const bool queued =
-        client != nullptr &&
-        client->request(request->route, body, [client, requestId](int status, json_t* answer) {
-            LongConn* connection = nullptr;
-            {
-                std::lock_guard<std::mutex> lock(connMutex());
-                auto it = innerConnMap().find(client);
-                if (it != innerConnMap().end()) {
-                    connection = it->second;
-                }
-            }
-            if (connection == nullptr) {
-                return;
-            }
-            const std::string answerText = answer != nullptr ? bodyText(answer) : std::string();
-            connection->onResponse(requestId, status, answer != nullptr ? &answerText : nullptr);
-        });
+    const bool queued = client != nullptr &&
+                        client->request(
+                            request->route, body,
+                            [client, requestId](int status, json_t* answer) {
+                                LongConn* connection = nullptr;
+                                {
+                                    std::lock_guard<std::mutex> lock(connMutex());
+                                    auto it = innerConnMap().find(client);
+                                    if (it != innerConnMap().end()) {
+                                        connection = it->second;
+                                    }
+                                }
+                                if (connection == nullptr) {
+                                    return;
+                                }
+                                if (status == pomelo::Client::kTimedOut) {
+                                    connection->onRequestTimeout(requestId);
+                                    return;
+                                }
+                                const std::string answerText =
+                                    answer != nullptr ? bodyText(answer) : std::string();
+                                connection->onResponse(requestId, status,
+                                                       answer != nullptr ? &answerText : nullptr);
+                            },
+                            deadline);
     json_decref(body);
     if (!queued) {
         bool mine = false;
@@ -346,7 +325,6 @@ void LongConn::send(long requestId, LongConnRequest* request) {
                 mine = true;
             }
         }
-        TimerExecutor::getInstance()->cancelDelayTask(requestTaskName(requestId));
         if (mine) {
             deliver(request, 406, "", nullptr);
         }
@@ -357,7 +335,6 @@ void LongConn::onResponse(long requestId, int status, const std::string* body) {
     LongConnRequest* request = nullptr;
     {
         std::lock_guard<std::mutex> lock(connMutex());
-        TimerExecutor::getInstance()->cancelDelayTask(requestTaskName(requestId));
         auto it = pending_.find(requestId);
         if (it == pending_.end() || it->second->completed) {
             return;  // timed out or disconnected already
@@ -399,7 +376,6 @@ void LongConn::onRequestTimeout(long requestId) {
         request->completed = true;
         pending_.erase(it);
     }
-    TimerExecutor::getInstance()->cancelDelayTask(requestTaskName(requestId));
     deliver(request, 403, "", nullptr);
 }
 
@@ -413,7 +389,6 @@ void LongConn::onDisconnected() {
         connected_ = false;
         for (auto& [id, request] : pending_) {
             request->completed = true;
-            TimerExecutor::getInstance()->cancelDelayTask(requestTaskName(id));
         }
         lost.swap(pending_);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -129,15 +130,14 @@ class LongConn : public NetworkSession {
 
   private:
     void completeConnect(bool success, const ConnectCallback& callback);
-    void send(long requestId, LongConnRequest* request);
+    void send(long requestId, LongConnRequest* request,
+              std::chrono::steady_clock::time_point deadline);
     void onResponse(long requestId, int status, const std::string* body);
     void onRequestTimeout(long requestId);
     void onDisconnected();
     void onPush(const std::string& route, const std::string* body);
     void deliver(LongConnRequest* request, int status, const std::string& message,
                  rapidjson::Document* document);
-    std::string requestTaskName(long requestId) const;
-    std::string connectTaskName() const;
 
     long id_;
     std::unique_ptr<pomelo::Client> client_;

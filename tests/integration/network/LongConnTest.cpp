@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <thread>
 
@@ -68,9 +70,9 @@ class LongConnTest : public ::testing::Test {
         engine::setLogSink(nullptr);
     }
 
-    void startPeer(bool dispatcherOmitsPort = false) {
+    void startPeer(bool dispatcherOmitsPort = false, bool useDict = false) {
         peer_ = std::make_unique<peers::PomeloPeer>(
-            peers::PomeloPeer::Options{AES_KEY_CONTENT, dispatcherOmitsPort});
+            peers::PomeloPeer::Options{AES_KEY_CONTENT, dispatcherOmitsPort, useDict});
         ASSERT_TRUE(peer_->ok()) << peer_->log();
     }
 
@@ -350,18 +352,29 @@ TEST_F(LongConnTest, ConnectFailsWhenRefusedOrUnanswered) {
     }
 }
 
-// A server that completes the handshake, then answers the first request with bytes that are no
-// pomelo package.
-class GarbageServer {
+// A pomelo server of our own making for what no real server sends: it answers the handshake
+// with `handshake`, then, once the first data package has come, writes `afterData`, and keeps
+// the connection until the client closes it. Heartbeats are answered only when asked to.
+class ScriptedPomelo {
   public:
-    GarbageServer() {
+    ScriptedPomelo(std::string handshake, std::string afterData, bool answerHeartbeats = true)
+        : handshake_(std::move(handshake)),
+          afterData_(std::move(afterData)),
+          answerHeartbeats_(answerHeartbeats) {
         thread_ = std::thread([this] { serve(); });
     }
-    ~GarbageServer() {
+    ~ScriptedPomelo() {
+        shutdown(listener_, SHUT_RDWR);
         thread_.join();
         close(listener_);
     }
     int port() const { return port_; }
+
+    static std::string package(pomelo::PackageType type, const std::string& body) {
+        std::string bytes;
+        pomelo::encodePackage(type, body, bytes);
+        return bytes;
+    }
 
   private:
     void serve() {
@@ -369,32 +382,32 @@ class GarbageServer {
         if (fd < 0) {
             return;
         }
+        pomelo::PackageDecoder decoder;
         char buffer[4096];
-        // Handshake, then the acknowledgement and a heartbeat, then the request.
-        if (read(fd, buffer, sizeof(buffer)) <= 0) {
-            close(fd);
-            return;
-        }
-        std::string reply;
-        pomelo::encodePackage(pomelo::PackageType::Handshake,
-                              R"({"code":200,"sys":{"heartbeat":3}})", reply);
-        (void)!write(fd, reply.data(), reply.size());
-        std::string seen;
-        while (seen.find('\x04') == std::string::npos) {  // a data package
-            const ssize_t n = read(fd, buffer, sizeof(buffer));
-            if (n <= 0) {
-                close(fd);
-                return;
+        bool dataSeen = false;
+        ssize_t n = 0;
+        while ((n = read(fd, buffer, sizeof(buffer))) > 0) {
+            decoder.feed(buffer, static_cast<std::size_t>(n));
+            pomelo::Package package;
+            while (decoder.next(package) == pomelo::PackageDecoder::Result::Package) {
+                std::string reply;
+                if (package.type == pomelo::PackageType::Handshake) {
+                    reply = this->package(pomelo::PackageType::Handshake, handshake_);
+                } else if (package.type == pomelo::PackageType::Heartbeat && answerHeartbeats_) {
+                    reply = this->package(pomelo::PackageType::Heartbeat, "");
+                } else if (package.type == pomelo::PackageType::Data && !dataSeen) {
+                    dataSeen = true;
+                    reply = afterData_;
+                }
+                (void)!write(fd, reply.data(), reply.size());
             }
-            seen.append(buffer, static_cast<std::size_t>(n));
-        }
-        const char garbage[] = "\xff\x00\x00\x01zzzz not pomelo";
-        (void)!write(fd, garbage, sizeof(garbage));
-        while (read(fd, buffer, sizeof(buffer)) > 0) {
         }
         close(fd);
     }
 
+    std::string handshake_;
+    std::string afterData_;
+    bool answerHeartbeats_;
     int port_ = 0;
     int listener_ = [this] {
         const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -411,18 +424,144 @@ class GarbageServer {
     std::thread thread_;
 };
 
-TEST_F(LongConnTest, GarbageFromTheServerClosesTheConnection) {
-    GarbageServer server;
+constexpr const char* kAccepted = R"({"code":200,"sys":{"heartbeat":3}})";
+
+// Whatever ends the connection from the server's side closes it on ours: nonsense on the
+// stream, and a kick whatever its body says.
+TEST_F(LongConnTest, GarbageOrAKickClosesTheConnection) {
+    struct Case {
+        const char* name;
+        std::string afterData;
+    } cases[] = {
+        {"garbage", std::string("\xff\x00\x00\x01zzzz not pomelo", 22)},
+        {"kick with a garbage body",
+         ScriptedPomelo::package(pomelo::PackageType::Kick, "\xff\xfe not json")},
+        {"kick with a reason",
+         ScriptedPomelo::package(pomelo::PackageType::Kick, R"({"reason":"x"})")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPomelo server(kAccepted, c.afterData);
+        delete connection_;
+        listener_ = Listener();
+        connection_ = LongConnFactory::createNormalLongConn();
+        connection_->setListener(&listener_);
+        bool connected = false;
+        connection_->connect({"127.0.0.1", server.port()},
+                             [&](bool success, NetworkSession*) { connected = success; });
+        ASSERT_TRUE(peers::runUntil([&] { return connected; }));
+        const Answer answer = ask("connector.entry.echo");
+        EXPECT_EQ(answer.status, 406);
+        EXPECT_TRUE(peers::runUntil([&] { return listener_.lost == 1; }));
+        EXPECT_FALSE(connection_->isConnected());
+        delete connection_;  // before the server: it waits for the client to close
+        connection_ = nullptr;
+    }
+}
+
+TEST_F(LongConnTest, HandshakeWithoutAUsableHeartbeatIsRefused) {
+    struct Case {
+        const char* answer;
+        const char* reason;
+    } cases[] = {
+        {R"({"code":200})", "no \"sys\""},
+        {R"({"code":200,"sys":{}})", "no usable heartbeat"},
+        {R"({"code":200,"sys":{"heartbeat":0}})", "no usable heartbeat"},
+        {R"({"code":200,"sys":{"heartbeat":3,"useProto":true}})", "protobuf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ScriptedPomelo server(c.answer, "");
+        std::vector<std::string> lines;
+        engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+        delete connection_;
+        connection_ = LongConnFactory::createNormalLongConn();
+        int calls = 0;
+        bool ok = true;
+        connection_->connect({"127.0.0.1", server.port()}, [&](bool success, NetworkSession*) {
+            ++calls;
+            ok = success;
+        });
+        ASSERT_TRUE(peers::runUntil([&] { return calls > 0; }));
+        engine::setLogSink(nullptr);
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(connection_->isConnected());
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find("cannot connect") != std::string::npos &&
+                   line.find(c.reason) != std::string::npos;
+        })) << c.reason;
+        delete connection_;
+        connection_ = nullptr;
+    }
+}
+
+// A server that stops answering heartbeats is given up after twice the interval of silence.
+TEST_F(LongConnTest, SilentServerTimesOutAfterTwiceTheHeartbeat) {
+    ScriptedPomelo server(R"({"code":200,"sys":{"heartbeat":1}})", "", false);
     connection_ = LongConnFactory::createNormalLongConn();
     connection_->setListener(&listener_);
     bool connected = false;
     connection_->connect({"127.0.0.1", server.port()},
                          [&](bool success, NetworkSession*) { connected = success; });
     ASSERT_TRUE(peers::runUntil([&] { return connected; }));
-    const Answer answer = ask("connector.entry.echo");
-    EXPECT_EQ(answer.status, 406);
-    EXPECT_TRUE(peers::runUntil([&] { return listener_.lost == 1; }));
-    EXPECT_FALSE(connection_->isConnected());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(peers::runUntil([&] { return listener_.lost == 1; }));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The handshake answer was the last word: 2 s after it, not 3.
+    EXPECT_GE(seconds, 1.9);
+    EXPECT_LT(seconds, 2.8);
+    delete connection_;
+    connection_ = nullptr;
+}
+
+// Time-outs are wall-clock: frames pumped as fast as they go (game time runs far ahead of the
+// clock) do not bring a request's time-out sooner.
+TEST_F(LongConnTest, RequestTimeOutRunsOnTheClockNotOnFrames) {
+    startPeer();
+    connectSecure();
+    connection_->setRequestTimeout(1000);
+    Answer answer;
+    const auto start = std::chrono::steady_clock::now();
+    send("connector.entry.silent", "", answer);
+    int frames = 0;
+    while (answer.calls == 0 &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+        engine::Director::getInstance()->step();
+        ++frames;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(answer.status, 403);
+    EXPECT_GE(seconds, 0.99);
+    // The frames stood for more game time than the time-out.
+    EXPECT_GT(frames, 120);
+}
+
+// Against pomelo's connector with and without its route dictionary: requests and pushes work
+// either way, and with it both directions travel as route codes.
+TEST_F(LongConnTest, RouteDictionaryBothWays) {
+    for (const bool useDict : {false, true}) {
+        SCOPED_TRACE(useDict ? "dictionary" : "no dictionary");
+        delete connection_;
+        connection_ = nullptr;
+        startPeer(false, useDict);
+        connectSecure();
+        EXPECT_EQ(ask("connector.auth.login").status, 200);
+        const Answer echo = ask("connector.entry.echo", R"({"k":9})");
+        ASSERT_EQ(echo.status, 200) << echo.message;
+        EXPECT_EQ(JsonUtils::getInt(parse(echo.body)["got"], "k", 0), 9);
+        PushRecorder recorder;
+        connection_->putServerPushObserver("onTick", &recorder);
+        ASSERT_EQ(ask("connector.entry.push", R"({"tick":3})").status, 200);
+        ASSERT_TRUE(peers::runUntil([&] { return !recorder.routes.empty(); }));
+        EXPECT_EQ(recorder.bodies, std::vector<std::string>{R"({"tick":3})"});
+        EXPECT_TRUE(connection_->isConnected());
+        const std::string log = peer_->log();
+        EXPECT_EQ(log.find("peer: compressed route in ") != std::string::npos, useDict) << log;
+        EXPECT_EQ(log.find("peer: compressed route out") != std::string::npos, useDict) << log;
+        connection_->removeServerPushObserver("onTick");
+    }
 }
 
 }  // namespace

@@ -259,6 +259,7 @@ class PomeloPeer {
     struct Options {
         std::string key;                   // the envelope's key
         bool dispatcherOmitsPort = false;  // the dispatcher's answer leaves "port" out
+        bool useDict = false;              // the connector's route dictionary, "onTick" in it
     };
 
     explicit PomeloPeer(const Options& options) {
@@ -277,6 +278,10 @@ class PomeloPeer {
                                                 "BZ_PEER_OWNER=" + std::to_string(getpid())};
         if (options.dispatcherOmitsPort) {
             environment.emplace_back("BZ_DISPATCH_NO_PORT=1");
+        }
+        if (options.useDict) {
+            environment.emplace_back("BZ_PEER_USE_DICT=1");
+            testsupport::writeFile(dir_.file("config/dictionary.json"), "[\"onTick\"]");
         }
         // The ports are free a moment before the servers bind them: when one cannot listen,
         // or does not say it listens, the whole peer starts again on other ports.

@@ -2,10 +2,9 @@
 
 #include <uv.h>
 
-#include <sys/socket.h>
-#include <cerrno>
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -16,6 +15,8 @@
 namespace pomelo {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 enum class State { Idle, Connecting, Handshaking, Connected, Closed };
 
@@ -35,6 +36,11 @@ struct WriteRequest {
     std::vector<Client::NotifyCallback> written;  // notifies only
 };
 
+struct Pending {
+    Client::ResponseCallback callback;
+    Client::Deadline deadline = Client::kNoDeadline;
+};
+
 }  // namespace
 
 struct Client::Impl : std::enable_shared_from_this<Impl> {
@@ -42,29 +48,32 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
     State state = State::Idle;
     bool stopping = false;
     bool silent = false;  // stopped by the owner: no events
-    // Bytes written straight from the sending thread; what the socket does not take at once
-    // waits here for the loop (in order), with the notifies waiting for it.
-    int fd = -1;
+    // What waits for the loop to write it, in order, with the notifies waiting for it.
     bool writing = false;  // a loop write is in flight
     std::string backlog;
     std::vector<NotifyCallback> backlogWritten;
-    std::map<std::uint32_t, ResponseCallback> pending;
+    std::map<std::uint32_t, Pending> pending;
     std::uint32_t nextId = 1;
+    Handshake handshake;  // the server's heartbeat and route dictionary, once connected
+    std::string lastError;
+    Deadline connectDeadline = kNoDeadline;
 
     EventHandler events;
     ConnectCallback connected;
     std::thread thread;
     std::thread::id threadId;
+    std::thread::id loopThread;  // set by the loop itself
 
     uv_loop_t loop{};
     uv_tcp_t tcp{};
     uv_connect_t connectRequest{};
     uv_async_t wake{};
-    uv_timer_t heartbeat{};
+    uv_timer_t heartbeat{};  // sends a heartbeat every interval
+    uv_timer_t silence{};    // restarted by every byte from the server
+    uv_timer_t deadlines{};  // the nearest request or connect deadline
     bool tcpOpen = false;
     PackageDecoder decoder;
     std::uint64_t heartbeatMs = 0;
-    std::uint64_t lastHeardMs = 0;
     std::shared_ptr<Impl> keepAlive;  // held by the running loop
 
     // Caller's thread, before the network thread starts.
@@ -74,6 +83,11 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
         uv_async_init(&loop, &wake,
                       [](uv_async_t* handle) { static_cast<Impl*>(handle->loop->data)->onWake(); });
         uv_timer_init(&loop, &heartbeat);
+        uv_timer_init(&loop, &silence);
+        uv_timer_init(&loop, &deadlines);
+        heartbeat.data = this;
+        silence.data = this;
+        deadlines.data = this;
         uv_tcp_init(&loop, &tcp);
         tcpOpen = true;
         uv_tcp_nodelay(&tcp, 1);
@@ -81,6 +95,10 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
 
     void run(sockaddr_in address) {
         const std::shared_ptr<Impl> self = std::move(keepAlive);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            loopThread = std::this_thread::get_id();
+        }
         connectRequest.data = this;
         const int started =
             uv_tcp_connect(&connectRequest, &tcp, reinterpret_cast<const sockaddr*>(&address),
@@ -88,15 +106,22 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
                                static_cast<Impl*>(request->data)->onConnect(status);
                            });
         if (started != 0) {
-            fail(false);
+            fail(false, uv_strerror(started));
+        } else {
+            armDeadlines();
         }
         uv_run(&loop, UV_RUN_DEFAULT);
         uv_loop_close(&loop);
     }
 
+    bool onLoopThread() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return loopThread == std::this_thread::get_id();
+    }
+
     void onConnect(int status) {
         if (status != 0) {
-            fail(false);
+            fail(false, std::string("cannot connect: ") + uv_strerror(status));
             return;
         }
         {
@@ -107,11 +132,6 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
             state = State::Handshaking;
         }
         tcp.data = this;
-        uv_os_fd_t socketFd = -1;
-        if (uv_fileno(reinterpret_cast<uv_handle_t*>(&tcp), &socketFd) == 0) {
-            std::lock_guard<std::mutex> lock(mutex);
-            fd = socketFd;
-        }
         uv_read_start(
             reinterpret_cast<uv_stream_t*>(&tcp),
             [](uv_handle_t*, size_t suggested, uv_buf_t* buffer) {
@@ -123,7 +143,7 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
                 if (count > 0) {
                     self->onBytes(buffer->base, static_cast<std::size_t>(count));
                 } else if (count < 0) {
-                    self->fail(true);
+                    self->fail(true, "the server closed the connection");
                 }
                 std::free(buffer->base);
             });
@@ -133,7 +153,12 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
 
     void onBytes(const char* data, std::size_t size) {
         decoder.feed(data, size);
-        lastHeardMs = uv_now(&loop);
+        if (heartbeatMs > 0) {
+            // Silence for twice the interval means the server is gone.
+            uv_timer_start(
+                &silence, [](uv_timer_t* timer) { static_cast<Impl*>(timer->data)->onSilence(); },
+                2 * heartbeatMs, 0);
+        }
         Package package;
         for (;;) {
             if (closed()) {
@@ -145,7 +170,7 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
             }
             if (result == PackageDecoder::Result::Error || !onPackage(package)) {
                 std::fprintf(stderr, "pomelo: malformed data from the server, closing\n");
-                fail(true);
+                fail(true, "malformed data from the server");
                 return;
             }
         }
@@ -171,10 +196,12 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
             case PackageType::Data:
                 return now == State::Connected && onData(package.body);
             case PackageType::Kick: {
+                // Whatever the body says, a kick ends the connection.
                 json_t* reason =
                     json_loadb(package.body.data(), package.body.size(), JSON_DECODE_ANY, nullptr);
                 emit("kick", reason);
                 json_decref(reason);
+                close("disconnect", "kicked by the server");
                 return true;
             }
             case PackageType::HandshakeAck:
@@ -184,30 +211,27 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
     }
 
     bool onHandshake(const std::string& body) {
-        json_t* answer = json_loadb(body.data(), body.size(), 0, nullptr);
-        const json_t* code = json_object_get(answer, "code");
-        const bool accepted = json_is_integer(code) && json_integer_value(code) == 200;
-        const json_t* beat = json_object_get(json_object_get(answer, "sys"), "heartbeat");
-        const json_int_t seconds = json_is_integer(beat) ? json_integer_value(beat) : 0;
-        json_decref(answer);
-        if (!accepted || seconds < 0 || seconds > 3600) {
-            fail(false);
+        Handshake answer;
+        std::string why;
+        if (!readHandshake(body, answer, why)) {
+            std::fprintf(stderr, "pomelo: %s; closing\n", why.c_str());
+            fail(false, why);
             return true;
         }
         writePackage(PackageType::HandshakeAck, "", nullptr);
-        lastHeardMs = uv_now(&loop);
-        heartbeatMs = static_cast<std::uint64_t>(seconds) * 1000;
-        if (heartbeatMs > 0) {
-            writePackage(PackageType::Heartbeat, "", nullptr);
-            heartbeat.data = this;
-            uv_timer_start(
-                &heartbeat,
-                [](uv_timer_t* timer) { static_cast<Impl*>(timer->data)->onHeartbeatTimer(); },
-                heartbeatMs, heartbeatMs);
-        }
+        heartbeatMs = static_cast<std::uint64_t>(answer.heartbeatSeconds) * 1000;
+        writePackage(PackageType::Heartbeat, "", nullptr);
+        uv_timer_start(
+            &heartbeat, [](uv_timer_t* timer) { static_cast<Impl*>(timer->data)->onHeartbeat(); },
+            heartbeatMs, heartbeatMs);
+        uv_timer_start(
+            &silence, [](uv_timer_t* timer) { static_cast<Impl*>(timer->data)->onSilence(); },
+            2 * heartbeatMs, 0);
         {
             std::lock_guard<std::mutex> lock(mutex);
+            handshake = std::move(answer);
             state = State::Connected;
+            connectDeadline = kNoDeadline;
         }
         if (connected) {
             auto callback = std::move(connected);
@@ -217,21 +241,25 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
         return true;
     }
 
-    void onHeartbeatTimer() {
-        // The server answers every heartbeat at once; silence for twice the interval means the
-        // connection is gone.
-        if (uv_now(&loop) - lastHeardMs > 2 * heartbeatMs) {
-            std::fprintf(stderr, "pomelo: heartbeat time-out\n");
-            close("timeout");
-            return;
-        }
-        writePackage(PackageType::Heartbeat, "", nullptr);
+    void onHeartbeat() { writePackage(PackageType::Heartbeat, "", nullptr); }
+
+    void onSilence() {
+        std::fprintf(stderr, "pomelo: heartbeat time-out\n");
+        close("timeout", "nothing from the server for twice the heartbeat interval");
     }
 
     bool onData(const std::string& data) {
         Message message;
         if (!decodeMessage(data, message)) {
             return false;
+        }
+        if (message.compressedRoute) {
+            std::lock_guard<std::mutex> lock(mutex);
+            auto it = handshake.codeToRoute.find(message.routeCode);
+            if (it == handshake.codeToRoute.end()) {
+                return false;  // a code the server's dictionary never named
+            }
+            message.route = it->second;
         }
         json_t* body = nullptr;
         if (!message.body.empty()) {
@@ -248,7 +276,7 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
                 std::lock_guard<std::mutex> lock(mutex);
                 auto it = pending.find(message.id);
                 if (it != pending.end()) {
-                    callback = std::move(it->second);
+                    callback = std::move(it->second.callback);
                     pending.erase(it);
                 }
             }
@@ -262,6 +290,61 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
         }
         json_decref(body);
         return ok;
+    }
+
+    // Loop thread: fails what is overdue and waits for the next deadline.
+    void onDeadlines() {
+        const Deadline now = Clock::now();
+        std::vector<ResponseCallback> overdue;
+        bool connectOverdue = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (auto it = pending.begin(); it != pending.end();) {
+                if (it->second.deadline <= now) {
+                    overdue.push_back(std::move(it->second.callback));
+                    it = pending.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            connectOverdue = (state == State::Connecting || state == State::Handshaking) &&
+                             connectDeadline <= now;
+        }
+        for (auto& callback : overdue) {
+            callback(kTimedOut, nullptr);
+        }
+        if (connectOverdue) {
+            fail(false, "connect time-out");
+            return;
+        }
+        armDeadlines();
+    }
+
+    // Loop thread: the deadline timer at the nearest deadline.
+    void armDeadlines() {
+        Deadline next = kNoDeadline;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (state == State::Closed) {
+                return;
+            }
+            if (state == State::Connecting || state == State::Handshaking) {
+                next = connectDeadline;
+            }
+            for (const auto& [id, request] : pending) {
+                next = std::min(next, request.deadline);
+            }
+        }
+        if (next == kNoDeadline) {
+            uv_timer_stop(&deadlines);
+            return;
+        }
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+        // libuv counts whole milliseconds: one more so that the deadline has passed by then.
+        uv_timer_start(
+            &deadlines, [](uv_timer_t* timer) { static_cast<Impl*>(timer->data)->onDeadlines(); },
+            static_cast<std::uint64_t>(std::max<long long>(0, wait) + 1), 0);
     }
 
     void emit(const std::string& event, json_t* body) {
@@ -283,52 +366,34 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
             }
             return;
         }
-        sendBytes(std::move(bytes), std::move(written), true);
+        sendBytes(std::move(bytes), std::move(written));
     }
 
-    // Any thread. Writes at once when nothing waits before these bytes; the rest goes through
-    // the loop.
-    void sendBytes(std::string bytes, NotifyCallback written, bool onLoop) {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (state == State::Closed || fd < 0) {
-            lock.unlock();
-            if (written) {
-                written(-1);
-            }
-            return;
-        }
-        std::size_t sent = 0;
-        if (!writing && backlog.empty()) {
-            const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n > 0) {
-                sent = static_cast<std::size_t>(n);
-            } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-                // The loop sees the broken stream on its next read.
+    // Any thread. The bytes join the backlog; the loop writes it (woken when this is another
+    // thread).
+    void sendBytes(std::string bytes, NotifyCallback written) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (state == State::Closed) {
                 lock.unlock();
                 if (written) {
                     written(-1);
                 }
                 return;
             }
-            if (sent == bytes.size()) {
-                lock.unlock();
-                if (written) {
-                    written(0);
-                }
+            backlog.append(bytes);
+            backlogWritten.push_back(std::move(written));
+            if (loopThread != std::this_thread::get_id()) {
+                // Safe from any thread while the handle is open, which the lock guarantees.
+                uv_async_send(&wake);
                 return;
             }
         }
-        backlog.append(bytes, sent, std::string::npos);
-        backlogWritten.push_back(std::move(written));
-        lock.unlock();
-        if (onLoop) {
-            flushBacklog();
-        } else {
-            uv_async_send(&wake);
-        }
+        flushBacklog();
     }
 
-    // Loop thread: hands the backlog to libuv, one write at a time.
+    // Loop thread: hands the backlog to libuv, one write at a time; what the socket takes at
+    // once is written before uv_write returns.
     void flushBacklog() {
         auto* write = new WriteRequest();
         {
@@ -382,30 +447,27 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
             stop = stopping;
         }
         if (stop) {
-            close(nullptr);
+            close(nullptr, "stopped");
             return;
         }
         flushBacklog();
+        armDeadlines();
     }
 
     // Ends the connection: a failed attempt, or a broken stream (with "disconnect").
-    void fail(bool broken) {
+    void fail(bool broken, const std::string& why) {
         State before;
         {
             std::lock_guard<std::mutex> lock(mutex);
             before = state;
         }
-        if (before == State::Connected && broken) {
-            close("disconnect");
-            return;
-        }
-        close(nullptr);
+        close(before == State::Connected && broken ? "disconnect" : nullptr, why);
     }
 
     // Closes every handle once; pending requests get -1, a running attempt fails, and `event`
     // (when given) is emitted.
-    void close(const char* event) {
-        std::map<std::uint32_t, ResponseCallback> failed;
+    void close(const char* event, const std::string& why) {
+        std::map<std::uint32_t, Pending> failed;
         std::vector<NotifyCallback> unsent;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -413,14 +475,17 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
                 return;
             }
             state = State::Closed;
+            lastError = why;
             failed.swap(pending);
             unsent.swap(backlogWritten);
             backlog.clear();
-            fd = -1;
+            // Closed under the lock: no other thread wakes the loop from now on.
+            uv_close(reinterpret_cast<uv_handle_t*>(&wake), nullptr);
         }
-        uv_timer_stop(&heartbeat);
-        uv_close(reinterpret_cast<uv_handle_t*>(&heartbeat), nullptr);
-        uv_close(reinterpret_cast<uv_handle_t*>(&wake), nullptr);
+        for (uv_timer_t* timer : {&heartbeat, &silence, &deadlines}) {
+            uv_timer_stop(timer);
+            uv_close(reinterpret_cast<uv_handle_t*>(timer), nullptr);
+        }
         if (tcpOpen) {
             tcpOpen = false;
             uv_close(reinterpret_cast<uv_handle_t*>(&tcp), nullptr);
@@ -430,8 +495,8 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
             connected = nullptr;
             callback(false);
         }
-        for (auto& [id, callback] : failed) {
-            callback(-1, nullptr);
+        for (auto& [id, request] : failed) {
+            request.callback(-1, nullptr);
         }
         for (auto& written : unsent) {
             if (written) {
@@ -444,8 +509,8 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
     }
 
     bool queue(const Message& message, ResponseCallback response, NotifyCallback written,
-               std::uint32_t* id) {
-        std::string bytes;
+               Deadline deadline) {
+        std::string package;
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (state != State::Connected || stopping) {
@@ -457,24 +522,23 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
                 if (nextId == 0) {
                     nextId = 1;
                 }
-                *id = numbered.id;
             }
-            if (!encodeMessage(numbered, bytes)) {
+            // Routes the server's dictionary names travel as their codes.
+            auto code = handshake.routeToCode.find(message.route);
+            if (code != handshake.routeToCode.end()) {
+                numbered.compressedRoute = true;
+                numbered.routeCode = code->second;
+            }
+            std::string bytes;
+            if (!encodeMessage(numbered, bytes) ||
+                !encodePackage(PackageType::Data, bytes, package)) {
                 return false;
             }
             if (message.type == MessageType::Request) {
-                pending[numbered.id] = std::move(response);
+                pending[numbered.id] = Pending{std::move(response), deadline};
             }
         }
-        std::string package;
-        if (!encodePackage(PackageType::Data, bytes, package)) {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (message.type == MessageType::Request) {
-                pending.erase(*id);
-            }
-            return false;
-        }
-        sendBytes(std::move(package), std::move(written), false);
+        sendBytes(std::move(package), std::move(written));
         return true;
     }
 };
@@ -496,7 +560,8 @@ void Client::setEventHandler(EventHandler handler) {
     impl_->events = std::move(handler);
 }
 
-bool Client::connect(const std::string& ipv4, int port, ConnectCallback callback) {
+bool Client::connect(const std::string& ipv4, int port, ConnectCallback callback,
+                     Deadline deadline) {
     sockaddr_in address{};
     if (port <= 0 || port > 65535 || uv_ip4_addr(ipv4.c_str(), port, &address) != 0) {
         return false;
@@ -508,6 +573,7 @@ bool Client::connect(const std::string& ipv4, int port, ConnectCallback callback
         }
         impl_->prepare();
         impl_->state = State::Connecting;
+        impl_->connectDeadline = deadline;
     }
     impl_->connected = std::move(callback);
     impl_->keepAlive = impl_;
@@ -517,13 +583,13 @@ bool Client::connect(const std::string& ipv4, int port, ConnectCallback callback
     return true;
 }
 
-bool Client::request(const std::string& route, json_t* body, ResponseCallback callback) {
+bool Client::request(const std::string& route, json_t* body, ResponseCallback callback,
+                     Deadline deadline) {
     Message message;
     message.type = MessageType::Request;
     message.route = route;
     message.body = dumpBody(body);
-    std::uint32_t id = 0;
-    return impl_->queue(message, std::move(callback), nullptr, &id);
+    return impl_->queue(message, std::move(callback), nullptr, deadline);
 }
 
 bool Client::notify(const std::string& route, json_t* body, NotifyCallback callback) {
@@ -531,12 +597,17 @@ bool Client::notify(const std::string& route, json_t* body, NotifyCallback callb
     message.type = MessageType::Notify;
     message.route = route;
     message.body = dumpBody(body);
-    return impl_->queue(message, nullptr, std::move(callback), nullptr);
+    return impl_->queue(message, nullptr, std::move(callback), kNoDeadline);
 }
 
 bool Client::isConnected() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     return impl_->state == State::Connected && !impl_->stopping;
+}
+
+std::string Client::lastError() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->lastError;
 }
 
 void Client::stop() {

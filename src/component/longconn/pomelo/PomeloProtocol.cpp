@@ -1,5 +1,10 @@
 #include "PomeloProtocol.h"
 
+#include <jansson.h>
+
+#include <cstring>
+#include <memory>
+
 namespace pomelo {
 
 bool encodePackage(PackageType type, const std::string& body, std::string& out) {
@@ -71,7 +76,11 @@ bool encodeMessage(const Message& message, std::string& out) {
             out.push_back(static_cast<char>(group));
         } while (id != 0);
     }
-    if (hasRoute) {
+    if (hasRoute && message.compressedRoute) {
+        out[0] = static_cast<char>(out[0] | 0x01);
+        out.push_back(static_cast<char>((message.routeCode >> 8) & 0xFF));
+        out.push_back(static_cast<char>(message.routeCode & 0xFF));
+    } else if (hasRoute) {
         out.push_back(static_cast<char>(message.route.size()));
         out.append(message.route);
     }
@@ -86,7 +95,7 @@ bool decodeMessage(const std::string& data, Message& message) {
         return false;
     }
     const unsigned flag = bytes[0];
-    if ((flag & 0x01) != 0 || (flag >> 1) > 3) {
+    if ((flag >> 1) > 3) {
         return false;
     }
     message.type = static_cast<MessageType>(flag >> 1);
@@ -112,7 +121,16 @@ bool decodeMessage(const std::string& data, Message& message) {
         message.id = static_cast<std::uint32_t>(id);
     }
     message.route.clear();
-    if (message.type != MessageType::Response) {
+    message.compressedRoute = false;
+    message.routeCode = 0;
+    if (message.type != MessageType::Response && (flag & 0x01) != 0) {
+        if (size - offset < 2) {
+            return false;
+        }
+        message.compressedRoute = true;
+        message.routeCode = static_cast<std::uint16_t>((bytes[offset] << 8) | bytes[offset + 1]);
+        offset += 2;
+    } else if (message.type != MessageType::Response) {
         if (offset >= size) {
             return false;
         }
@@ -124,6 +142,64 @@ bool decodeMessage(const std::string& data, Message& message) {
         offset += length;
     }
     message.body.assign(data, offset, std::string::npos);
+    return true;
+}
+
+bool readHandshake(const std::string& body, Handshake& handshake, std::string& why) {
+    const std::unique_ptr<json_t, decltype(&json_decref)> answer(
+        json_loadb(body.data(), body.size(), 0, nullptr), json_decref);
+    const json_t* code = json_object_get(answer.get(), "code");
+    if (!json_is_integer(code) || json_integer_value(code) != 200) {
+        why = "the server refused the handshake";
+        return false;
+    }
+    const json_t* sys = json_object_get(answer.get(), "sys");
+    if (!json_is_object(sys)) {
+        why = "the server's handshake has no \"sys\"";
+        return false;
+    }
+    const json_t* beat = json_object_get(sys, "heartbeat");
+    if (!json_is_integer(beat) || json_integer_value(beat) < 1 || json_integer_value(beat) > 3600) {
+        why =
+            "the server's handshake has no usable heartbeat (a whole number of seconds, 1 to "
+            "3600): a dead server would never be noticed";
+        return false;
+    }
+    if (json_is_true(json_object_get(sys, "useProto"))) {
+        why =
+            "the server sends protobuf message bodies, which this client does not speak (turn "
+            "useProtobuf off on the connector)";
+        return false;
+    }
+    handshake = Handshake();
+    handshake.heartbeatSeconds = static_cast<int>(json_integer_value(beat));
+    // pomelo names the dictionary "dict" (and "routeToCode" in newer servers).
+    const json_t* dict = json_object_get(sys, "dict");
+    if (dict == nullptr) {
+        dict = json_object_get(sys, "routeToCode");
+    }
+    if (dict != nullptr && !json_is_null(dict)) {
+        if (!json_is_object(dict)) {
+            why = "the server's route dictionary is not an object";
+            return false;
+        }
+        const char* route = nullptr;
+        json_t* value = nullptr;
+        json_object_foreach(const_cast<json_t*>(dict), route, value) {
+            const std::size_t length = std::strlen(route);
+            if (!json_is_integer(value) || json_integer_value(value) < 0 ||
+                json_integer_value(value) > 0xFFFF || length == 0 || length > kMaxRoute) {
+                why = "the server's route dictionary holds an entry that is no route and code";
+                return false;
+            }
+            const auto number = static_cast<std::uint16_t>(json_integer_value(value));
+            if (!handshake.codeToRoute.emplace(number, route).second) {
+                why = "the server's route dictionary gives two routes one code";
+                return false;
+            }
+            handshake.routeToCode.emplace(route, number);
+        }
+    }
     return true;
 }
 

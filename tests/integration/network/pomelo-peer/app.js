@@ -44,13 +44,34 @@ TcpSocket.prototype.send = function (msg, ...rest) {
   this._socket.write(msg, cb);
 };
 
+// With BZ_PEER_USE_DICT=1 the connector speaks the route dictionary (the handlers' routes and
+// config/dictionary.json's). Every message that arrives or leaves with a compressed route is
+// logged, so a test knows the dictionary was used both ways.
+const useDict = process.env.BZ_PEER_USE_DICT === '1';
+const Message = require('pomelo-protocol').Message;
+const decodeMessage = Message.decode;
+Message.decode = function (buffer) {
+  const message = decodeMessage.call(this, buffer);
+  if (message && message.compressRoute) {
+    console.log('peer: compressed route in ' + message.route);
+  }
+  return message;
+};
+const encodeMessage = Message.encode;
+Message.encode = function (id, type, compressRoute, route, body) {
+  if (compressRoute) {
+    console.log('peer: compressed route out ' + route);
+  }
+  return encodeMessage.call(this, id, type, compressRoute, route, body);
+};
+
 const app = pomelo.createApp();
 app.set('name', 'bazaarium-peer');
 app.configure('development', 'connector|dispatcher', function () {
   app.set('connectorConfig', {
     connector: pomelo.connectors.hybridconnector,
     heartbeat: 3,
-    useDict: false,
+    useDict: useDict,
     useProtobuf: false,
     distinctHost: true,
     clientHost: '127.0.0.1',
