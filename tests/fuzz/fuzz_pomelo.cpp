@@ -41,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             pomelo::Message decoded;
             if (!pomelo::encodeMessage(message, again) || !pomelo::decodeMessage(again, decoded) ||
                 decoded.type != message.type || decoded.id != message.id ||
-                decoded.route != message.route || decoded.body != message.body) {
+                decoded.route != message.route || decoded.body != message.body ||
+                decoded.compressedRoute != message.compressedRoute ||
+                decoded.routeCode != message.routeCode) {
                 __builtin_trap();
             }
         }

@@ -14,7 +14,6 @@
 
 #include "component/bridge/ViewComponent.h"
 #include "component/http/QNHttpClient.h"
-#include "component/http/QNHttpUtils.h"
 #include "component/market/MarketChannelConfMgr.h"
 #include "component/updater/VersionManager.h"
 #include "component/utils/CommonUtils.h"
@@ -81,16 +80,74 @@ void StdVersionChecker::checkUpdateInfo(const std::string& baseUrl, const std::s
     receiver->release();
 }
 
+bool updatermeta::readLatest(const std::string& body, Version& latest) {
+    rapidjson::Document document;
+    if (!JsonUtils::parseFromString(document, body) || !document.IsObject()) {
+        return false;
+    }
+    latest = Version(JsonUtils::getInt(document, "app", 0), JsonUtils::getInt(document, "res", 0));
+    return true;
+}
+
+VersionUpdateInfo updatermeta::readList(const std::string& body, const Version& local,
+                                        const std::string& baseUrl, const std::string& channel) {
+    VersionUpdateInfo info;
+    rapidjson::Document document;
+    if (!JsonUtils::parseFromString(document, body) || !document.IsObject()) {
+        return info;
+    }
+    const rapidjson::Value empty(rapidjson::kObjectType);
+    const rapidjson::Value& app =
+        document.HasMember("app") && document["app"].IsObject() ? document["app"] : empty;
+    const int appVersion = JsonUtils::getInt(app, "ver", 0);
+    if (local.appVersion < appVersion) {
+        const std::string appUrl = JsonUtils::getString(app, "url", "");
+        // The address goes to the host's browser: nothing but a web address is handed on.
+        if (!engine::isHttpUrl(appUrl)) {
+            engine::log(
+                "updater: the new application's address is not http or https; check "
+                "failed");
+            return info;
+        }
+        info.state = VersionUpdateInfo::NEW_APP;
+        info.appVersion = appVersion;
+        info.appUrl = appUrl;
+        return info;
+    }
+    info.state = VersionUpdateInfo::NEW_RES;
+    info.appVersion = local.appVersion;
+    if (document.HasMember("res") && document["res"].IsArray()) {
+        for (const auto& entry : document["res"].GetArray()) {
+            const int version = JsonUtils::getInt(entry, "ver", 0);
+            if (version <= local.resVersion) {
+                continue;
+            }
+            DownloadInfo download;
+            download.version = version;
+            if (entry.IsObject() && entry.HasMember("s") && entry["s"].IsInt64()) {
+                download.size = std::max<std::int64_t>(0, entry["s"].GetInt64());
+            }
+            download.sha256 = lowerCase(JsonUtils::getString(entry, "sha256", ""));
+            download.url =
+                JsonUtils::getString(entry, "url", archiveUrl(baseUrl, channel, version));
+            info.downloads.push_back(download);
+        }
+    }
+    std::stable_sort(
+        info.downloads.begin(), info.downloads.end(),
+        [](const DownloadInfo& a, const DownloadInfo& b) { return a.version < b.version; });
+    info.resVersion = info.downloads.empty() ? 0 : info.downloads.back().version;
+    return info;
+}
+
 void StdVerCheckerCallbacker::onLatest(QNHttpClient*, QNHttpResponse* response) {
     auto* holder = static_cast<UpdaterCheckerCBHolder*>(response->getHttpRequest()->getUserData());
     VersionUpdateInfo info;
-    rapidjson::Document document;
-    if (!QNHttpUtils::parseResponseToJsonDoc(response, document)) {
+    Version latest;
+    if (!response->isSucceed() || !updatermeta::readLatest(response->getResponseData(), latest)) {
         finishCheck(holder, info);
         return;
     }
-    const Version latest(JsonUtils::getInt(document, "app", 0),
-                         JsonUtils::getInt(document, "res", 0));
     const Version local = VersionManager::getInstance()->getLocalVersion();
     if (!(latest > local)) {
         engine::log("i am lastest version.");
@@ -109,57 +166,13 @@ void StdVerCheckerCallbacker::onLatest(QNHttpClient*, QNHttpResponse* response) 
 
 void StdVerCheckerCallbacker::onList(QNHttpClient*, QNHttpResponse* response) {
     auto* holder = static_cast<UpdaterCheckerCBHolder*>(response->getHttpRequest()->getUserData());
-    VersionUpdateInfo info;
-    rapidjson::Document document;
-    if (!QNHttpUtils::parseResponseToJsonDoc(response, document) || !document.IsObject()) {
-        finishCheck(holder, info);
+    if (!response->isSucceed()) {
+        finishCheck(holder, VersionUpdateInfo());
         return;
     }
-    const Version local = VersionManager::getInstance()->getLocalVersion();
-    const rapidjson::Value empty(rapidjson::kObjectType);
-    const rapidjson::Value& app =
-        document.HasMember("app") && document["app"].IsObject() ? document["app"] : empty;
-    const int appVersion = JsonUtils::getInt(app, "ver", 0);
-    if (local.appVersion < appVersion) {
-        const std::string appUrl = JsonUtils::getString(app, "url", "");
-        // The address goes to the host's browser: nothing but a web address is handed on.
-        if (!engine::isHttpUrl(appUrl)) {
-            engine::log(
-                "updater: the new application's address is not http or https; check "
-                "failed");
-            finishCheck(holder, info);
-            return;
-        }
-        info.state = VersionUpdateInfo::NEW_APP;
-        info.appVersion = appVersion;
-        info.appUrl = appUrl;
-        finishCheck(holder, info);
-        return;
-    }
-    info.state = VersionUpdateInfo::NEW_RES;
-    info.appVersion = local.appVersion;
-    if (document.HasMember("res") && document["res"].IsArray()) {
-        for (const auto& entry : document["res"].GetArray()) {
-            const int version = JsonUtils::getInt(entry, "ver", 0);
-            if (version <= local.resVersion) {
-                continue;
-            }
-            DownloadInfo download;
-            download.version = version;
-            if (entry.IsObject() && entry.HasMember("s") && entry["s"].IsInt64()) {
-                download.size = std::max<std::int64_t>(0, entry["s"].GetInt64());
-            }
-            download.sha256 = lowerCase(JsonUtils::getString(entry, "sha256", ""));
-            download.url = JsonUtils::getString(
-                entry, "url", archiveUrl(holder->baseUrl, holder->channel, version));
-            info.downloads.push_back(download);
-        }
-    }
-    std::stable_sort(
-        info.downloads.begin(), info.downloads.end(),
-        [](const DownloadInfo& a, const DownloadInfo& b) { return a.version < b.version; });
-    info.resVersion = info.downloads.empty() ? 0 : info.downloads.back().version;
-    finishCheck(holder, info);
+    finishCheck(holder, updatermeta::readList(response->getResponseData(),
+                                              VersionManager::getInstance()->getLocalVersion(),
+                                              holder->baseUrl, holder->channel));
 }
 
 void UpdaterAppDownloader::download(const VersionUpdateInfo&) {}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "component/updater/Version.h"
 #include "engine/base/Ref.h"
 
 class QNHttpClient;
@@ -48,6 +49,18 @@ class UpdaterListener {
     virtual void onVersionChecked(Updater* updater, const VersionUpdateInfo& info) = 0;
     virtual void onUpdateState(Updater* updater, const UpdaterProgress& progress) = 0;
 };
+
+// What the update server's meta files say, read without any network: latest.json's versions
+// (false when it is no JSON object), and list.json against the local version (CHECK_FAILED
+// for a list that is no JSON object, or a new application whose address is not http or https;
+// otherwise NEW_APP, or NEW_RES with the archives newer than the local resource version in
+// version order, each with its published size, SHA-256 and address: its own "url", or
+// B/C/data/res-N.zip).
+namespace updatermeta {
+bool readLatest(const std::string& body, Version& latest);
+VersionUpdateInfo readList(const std::string& body, const Version& local,
+                           const std::string& baseUrl, const std::string& channel);
+}  // namespace updatermeta
 
 // Asks the update server what is new for a channel.
 class UpdaterVersionChecker {

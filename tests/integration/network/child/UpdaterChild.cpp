@@ -1,11 +1,11 @@
 // A game process that runs one resource update and kills itself (SIGKILL, no clean-up of any
 // kind) at a chosen step of applying an archive, for the updater tests to look at what such a
-// kill leaves behind.
+// kill leaves behind; with STEP "-" it only runs the update (the memory benchmark measures it).
 //
 //   updater_kill_child WRITABLE PACKAGED BASE_URL STEP VERSION COUNT
 //
-// Dies at the COUNT-th time the updater reaches STEP for archive VERSION; exits with 3 when
-// the update ended without reaching it.
+// Dies at the COUNT-th time the updater reaches STEP for archive VERSION; otherwise exits with
+// 0 when the update completed, 1 when it did not.
 #include <signal.h>
 
 #include <cstdio>
@@ -34,10 +34,12 @@ class Runner : public UpdaterListener {
         if (progress.state == UpdaterProgress::COMPLETE ||
             progress.state == UpdaterProgress::FAILED) {
             std::printf("child: update ended (%d %s)\n", progress.state, progress.message.c_str());
+            complete = progress.state == UpdaterProgress::COMPLETE;
             done = true;
         }
     }
     bool done = false;
+    bool complete = false;
 };
 
 }  // namespace
@@ -67,6 +69,8 @@ int main(int argc, char** argv) {
     Runner runner;
     updater->setListener(&runner);
     updater->checkVersionState();
-    testsupport::runUntil([&] { return runner.done; }, 60);
-    return 3;
+    testsupport::runUntil([&] { return runner.done; }, 120);
+    // Ends here: the HTTP worker may still be winding down, and nothing else is to be done.
+    std::fflush(stdout);
+    std::_Exit(runner.complete ? 0 : 1);
 }
