@@ -11,11 +11,7 @@
 // peers are fair.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <netinet/tcp.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -426,30 +422,21 @@ void BM_UpdaterTwentyMegabytesVsCurlUnzip(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdaterTwentyMegabytesVsCurlUnzip)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// Runs `args` to its end, its output to `log`; its peak resident memory in MiB, or -1 when it
-// failed.
+// Runs `args` to its end, its output to `log`, under GNU time: its peak resident memory in
+// MiB, or -1 when it failed. (The resource usage this process would get from waiting for its
+// own child counts this process's memory too: on Linux the peak before an exec carries over.)
 double peakMiB(const std::vector<std::string>& args, const std::string& log) {
-    std::vector<char*> argv;
-    for (const auto& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
+    const std::string peak = log + ".peak";
+    std::vector<std::string> line = {"/usr/bin/time", "-f", "%M", "-o", peak};
+    line.insert(line.end(), args.begin(), args.end());
+    std::string command;
+    for (const auto& arg : line) {
+        command += "'" + arg + "' ";
     }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    if (testsupport::runCommand(command + ">'" + log + "' 2>&1") != 0) {
         return -1;
     }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return -1;
-    }
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
+    return std::atof(testsupport::readFile(peak).c_str()) / 1024.0;  // KiB
 }
 
 // The peak memory of a game process applying a 100 MB update (a fresh process of the

@@ -245,9 +245,7 @@ class CurlTransport : public HttpTransport {
             }
         }
         if (flow.file >= 0) {
-            int error = outcome.answered() ? files.sync(flow.file) : 0;
-            const int closed = files.close(flow.file);
-            error = error != 0 ? error : closed;
+            const int error = files.close(flow.file);
             if (error != 0 && outcome.answered()) {
                 outcome.fail(error == ENOSPC || error == EDQUOT ? HttpOutcome::Failure::DiskFull
                                                                 : HttpOutcome::Failure::WriteFailed,

@@ -56,9 +56,8 @@ bool writeBodyFile(const HttpExchange& exchange, const char* data, std::size_t s
     int error = files.createFile(exchange.bodyFile, handle);
     if (error == 0) {
         error = files.write(handle, data, size);
-        const int synced = error == 0 ? files.sync(handle) : 0;
         const int closed = files.close(handle);
-        error = error != 0 ? error : (synced != 0 ? synced : closed);
+        error = error != 0 ? error : closed;
     }
     if (error != 0) {
         files.remove(exchange.bodyFile);

@@ -46,7 +46,8 @@ struct HttpExchange {
     // The most body bytes taken; a longer answer (announced or arriving) stops the exchange.
     std::uint64_t maxBodyBytes = 64ull << 20;
     // When set, the body goes to this file as it arrives instead of into memory (the file is
-    // created or truncated, made durable when whole, and removed again on any failure).
+    // created or truncated, and removed again on any failure; making it durable is the
+    // caller's choice).
     std::string bodyFile;
     // The trusted certificates for this exchange; empty: the system's store.
     std::string caFile;
