@@ -5,6 +5,7 @@
 #include "controllers/SystemController.h"
 #include "core/NotificationManager.h"
 #include "core/NotificationStatus.h"
+#include "core/Texts.h"
 #include "core/TimerManager.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Stage.h"
@@ -51,7 +52,11 @@ void AppManager::onLaunched() {
 void AppManager::initModuls() {
     TimerManager::getInstance()->init();
     NotificationManager::getInstance()->reset();
-    ResourceManager::getInstance()->useSearchPaths();
+    ResourceManager* resources = ResourceManager::getInstance();
+    resources->useSearchPaths();
+    texts::loadShippedTable();
+    resources->useLanguage(ResourceManager::startLanguage(GameOptions::current().language));
+    resources->useTextSize(ResourceManager::startTextSize());
     Controllers::init();
 }
 

@@ -62,7 +62,8 @@ GameOptions GameOptions::parse(const std::vector<std::string>& flags,
         }
         const bool takesValue = flag == "--frame-size" || flag == "--size" ||
                                 flag == "--writable-dir" || flag == "--writable" ||
-                                flag == "--script" || flag == "--clock" || flag == "--seed";
+                                flag == "--script" || flag == "--clock" || flag == "--seed" ||
+                                flag == "--language";
         if (!takesValue) {
             continue;
         }
@@ -79,6 +80,8 @@ GameOptions GameOptions::parse(const std::vector<std::string>& flags,
             options.writableDir = value;
         } else if (flag == "--script") {
             options.scriptPath = value;
+        } else if (flag == "--language") {
+            options.language = value;
         } else if (flag == "--clock") {
             long long epoch = 0;
             if (parseNumber(value, epoch) && epoch >= 0) {
@@ -102,6 +105,8 @@ const char* GameOptions::usageLines() {
     return "  --clock EPOCH          a virtual wall clock starting at EPOCH (seconds), moving\n"
            "                         with game time\n"
            "  --seed N               reproducible random draws\n"
+           "  --language NAME        the system's language (zh-CN, en-GB; the locale by\n"
+           "                         default); the settings box's choice comes first\n"
            "  --log-startup          log the time of each start-up step\n";
 }
 

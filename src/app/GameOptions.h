@@ -12,6 +12,8 @@
 //   --script FILE         play an automation script, then end (headless: exit status 0)
 //   --clock EPOCH         a virtual wall clock starting at EPOCH seconds, moving with game time
 //   --seed N              reproducible random draws
+//   --language NAME       the system's language (a browser's "zh-CN"; the desktop reads the
+//                         locale); the language chosen in the settings box comes first
 //   --help                print every flag of the program and end
 // A flag given twice takes its last value.
 struct GameOptions {
@@ -22,6 +24,7 @@ struct GameOptions {
     std::string scriptPath;
     std::optional<long long> clockEpoch;
     std::optional<unsigned long long> seed;
+    std::string language;
     bool help = false;
     bool logStartup = false;  // a log line with the elapsed time of each start-up step
 

@@ -97,7 +97,24 @@ enum class InfoKeys : unsigned {
     AboutText = 10207,
     VersionLabel = 10208,  // %s: the game's version
     LackGoods = 10209,
-    TimeUnits = 20000,  // the hour, minute and second letters at positions 1, 2 and 3
+    // Settings, the hosts' own dialogs and the reach of the game.
+    LanguageLabel = 10301,
+    TextSizeLabel = 10302,
+    PercentValue = 10303,  // %d
+    HostQuitTitle = 10310,
+    HostQuitText = 10311,
+    HostYes = 10312,
+    HostNo = 10313,
+    HostStoreTitle = 10314,
+    HostStoreAsk = 10315,  // %s/%s
+    HostApprove = 10316,
+    HostDecline = 10317,
+    HostNever = 10318,
+    HostAdvertTitle = 10319,
+    HostAdvertText = 10320,
+    HostClose = 10321,
+    SaveFailed = 10330,  // %s
+    TimeUnits = 20000,   // the hour, minute and second letters at positions 1, 2 and 3
 };
 
 // The recruit button text of a recruit kind.
@@ -200,6 +217,22 @@ inline constexpr std::array kInfoKeysUsed = {
     InfoKeyUse{InfoKeys::AboutText, ""},
     InfoKeyUse{InfoKeys::VersionLabel, "s"},
     InfoKeyUse{InfoKeys::LackGoods, ""},
+    InfoKeyUse{InfoKeys::LanguageLabel, ""},
+    InfoKeyUse{InfoKeys::TextSizeLabel, ""},
+    InfoKeyUse{InfoKeys::PercentValue, "d"},
+    InfoKeyUse{InfoKeys::HostQuitTitle, ""},
+    InfoKeyUse{InfoKeys::HostQuitText, ""},
+    InfoKeyUse{InfoKeys::HostYes, ""},
+    InfoKeyUse{InfoKeys::HostNo, ""},
+    InfoKeyUse{InfoKeys::HostStoreTitle, ""},
+    InfoKeyUse{InfoKeys::HostStoreAsk, "ss"},
+    InfoKeyUse{InfoKeys::HostApprove, ""},
+    InfoKeyUse{InfoKeys::HostDecline, ""},
+    InfoKeyUse{InfoKeys::HostNever, ""},
+    InfoKeyUse{InfoKeys::HostAdvertTitle, ""},
+    InfoKeyUse{InfoKeys::HostAdvertText, ""},
+    InfoKeyUse{InfoKeys::HostClose, ""},
+    InfoKeyUse{InfoKeys::SaveFailed, "s"},
     InfoKeyUse{InfoKeys::TimeUnits, ""},
 };
 

@@ -1,5 +1,7 @@
 #include "configures/Configures.h"
 
+#include "core/Texts.h"
+
 #include <cmath>
 #include <set>
 
@@ -707,5 +709,5 @@ const std::string& Configures::getInfo(InfoKeys key) {
         return empty;
     }
     auto it = info->find(key);
-    return it == info->end() ? empty : it->second;
+    return it == info->end() ? empty : texts::tr(it->second);
 }

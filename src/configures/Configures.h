@@ -308,7 +308,8 @@ class Configures {
     // The tuning values: the loaded system table, or its defaults while none is loaded.
     static const SystemConfigure& settings();
 
-    // The text of an information key, empty when the table lacks it.
+    // The text of an information key in the chosen language (English where the text table has
+    // no wording for it), empty when the table lacks the key.
     static const std::string& getInfo(InfoKeys key);
 
     // The tables, each filled by its line in the loader's list of tables (Configures.cpp).

@@ -14,6 +14,7 @@
 #include "component/stats/StatsCollector.h"
 #include "configures/Configures.h"
 #include "core/GameClock.h"
+#include "core/Texts.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Stage.h"
 #include "models/BuildingInfo.h"
@@ -349,7 +350,7 @@ void BaseController::purchase(PayPoint* point, PurchaseCallback callback) {
                   static_cast<long>(gameNow()));
     info.tradeId = tradeId;
     info.productId = point->code;
-    info.productName = point->name;
+    info.productName = texts::tr(point->name);
     info.price = static_cast<double>(point->cost);
     info.count = 1;
     info.uid = QN::IDGenerator::getDeviceUUID();

@@ -6,6 +6,7 @@
 #include "controllers/Controllers.h"
 #include "controllers/UserController.h"
 #include "core/NotificationStatus.h"
+#include "core/Texts.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 #include "models/BuildingInfo.h"
@@ -60,7 +61,7 @@ bool BuildingController::deliversPassenger(BaseFloorInfo* floor) {
         hooks_.closeElevatorBox();
     } else {
         const std::string name =
-            elevator->getPassenger() != nullptr ? elevator->getPassenger()->name : "";
+            elevator->getPassenger() != nullptr ? texts::tr(elevator->getPassenger()->name) : "";
         showTip(formatInfo(255, Configures::getInfo(InfoKeys::ElevatorWrongFloor).c_str(),
                            name.c_str()));
     }

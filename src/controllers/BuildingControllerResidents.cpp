@@ -8,6 +8,7 @@
 #include "controllers/AdsController.h"
 #include "controllers/BuildingControllerSupport.h"
 #include "controllers/Controllers.h"
+#include "core/Texts.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 #include "models/BuildingInfo.h"
@@ -230,7 +231,7 @@ void BuildingController::expelResident(engine::Node* node, ResidentInfo* residen
     const unsigned key = resident->getKey();
     const std::string text =
         formatInfo(255, Configures::getInfo(InfoKeys::ConfirmExpelResident).c_str(),
-                   resident->getConfigure()->name.c_str());
+                   texts::tr(resident->getConfigure()->name).c_str());
     auto held = keep(node);
     if (auto* box = openTop<ConfirmBoxView>()) {
         box->showBox(text, [this, key, held](void*) {

@@ -11,11 +11,13 @@
 #include "component/usercenter/SplashAgent.h"
 #include "configures/Configures.h"
 #include "core/NotificationManager.h"
+#include "core/Texts.h"
 #include "core/TimerManager.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/StartupTrace.h"
+#include "engine/base/UserDefault.h"
 #include "engine/scene/Stage.h"
 #include "models/AppInfo.h"
 #include "models/BuildingInfo.h"
@@ -25,7 +27,10 @@
 #include "models/UserInfo.h"
 #include "views/BuildingSceneView.h"
 #include "views/InitializeSceneView.h"
+#include "views/ResourceManager.h"
 #include "views/TipsView.h"
+#include "views/boxes/PersonalSetBoxView.h"
+#include "views/common/OpenBox.h"
 
 namespace {
 
@@ -152,6 +157,7 @@ void SystemController::onInited(bool success) {
         pay->getChannelName(), QN::MarketChannelConfMgr::getInstance()->getConfig("mi.dianxin")));
     configuresResult_ = Configures::init();
     engine::startup::step("configuration tables read");
+    tellHostLanguage();
     if (configuresResult_ != 0) {
         engine::log("Start: the configuration tables reported %d", configuresResult_);
     }
@@ -252,7 +258,8 @@ void SystemController::autoSave() {
     }
     if (!saveNoticeShown_) {
         saveNoticeShown_ = true;
-        showTip("The game cannot be saved: " + Models::lastSaveProblem() + ".");
+        showTip(formatInfo(255, Configures::getInfo(InfoKeys::SaveFailed).c_str(),
+                           Models::lastSaveProblem().c_str()));
     }
 }
 
@@ -340,5 +347,69 @@ void SystemController::setIsBackgroundAudio(bool on) {
         audio->resumeBackgroundMusic();
     } else {
         audio->pauseBackgroundMusic();
+    }
+}
+
+void SystemController::setLanguage(const std::string& code) {
+    if (code == texts::language() || !ResourceManager::getInstance()->useLanguage(code)) {
+        return;
+    }
+    engine::UserDefault::getInstance()->setStringForKey(ResourceManager::kLanguageSetting, code);
+    tellHostLanguage();
+    rebuildScreen();
+}
+
+void SystemController::setTextSize(int percent) {
+    if (!ResourceManager::getInstance()->useTextSize(percent)) {
+        return;
+    }
+    engine::UserDefault::getInstance()->setIntegerForKey(ResourceManager::kTextSizeSetting,
+                                                         percent);
+    rebuildScreen();
+}
+
+void SystemController::tellHostLanguage() {
+    rapidjson::Document data(rapidjson::kObjectType);
+    auto& a = data.GetAllocator();
+    auto put = [&](const char* name, const std::string& text) {
+        data.AddMember(rapidjson::Value(name, a), rapidjson::Value(text.c_str(), a), a);
+    };
+    put("language", texts::language());
+    const std::pair<const char*, InfoKeys> words[] = {
+        {"quitTitle", InfoKeys::HostQuitTitle},
+        {"quitText", InfoKeys::HostQuitText},
+        {"yes", InfoKeys::HostYes},
+        {"no", InfoKeys::HostNo},
+        {"storeTitle", InfoKeys::HostStoreTitle},
+        {"storeAsk", InfoKeys::HostStoreAsk},
+        {"approve", InfoKeys::HostApprove},
+        {"decline", InfoKeys::HostDecline},
+        {"never", InfoKeys::HostNever},
+        {"advertTitle", InfoKeys::HostAdvertTitle},
+        {"advertText", InfoKeys::HostAdvertText},
+        {"close", InfoKeys::HostClose},
+    };
+    for (const auto& [name, key] : words) {
+        if (!Configures::getInfo(key).empty()) {
+            put(name, Configures::getInfo(key));
+        }
+    }
+    NativeInvoker::getInstance()->invokeNativeAsync("hostWords", &data, nullptr);
+}
+
+void SystemController::rebuildScreen() {
+    BuildingSceneView* old = BuildingSceneView::running();
+    if (old == nullptr) {
+        return;  // the start has not reached the building screen: it is built in the new words
+    }
+    BuildingSceneView* scene = BuildingSceneView::create();
+    if (scene == nullptr) {
+        engine::log("Settings: the building scene cannot be built again");
+        return;
+    }
+    scene->setOnEnteredCallback([] { widgets::openNormalBox<PersonalSetBoxView>(); });
+    engine::Stage::getInstance()->replaceScene(scene);
+    if (Models::user != nullptr && !Models::user->isGuideFinish()) {
+        scene->showGuide();
     }
 }

@@ -52,6 +52,15 @@ class SystemController : public BaseController, public QN::UserCenterListener {
     void playEffect(int effect) { playEffect(static_cast<AudioEffects>(effect)); }
     void setIsPlayEffectAudio(bool on);
     void setIsBackgroundAudio(bool on);
+    // Shows the game in another language of the text table, or its words at another size (one
+    // of ResourceManager::kTextSizes), kept in the device settings: the building screen is
+    // built again, with the settings box open again as the player left it. A language or size
+    // the game does not have changes nothing.
+    void setLanguage(const std::string& code);
+    void setTextSize(int percent);
+    // Tells the host the words of its own dialogs (quit question, sandbox store, test advert)
+    // in the current language.
+    void tellHostLanguage();
 
     unsigned getAutoSaveTimer() const { return autoSaveTimer; }
     InitializeSceneView* getInitScene() const { return initScene; }
@@ -62,6 +71,7 @@ class SystemController : public BaseController, public QN::UserCenterListener {
     void onSplashFinished();
     void startAudio();
     void releaseInitScene();
+    void rebuildScreen();
 
     unsigned autoSaveTimer = 0;
     InitializeSceneView* initScene = nullptr;  // retained while it is kept

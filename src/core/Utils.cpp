@@ -65,8 +65,11 @@ std::string Utils::decrypt(const engine::Data& data, const char* /*key*/, Encryp
 }
 
 std::string Utils::timeSplit(long secs, const std::string& units) {
+    // The unit letters are whole UTF-8 characters ("dhms", "天时分秒").
+    const std::vector<std::string> letters = splitUTF8String(units);
+    auto letter = [&letters](std::size_t at) { return at < letters.size() ? letters[at] : ""; };
     if (secs <= 0) {
-        return "00m 00s";
+        return "00" + letter(2) + " 00" + letter(3);
     }
     const long long value = secs;
     long long major = 0;
@@ -83,21 +86,17 @@ std::string Utils::timeSplit(long secs, const std::string& units) {
     }
     // Same text as "%lld%c%02lld%c"; a unit text too short to hold a letter leaves it out
     // instead of reading past its end.
-    if (units.size() <= majorUnit + 1) {
+    if (letters.size() <= majorUnit + 1) {
         engine::log("timeSplit: unit text \"%s\" lacks letters", units.c_str());
     }
     char digits[32];
     std::string text;
     std::snprintf(digits, sizeof digits, "%lld", major);
     text += digits;
-    if (majorUnit < units.size()) {
-        text += units[majorUnit];
-    }
+    text += letter(majorUnit);
     std::snprintf(digits, sizeof digits, "%02lld", minor);
     text += digits;
-    if (majorUnit + 1 < units.size()) {
-        text += units[majorUnit + 1];
-    }
+    text += letter(majorUnit + 1);
     return text;
 }
 

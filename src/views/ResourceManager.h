@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ class ResourceManager {
     static constexpr const char* kMainLayout = "MainScene.csb";
     static constexpr const char* kImagesPath = "images";
     static constexpr const char* kLayoutsPath = "layouts";
+    // The pictures made once per language, one name a line (written by the art build).
+    static constexpr const char* kWordPictures = "lang/pictures.txt";
 
     static ResourceManager* getInstance();
 
@@ -22,13 +25,34 @@ class ResourceManager {
     // Sets the search paths alone: enough for the splash, which comes before the layout.
     void useSearchPaths();
 
-    // The search paths init() installs: the pictures' folder, the layouts' folder, and the
-    // resource tree itself for everything named from its top ("configures/...", "items/...").
+    // The search paths init() installs: the chosen language's own pictures ("lang/CODE", made
+    // for the pictures that carry words) for any language but English, the pictures' folder,
+    // the layouts' folder, and the resource tree itself for everything named from its top
+    // ("configures/...", "items/...").
     static std::vector<std::string> searchPaths();
+
+    // Shows the game in `code` from now on: the text table's words, the language's pictures and
+    // font, the main layout read again (when it was loaded) in the new words. Pictures with
+    // words already in the texture cache are dropped. False when the table has no such
+    // language (nothing changes).
+    bool useLanguage(const std::string& code);
+    // The language a start shows: the device setting (kLanguageSetting) when it names a
+    // language of the table, else the system's (`systemName`, or the locale when empty).
+    static std::string startLanguage(const std::string& systemName);
+    static constexpr const char* kLanguageSetting = "language";
+
+    // The text sizes the player may choose, in percent, and the device setting that keeps the
+    // choice. useTextSize sets every label's words at that size from now on (the main layout
+    // read again); false for a size not in the list.
+    static constexpr std::array<int, 3> kTextSizes = {100, 125, 150};
+    static constexpr const char* kTextSizeSetting = "text_size";
+    bool useTextSize(int percent);
+    static int startTextSize();
 
     engine::Node* mainLayout = nullptr;
 
   private:
     ResourceManager() = default;
+    void reloadMainLayout();
     ~ResourceManager();
 };

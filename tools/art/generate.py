@@ -26,6 +26,24 @@ def collect(cat, sets):
     return outs
 
 
+def with_languages(cat, sets, outs):
+    """The outputs plus, for each other language of the text table, a copy under lang/CODE/ of
+    every picture whose words differ in it, and lang/pictures.txt naming those pictures."""
+    base = {o.path: o for o in outs}
+    extra = []
+    worded = set()
+    for code in cat.languages()[1:]:
+        for o in collect(cat.translated(code), sets):
+            b = base.get(o.path)
+            if b is not None and o.kind == "svg" and b.digest() != o.digest():
+                worded.add(o.path)
+                o.path = f"lang/{code}/{o.path}"
+                o.group = f"{o.group} ({code})"
+                extra.append(o)
+    names = "".join(p + "\n" for p in sorted(worded))
+    return outs + extra + [runner.Output("lang/pictures.txt", "text", names, group="languages")]
+
+
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--content", required=True, help="the content folder (configures/ and art/)")
@@ -41,7 +59,7 @@ def main(argv=None):
     try:
         cat = catalog.Catalog(a.content, a.icons, a.configures)
         sets = icons.IconSets(a.icons)
-        outs = collect(cat, sets)
+        outs = with_languages(cat, sets, collect(cat, sets))
         if a.list:
             for o in outs:
                 print(f"{o.group}\t{o.path}")

@@ -6,6 +6,29 @@ import { dialog, toast } from './dialogs.mjs';
 
 export const MAX_MESSAGE_BYTES = 4095;
 
+// The words of the page's own dialogs until the game sends them in its language (hostWords).
+export const ENGLISH_WORDS = {
+  language: 'en',
+  quitTitle: 'Quit Bazaarium?',
+  quitText: 'Your tower is saved.',
+  yes: 'Yes',
+  no: 'No',
+  storeTitle: 'Sandbox store',
+  storeAsk: 'Buy %s for %s?',
+  approve: 'Approve',
+  decline: 'Decline',
+  never: 'Never answer',
+  advertTitle: 'Test advert',
+  advertText: 'This is where an advert would play.',
+  close: 'Close',
+};
+
+// A format's "%s" places filled in order.
+export function fill(format, values) {
+  let next = 0;
+  return format.replace(/%s/g, () => String(values[next++] ?? ''));
+}
+
 const encoder = new TextEncoder();
 
 export function formatMessage(eventName, state, data, invokeId) {
@@ -47,6 +70,7 @@ function browserId() {
 
 export class WebHost {
   constructor(settings, log = (line) => console.log(`host: ${line}`)) {
+    this.words = { ...ENGLISH_WORDS };
     this.settings = settings;
     this.log = log;
     this.module = null;
@@ -74,6 +98,12 @@ export class WebHost {
       downloadApk: () => this.log('download apk: not in the browser'),
       moreGames: () => this.log('more games'),
       backClick: () => this.askToQuit(),
+      // The words of the page's own dialogs in the game's language.
+      hostWords: (data) => {
+        this.words = { ...ENGLISH_WORDS, ...(data ?? {}) };
+        document.documentElement.lang = this.words.language ?? 'en';
+        this.log(`host words: ${this.words.language}`);
+      },
       userCenterShowLogin: () => this.showLogin(),
       userCenterLogout: () => this.later(() => {
         this.loggedIn = false;
@@ -218,11 +248,12 @@ export class WebHost {
     const tradeId = String(data.tradeId);
     let mode = this.settings.pay;
     if (mode === 'ask') {
-      mode = await dialog('purchase', 'Sandbox store',
-        `Buy ${data.productName ?? data.productId ?? 'this item'} for ${data.price ?? '?'}?`,
-        [{ label: 'Approve', value: 'approve' },
-         { label: 'Decline', value: 'decline', secondary: true },
-         { label: 'Never answer', value: 'never', secondary: true }]);
+      const w = this.words;
+      mode = await dialog('purchase', w.storeTitle,
+        fill(w.storeAsk, [data.productName ?? data.productId ?? '?', data.price ?? '?']),
+        [{ label: w.approve, value: 'approve' },
+         { label: w.decline, value: 'decline', secondary: true },
+         { label: w.never, value: 'never', secondary: true }]);
     }
     this.log(`sandbox store: ${tradeId} ${data.productId} price ${data.price} -> ${mode}`);
     if (mode === 'never') {
@@ -239,8 +270,9 @@ export class WebHost {
   async advert(kind, answer) {
     let succeed = this.settings.ads === 'succeed';
     if (this.settings.ads === 'ask') {
-      succeed = (await dialog('advert', 'Test advert',
-        'This is where an advert would play.', [{ label: 'Close', value: 'shown' }])) === 'shown';
+      const w = this.words;
+      succeed = (await dialog('advert', w.advertTitle, w.advertText,
+        [{ label: w.close, value: 'shown' }])) === 'shown';
     }
     this.log(`test advert: ${kind} -> ${succeed ? 'shown' : 'failed'}`);
     answer({
@@ -271,8 +303,9 @@ export class WebHost {
       return;  // a second back press while asking: the dialog stays, "No" returns
     }
     this.quitAsked = true;
-    const choice = await dialog('quit', 'Quit Bazaarium?', 'Your tower is saved.',
-      [{ label: 'Yes', value: 'yes' }, { label: 'No', value: 'no', secondary: true }]);
+    const w = this.words;
+    const choice = await dialog('quit', w.quitTitle, w.quitText,
+      [{ label: w.yes, value: 'yes' }, { label: w.no, value: 'no', secondary: true }]);
     this.quitAsked = false;
     if (choice === 'yes') {
       this.module.ccall('bz_web_quit', null, [], []);

@@ -41,6 +41,11 @@ function gameArguments(pixels) {
       args.push(`--${name}`, value);
     }
   }
+  // The browser's language is the system's; the one chosen in the settings box comes first.
+  const language = navigator.language ?? '';
+  if (/^[A-Za-z]{1,8}(-[A-Za-z0-9]{1,8})*$/.test(language)) {
+    args.push('--language', language);
+  }
   return args;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +15,13 @@
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/renderer/Texture.h"
+#include "engine/scene/ClippingNode.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Stage.h"
 #include "engine/text/Label.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextBMFont.h"
 
@@ -93,9 +96,65 @@ const Texture* pictureOf(const Node& node) {
     return nullptr;
 }
 
+// `rect` of `space`'s own coordinates as the bounding box it covers on the screen (design
+// points, origin bottom-left): [x, y, width, height].
+void putRect(std::ostream& out, const char* key, const Node& space, const Rect& rect) {
+    const Vec2 corners[] = {{rect.getMinX(), rect.getMinY()},
+                            {rect.getMaxX(), rect.getMinY()},
+                            {rect.getMinX(), rect.getMaxY()},
+                            {rect.getMaxX(), rect.getMaxY()}};
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Vec2 p = space.convertToWorldSpace(corners[i]);
+        x0 = i == 0 ? p.x : std::min(x0, p.x);
+        y0 = i == 0 ? p.y : std::min(y0, p.y);
+        x1 = i == 0 ? p.x : std::max(x1, p.x);
+        y1 = i == 0 ? p.y : std::max(y1, p.y);
+    }
+    char text[128];
+    std::snprintf(text, sizeof text, ",\"%s\":[%.1f,%.1f,%.1f,%.1f]", key, x0, y0, x1 - x0,
+                  y1 - y0);
+    out << text;
+}
+
+// Where a node's words are drawn, in its own space; empty when it shows none.
+Rect inkOf(const Node& node) {
+    if (const auto* label = dynamic_cast<const Label*>(&node)) {
+        return label->getTextRect();
+    }
+    if (const auto* text = dynamic_cast<const ui::Text*>(&node)) {
+        return text->getRenderer()->getTextRect();
+    }
+    if (const auto* button = dynamic_cast<const ui::Button*>(&node)) {
+        const Label* title = button->getTitleRenderer();
+        if (title == nullptr || title->getString().empty()) {
+            return {};
+        }
+        Rect r = title->getTextRect();
+        const Size size = title->getContentSize();
+        r.origin.x += title->getPositionX() - title->getAnchorPoint().x * size.width;
+        r.origin.y += title->getPositionY() - title->getAnchorPoint().y * size.height;
+        return r;
+    }
+    if (dynamic_cast<const LabelBMFont*>(&node) != nullptr ||
+        dynamic_cast<const ui::TextBMFont*>(&node) != nullptr) {
+        const Size size = node.getContentSize();
+        return {0, 0, size.width, size.height};
+    }
+    return {};
+}
+
+bool clips(const Node& node) {
+    if (const auto* layout = dynamic_cast<const ui::Layout*>(&node)) {
+        return layout->isClippingEnabled();
+    }
+    return dynamic_cast<const ClippingRectangleNode*>(&node) != nullptr;
+}
+
 // One JSON object a line for `node` and everything under it, parents first: its depth, class,
 // name, whether it is drawn (it and every parent visible), its opacity when not full, its words
-// and its picture.
+// and its picture, the screen box of its content ("rect") and of its drawn words ("ink"), and
+// whether it clips what lies under it ("clips").
 void dumpTree(std::ostream& out, const Node& node, int depth, bool shown) {
     shown = shown && node.isVisible();
     out << "{\"depth\":" << depth << ",\"type\":" << quoted(typeName(node))
@@ -112,6 +171,17 @@ void dumpTree(std::ostream& out, const Node& node, int depth, bool shown) {
     if (const Texture* picture = pictureOf(node)) {
         out << ",\"picture\":" << quoted(picture->getName())
             << ",\"missing\":" << (picture->isPlaceholder() ? "true" : "false");
+    }
+    const Size size = node.getContentSize();
+    if (size.width > 0 && size.height > 0) {
+        putRect(out, "rect", node, {0, 0, size.width, size.height});
+    }
+    const Rect ink = inkOf(node);
+    if (ink.size.width > 0 && ink.size.height > 0) {
+        putRect(out, "ink", node, ink);
+    }
+    if (clips(node)) {
+        out << ",\"clips\":true";
     }
     out << "}\n";
     for (const Node* child : node.getChildren()) {

@@ -2,6 +2,8 @@
 
 #include <rapidjson/document.h>
 
+#include <utility>
+
 #include "engine/base/FileUtils.h"
 #include "engine/base/Json.h"
 #include "engine/base/Log.h"
@@ -26,6 +28,16 @@ constexpr unsigned kMaxJsonDepth = 1024;
 namespace {
 
 using Value = rapidjson::Value;
+
+LayoutLoader::TextFilter& textFilter() {
+    static LayoutLoader::TextFilter filter;
+    return filter;
+}
+
+std::string words(const std::string& text) {
+    const auto& filter = textFilter();
+    return filter && !text.empty() ? filter(text) : text;
+}
 
 bool readVec(const Value& v, const char* key, Vec2& out) {
     if (!v.HasMember(key)) {
@@ -188,7 +200,7 @@ Node* makeNode(const Value& v, const std::string& source, const std::string& pat
         }
         button->loadTextures(str(v, "normal"), str(v, "pressed"), str(v, "disabled"));
         if (v.HasMember("title")) {
-            button->setTitleText(str(v, "title"));
+            button->setTitleText(words(str(v, "title")));
             button->setTitleFontName(str(v, "font", "Arial"));
             button->setTitleFontSize(num(v, "fontSize", 20));
             Color3B c;
@@ -200,8 +212,8 @@ Node* makeNode(const Value& v, const std::string& source, const std::string& pat
         button->setEnabled(flag(v, "enabled", true));
         widget = button;
     } else if (type == "Text") {
-        auto* text =
-            ui::Text::create(str(v, "text"), str(v, "font", "Arial"), num(v, "fontSize", 20));
+        auto* text = ui::Text::create(words(str(v, "text")), str(v, "font", "Arial"),
+                                      num(v, "fontSize", 20));
         Color3B c;
         if (color3(v, "textColor", c)) {
             text->setTextColor({c.r, c.g, c.b, 255});
@@ -345,6 +357,10 @@ bool parse(const std::string& json, const std::string& source, rapidjson::Docume
 }
 
 }  // namespace
+
+void LayoutLoader::setTextFilter(TextFilter filter) {
+    textFilter() = std::move(filter);
+}
 
 std::string LayoutLoader::fileFor(const std::string& name) {
     std::string base = name;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -21,6 +22,10 @@ class LayoutLoader {
     static Timeline* createTimelineFromString(const std::string& json, const std::string& source);
     // The file a name resolves to, before the search paths.
     static std::string fileFor(const std::string& name);
+    // Words of the texts and button titles pass through `filter` as trees are built (the game
+    // puts them into the player's language); none by default, and an empty one removes it.
+    using TextFilter = std::function<std::string(const std::string&)>;
+    static void setTextFilter(TextFilter filter);
 };
 
 }  // namespace engine

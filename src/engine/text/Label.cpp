@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/FileUtils.h"
@@ -129,7 +130,22 @@ std::string FontLibrary::fileForName(const std::string& name) const {
 }
 
 std::string FontLibrary::fallbackFile() const {
-    return kCjk;
+    return fallback_.empty() ? kCjk : fallback_;
+}
+
+void FontLibrary::setTextScale(float scale) {
+    scale = std::clamp(scale, 0.5f, 3.0f);
+    if (std::fabs(scale - textScale_) > 1e-4f) {
+        textScale_ = scale;
+        clearTextCache();
+    }
+}
+
+void FontLibrary::setFallbackFile(const std::string& path) {
+    if (path != fallback_) {
+        fallback_ = path;
+        clearTextCache();
+    }
 }
 
 TTF_Font* FontLibrary::font(const std::string& file, int pixelSize) {
@@ -278,19 +294,34 @@ void Label::refresh() {
     }
     textSize_ = {};
     FontLibrary* fonts = FontLibrary::getInstance();
-    const int pixels = static_cast<int>(std::lround(fontSize_ * scale));
+    const float size = fontSize_ * fonts->textScale();
+    int pixels = std::max(1, static_cast<int>(std::lround(size * scale)));
+    // The one rule for text that does not fit: a label with dimensions wraps at their width,
+    // and is set smaller, a step at a time down to kSmallestFit of its size, while a word is
+    // wider than that width or the lines are taller than the height.
+    const int smallest = std::max(1, static_cast<int>(std::lround(size * kSmallestFit * scale)));
     std::string file = fonts->fileForName(fontName_);
-    TTF_Font* font = fonts->font(file, pixels);
-    if (font != nullptr && !FontLibrary::covers(font, text_)) {
-        const std::string fallbackFile = fonts->fallbackFile();
-        if (TTF_Font* fallback = fonts->font(fallbackFile, pixels)) {
-            font = fallback;
-            file = fallbackFile;
-        }
-    }
-    usedFont_ = file;
+    const std::string named = file;
     const int wrap = static_cast<int>(std::lround(dimensions_.width * scale));
-    if (font != nullptr && !text_.empty()) {
+    while (true) {
+        file = named;
+        TTF_Font* font = fonts->font(file, pixels);
+        if (font != nullptr && !FontLibrary::covers(font, text_)) {
+            const std::string fallbackFile = fonts->fallbackFile();
+            if (TTF_Font* fallback = fonts->font(fallbackFile, pixels)) {
+                font = fallback;
+                file = fallbackFile;
+            }
+        }
+        usedFont_ = file;
+        if (texture_ != nullptr) {
+            texture_->release();
+            texture_ = nullptr;
+        }
+        textSize_ = {};
+        if (font == nullptr || text_.empty()) {
+            break;
+        }
         const std::string key = file + "|" + std::to_string(pixels) + "|" + std::to_string(wrap) +
                                 "|" + std::to_string(static_cast<int>(hAlign_)) + "|" +
                                 std::to_string(textColor_.r) + "," + std::to_string(textColor_.g) +
@@ -317,13 +348,21 @@ void Label::refresh() {
                 fonts->keepText(key, texture);
             }
         }
-        if (texture != nullptr) {
-            texture->retain();
-            texture_ = texture;
-            textSize_ = {static_cast<float>(texture->getPixelsWide()) / scale,
-                         static_cast<float>(texture->getPixelsHigh()) / scale};
+        if (texture == nullptr) {
+            break;
         }
+        texture->retain();
+        texture_ = texture;
+        textSize_ = {static_cast<float>(texture->getPixelsWide()) / scale,
+                     static_cast<float>(texture->getPixelsHigh()) / scale};
+        const bool tooWide = dimensions_.width > 0 && textSize_.width > dimensions_.width + 0.5f;
+        const bool tooTall = dimensions_.height > 0 && textSize_.height > dimensions_.height + 0.5f;
+        if ((!tooWide && !tooTall) || pixels <= smallest) {
+            break;
+        }
+        pixels = std::max(smallest, static_cast<int>(std::floor(pixels * 0.9f)));
     }
+    shownFontSize_ = static_cast<float>(pixels) / scale;
     if (dimensions_.width > 0 || dimensions_.height > 0) {
         setContentSize({dimensions_.width > 0 ? dimensions_.width : textSize_.width,
                         dimensions_.height > 0 ? dimensions_.height : textSize_.height});
@@ -339,9 +378,9 @@ void Label::visit(Renderer& renderer, const DrawState& parent) {
     Node::visit(renderer, parent);
 }
 
-void Label::draw(Renderer& renderer, const DrawState& state) {
+Rect Label::getTextRect() const {
     if (texture_ == nullptr) {
-        return;
+        return {};
     }
     const Size box = contentSize_;
     float x = 0;
@@ -356,6 +395,16 @@ void Label::draw(Renderer& renderer, const DrawState& state) {
     } else if (vAlign_ == TextVAlignment::Bottom) {
         y = 0;
     }
+    return {x, y, textSize_.width, textSize_.height};
+}
+
+void Label::draw(Renderer& renderer, const DrawState& state) {
+    if (texture_ == nullptr) {
+        return;
+    }
+    const Rect at = getTextRect();
+    const float x = at.origin.x;
+    const float y = at.origin.y;
     const TextureRect src{0, 0, texture_->getPixelsWide(), texture_->getPixelsHigh()};
     Texture* shown = state.grey ? texture_->getGreyCopy() : texture_;
     renderer.drawTexture(shown, src, {x, y, textSize_.width, textSize_.height}, state.transform,

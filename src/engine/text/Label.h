@@ -25,6 +25,13 @@ class FontLibrary {
     // The font file for `name`, and the fallback for characters it lacks.
     std::string fileForName(const std::string& name) const;
     std::string fallbackFile() const;
+    // The fallback from now on (a path; empty: the system's CJK font). Text pictures already
+    // made are dropped, since they may have been set in the old one.
+    void setFallbackFile(const std::string& path);
+    // Every label's words at `scale` times their size from its next setting (the player's text
+    // size; 1 by default, kept within 0.5 to 3).
+    void setTextScale(float scale);
+    float textScale() const { return textScale_; }
     // Opened fonts are cached by file and pixel size. Null when the file cannot be opened.
     TTF_Font* font(const std::string& file, int pixelSize);
     // True when every character of `text` has a glyph in `font`.
@@ -41,6 +48,8 @@ class FontLibrary {
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::map<std::string, Texture*> texts_;
     std::vector<std::string> textOrder_;
+    std::string fallback_;
+    float textScale_ = 1.0f;
 };
 
 // Text in a system font, one line sized to the text or wrapped and aligned in given dimensions.
@@ -58,6 +67,13 @@ class Label : public Node {
     const std::string& getSystemFontName() const { return fontName_; }
     void setSystemFontSize(float size);
     float getSystemFontSize() const { return fontSize_; }
+    // The size the words are drawn at: the font size times the text scale, less when they had
+    // to be set smaller to fit the dimensions.
+    float getShownFontSize() const { return shownFontSize_; }
+    // Where the words are drawn, in the label's own space (empty without words).
+    Rect getTextRect() const;
+    // How far a label that does not fit its dimensions is set smaller, at most.
+    static constexpr float kSmallestFit = 0.6f;
     // Zero dimensions: one line (or as many as the text's line breaks) sized to the text.
     void setDimensions(float width, float height);
     const Size& getDimensions() const { return dimensions_; }
@@ -80,6 +96,7 @@ class Label : public Node {
     std::string text_;
     std::string fontName_ = "Arial";
     float fontSize_ = 20;
+    float shownFontSize_ = 20;
     Size dimensions_;
     TextHAlignment hAlign_ = TextHAlignment::Left;
     TextVAlignment vAlign_ = TextVAlignment::Top;

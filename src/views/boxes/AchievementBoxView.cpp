@@ -8,6 +8,7 @@
 #include "controllers/Controllers.h"
 #include "controllers/UserController.h"
 #include "core/NotificationManager.h"
+#include "core/Texts.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/Layout.h"
@@ -46,7 +47,7 @@ std::size_t tierCount(const AchievementConfigure* tier) {
 
 void fillCard(engine::ui::Widget* card, AchievementInfo* a) {
     const AchievementConfigure* tier = a->getConfigure();
-    setText(child(card, "lbName"), tier->description);
+    setText(child(card, "lbName"), texts::tr(tier->description));
     widgets::setPicture(child(card, "img"), formatted("items/arch_%u.png", tier->id / 100));
     char count[48];
     std::snprintf(count, sizeof count, "%d/%d", a->getFinishedCount(), tier->num);

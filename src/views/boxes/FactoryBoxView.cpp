@@ -8,6 +8,7 @@
 #include "controllers/BuildingController.h"
 #include "controllers/Controllers.h"
 #include "core/NotificationManager.h"
+#include "core/Texts.h"
 #include "core/Utils.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutLoader.h"
@@ -175,7 +176,7 @@ void FactoryBoxView::placeAddButton(unsigned slot) {
 
 void FactoryBoxView::stockQueueInit() {
     if (factory_->getConfigure() != nullptr) {
-        setText(child(child(panel_, "bg"), "title"), factory_->getConfigure()->name);
+        setText(child(child(panel_, "bg"), "title"), texts::tr(factory_->getConfigure()->name));
     }
     const auto capacity = static_cast<unsigned>(FactoryInfo::getMaxCapacity());
     const auto unlocked = static_cast<unsigned>(factory_->getGridSize());

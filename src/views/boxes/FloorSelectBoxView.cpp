@@ -6,6 +6,7 @@
 #include "controllers/BaseController.h"
 #include "controllers/BuildingController.h"
 #include "controllers/Controllers.h"
+#include "core/Texts.h"
 #include "core/Utils.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -132,7 +133,7 @@ void FloorSelectBoxView::fillCard(engine::Node* card, const FactoryChoice& choic
     const int price = next < record->cost.size() ? record->cost[next]
                                                  : (record->cost.empty() ? 0 : record->cost.back());
     setText(childAt(card, "lbRes"), std::to_string(price));
-    setText(childAt(card, "lbName"), record->name);
+    setText(childAt(card, "lbName"), texts::tr(record->name));
     if (auto* img = dynamic_cast<engine::ui::ImageView*>(childAt(card, "pic/img"))) {
         img->loadTexture(screen::pictureName("floors/%d_f.png", static_cast<int>(record->id)));
         img->setTextureRect(kFloorPictureRect);

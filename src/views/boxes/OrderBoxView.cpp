@@ -8,6 +8,7 @@
 #include "controllers/Controllers.h"
 #include "controllers/OrderController.h"
 #include "core/NotificationManager.h"
+#include "core/Texts.h"
 #include "core/Utils.h"
 #include "engine/actions/Action.h"
 #include "engine/animation/Armature.h"
@@ -259,7 +260,8 @@ void OrderBoxView::orderQueueInit() {
         const bool open = state == OrderStateGenerated || state == OrderStateSending;
         show(child(slot, "lbName"), open);
         if (open) {
-            setText(child(slot, "lbName"), order.getName() != nullptr ? order.getName()->name : "");
+            setText(child(slot, "lbName"),
+                    order.getName() != nullptr ? texts::tr(order.getName()->name) : "");
         }
         show(child(slot, "markOk"), open && order.isReady());
         show(child(slot, "f_finish"), state == OrderStateSent);

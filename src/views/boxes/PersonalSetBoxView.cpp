@@ -1,16 +1,28 @@
 #include "views/boxes/PersonalSetBoxView.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+#include "core/Texts.h"
+
 #include "component/bridge/NativeInvoker.h"
 #include "component/market/MarketChannelConfMgr.h"
 #include "configures/Configures.h"
+#include "controllers/BaseController.h"
 #include "controllers/Controllers.h"
 #include "controllers/SystemController.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutLoader.h"
+#include "engine/text/Label.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/Widget.h"
 #include "models/AppInfo.h"
 #include "models/Models.h"
+#include "views/ResourceManager.h"
 #include "views/ViewEffects.h"
 #include "views/boxes/AboutBoxView.h"
 #include "views/common/OpenBox.h"
@@ -24,6 +36,8 @@ using widgets::show;
 namespace {
 
 constexpr int kEffectClick = 1;
+constexpr float kFirstRowY = 580;
+constexpr float kRowStep = 70;
 
 // A switch that shows `on` and, when clicked, hands the state it is about to take to `change`.
 void bindSwitch(engine::Node* node, bool on, void (SystemController::*change)(bool)) {
@@ -38,6 +52,23 @@ void bindSwitch(engine::Node* node, bool on, void (SystemController::*change)(bo
             (Controllers::system->*change)(!box->isSelected());
         }
     });
+}
+
+// A button showing `title` that runs `click`.
+void bindButton(engine::Node* node, const std::string& title, std::function<void()> click) {
+    auto* button = dynamic_cast<engine::ui::Button*>(node);
+    if (button == nullptr) {
+        return;
+    }
+    button->setTitleText(title);
+    button->addClickEventListener([click = std::move(click)](engine::Ref*) { click(); });
+}
+
+// The next of `list` after `current`, the first after the last (or when it is not there).
+template <class List, class Value>
+auto nextOf(const List& list, const Value& current) {
+    auto it = std::find(list.begin(), list.end(), current);
+    return it == list.end() || std::next(it) == list.end() ? *list.begin() : *std::next(it);
 }
 
 }  // namespace
@@ -57,6 +88,8 @@ bool PersonalSetBoxView::init() {
     setText(child(panel_, "lb2"), Configures::getInfo(InfoKeys::EffectsLabel));
     setText(child(panel_, "lb3"), Configures::getInfo(InfoKeys::MoreGamesLabel));
     setText(child(panel_, "lb5"), Configures::getInfo(InfoKeys::AboutTitle));
+    setText(child(panel_, "lbLanguage"), Configures::getInfo(InfoKeys::LanguageLabel));
+    setText(child(panel_, "lbTextSize"), Configures::getInfo(InfoKeys::TextSizeLabel));
     return true;
 }
 
@@ -91,6 +124,46 @@ void PersonalSetBoxView::showBox() {
         show(childAt(panel_, "bg_/line3"), false);
         show(childAt(panel_, "bg_/line4"), false);
     }
+
+    // The rows shown, from the top, one every kRowStep points; the lines part them.
+    std::vector<std::pair<const char*, const char*>> rows = {{"lb1", "cbMusic"},
+                                                             {"lb2", "cbEffect"},
+                                                             {"lbLanguage", "btnLanguage"},
+                                                             {"lbTextSize", "btnTextSize"}};
+    if (QN::MarketChannelConfMgr::getInstance()->getMarketChannelName() == "dianxin") {
+        rows.push_back({"lb3", "Button_2"});
+        rows.push_back({"lb5", "Button_3"});
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const float y = kFirstRowY - kRowStep * static_cast<float>(i);
+        for (const char* name : {rows[i].first, rows[i].second}) {
+            if (engine::Node* node = child(panel_, name)) {
+                node->setPositionY(y);
+            }
+        }
+    }
+    engine::Node* bg = child(panel_, "bg_");
+    for (std::size_t k = 1; k <= 4; ++k) {
+        engine::Node* line = childAt(panel_, "bg_/line" + std::to_string(k));
+        if (line != nullptr && bg != nullptr) {
+            show(line, k < rows.size());
+            line->setPositionY(kFirstRowY - kRowStep * (static_cast<float>(k) - 0.5f) -
+                               (bg->getPositionY() - bg->getContentSize().height / 2));
+        }
+    }
+    bindButton(child(panel_, "btnLanguage"), texts::languageName(texts::language()), [] {
+        if (Controllers::system != nullptr) {
+            Controllers::system->setLanguage(nextOf(texts::languages(), texts::language()));
+        }
+    });
+    const int size =
+        static_cast<int>(std::lround(engine::FontLibrary::getInstance()->textScale() * 100.0f));
+    bindButton(child(panel_, "btnTextSize"),
+               formatInfo(31, Configures::getInfo(InfoKeys::PercentValue).c_str(), size), [size] {
+                   if (Controllers::system != nullptr) {
+                       Controllers::system->setTextSize(nextOf(ResourceManager::kTextSizes, size));
+                   }
+               });
 
     AppInfo* app = Models::app;
     bindSwitch(child(panel_, "cbMusic"), app != nullptr && app->bgAudio,

@@ -7,6 +7,7 @@
 #include "controllers/BaseController.h"
 #include "controllers/BuildingController.h"
 #include "controllers/Controllers.h"
+#include "core/Texts.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/Button.h"
@@ -86,7 +87,7 @@ void ResidentBoxView::residentInit() {
         });
     }
 
-    setText(child(panel_, "lbName"), kind->name);
+    setText(child(panel_, "lbName"), texts::tr(kind->name));
     const int maxLevel =
         Configures::system->residentMaxLevel > 0 ? Configures::system->residentMaxLevel : 1;
     if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(child(panel_, "starBar"))) {

@@ -1,6 +1,7 @@
 #include "views/boxes/ResidentCard.h"
 
 #include "configures/Configures.h"
+#include "core/Texts.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/ImageView.h"
@@ -50,7 +51,7 @@ void fill(engine::ui::Widget* card, ResidentInfo* resident, float figureAnchorY)
         return;
     }
     ResidentConfigure* kind = resident->getConfigure();
-    setText(child(card, "lbName"), kind->name);
+    setText(child(card, "lbName"), texts::tr(kind->name));
     setText(child(card, "text_1"), Configures::getInfo(InfoKeys::ResidentLevel));
     setText(child(card, "text_2"), Configures::getInfo(InfoKeys::ResidentFavourite));
     if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(child(card, "starBar"))) {

@@ -5,6 +5,7 @@
 
 #include "configures/Configures.h"
 #include "core/NotificationManager.h"
+#include "core/Texts.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/ImageView.h"
@@ -127,7 +128,8 @@ void StoreHouseBoxView::storeHouseInit() {
         auto goods = Configures::goods->find(id);
         item->loadTexture("material/material_" + std::to_string(id) + ".png");
         setText(count, std::string("x").append(std::to_string(held)));
-        setText(child(item, "lbName"), goods != Configures::goods->end() ? goods->second.name : "");
+        setText(child(item, "lbName"),
+                goods != Configures::goods->end() ? texts::tr(goods->second.name) : "");
         engine::ui::Widget* card = item->clone();
         card->setName("goods" + std::to_string(id));
         card->setVisible(true);

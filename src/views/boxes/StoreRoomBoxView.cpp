@@ -5,6 +5,7 @@
 
 #include "configures/Configures.h"
 #include "controllers/BaseController.h"
+#include "core/Texts.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/scene/Sprite.h"
@@ -93,7 +94,7 @@ void StoreRoomBoxView::showBox(CollectionRoomInfo* room) {
         }
         CollectionFieldConfigure* field =
             collectibles.empty() ? nullptr : collectibles.front().getField();
-        setText(child(item, "lbName"), field != nullptr ? field->name : "");
+        setText(child(item, "lbName"), field != nullptr ? texts::tr(field->name) : "");
         const float step =
             item->getContentSize().width / static_cast<float>(collectibles.size() + 1);
         bool complete = true;

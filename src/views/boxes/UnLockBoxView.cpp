@@ -5,6 +5,7 @@
 
 #include "configures/Configures.h"
 #include "controllers/BaseController.h"
+#include "core/Texts.h"
 #include "engine/actions/Action.h"
 #include "engine/animation/Armature.h"
 #include "engine/animation/ArmatureData.h"
@@ -108,7 +109,7 @@ void UnLockBoxView::showBox(std::function<void(void*)> const& callback) {
             img->runAction(pulse());
         }
         if (auto* name = dynamic_cast<engine::ui::Text*>(child(card, "lbName"))) {
-            name->setString(goods[k]->name);
+            name->setString(texts::tr(goods[k]->name));
             name->setLocalZOrder(1);
         }
         card->setPosition({width / (n + 1) * static_cast<float>(k + 1), kCardY});

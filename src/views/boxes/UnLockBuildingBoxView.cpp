@@ -4,6 +4,7 @@
 
 #include "configures/Configures.h"
 #include "controllers/BaseController.h"
+#include "core/Texts.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/ImageView.h"
@@ -58,7 +59,7 @@ void UnLockBuildingBoxView::showBox(FloorConfigure* record,
             img->setTextureRect(kFloorPictureRect);
         }
         if (auto* name = dynamic_cast<engine::ui::Text*>(child(floorPanel, "lbFloorName"))) {
-            name->setString(record->name);
+            name->setString(texts::tr(record->name));
         }
     }
     const int factories =

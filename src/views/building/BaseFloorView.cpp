@@ -5,6 +5,7 @@
 #include "controllers/BuildingController.h"
 #include "controllers/Controllers.h"
 #include "core/NotificationManager.h"
+#include "core/Texts.h"
 #include "core/TimerManager.h"
 #include "core/Utils.h"
 #include "engine/actions/Action.h"
@@ -96,7 +97,7 @@ bool BaseFloorView::init() {
     }
     FloorConfigure* record = floor_->getConfigure();
     if (auto* name = dynamic_cast<engine::ui::Text*>(frontChild("lbFloorName"))) {
-        name->setString(record != nullptr ? record->name : "");
+        name->setString(record != nullptr ? texts::tr(record->name) : "");
     }
     if (auto* top = dynamic_cast<engine::ui::ImageView*>(frontChild("floorTop"))) {
         top->loadTexture(screen::pictureName(

@@ -6,6 +6,7 @@
 #include "controllers/BuildingController.h"
 #include "controllers/Controllers.h"
 #include "core/NotificationManager.h"
+#include "core/Texts.h"
 #include "core/TimerManager.h"
 #include "core/Utils.h"
 #include "engine/actions/Action.h"
@@ -128,7 +129,8 @@ void FactoryView::showStocking() {
     }
     const std::string picture =
         screen::pictureName("material/material_%d.png", static_cast<int>(goods->id));
-    updateStateIcon(picture.c_str(), job->getLeftTime(), job->getTotalTime(), goods->name);
+    updateStateIcon(picture.c_str(), job->getLeftTime(), job->getTotalTime(),
+                    texts::tr(goods->name));
 }
 
 void FactoryView::activatedChange() {

@@ -7,6 +7,7 @@
 #include "controllers/BuildingController.h"
 #include "controllers/Controllers.h"
 #include "core/NotificationManager.h"
+#include "core/Texts.h"
 #include "engine/actions/Action.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/layout/Timeline.h"
@@ -247,7 +248,7 @@ void MenuView::showElevatorBox(ElevatorInfo* elevator) {
     std::string name;
     int floor = 0;
     if (elevator != nullptr) {
-        name = elevator->getPassenger() != nullptr ? elevator->getPassenger()->name : "";
+        name = elevator->getPassenger() != nullptr ? texts::tr(elevator->getPassenger()->name) : "";
         floor = elevator->getTargetFloor();
     }
     const std::string text = formatInfo(255, Configures::getInfo(InfoKeys::ElevatorRequest).c_str(),

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The box tour: every box of the game opened one after another from a mid-game tower.
 
-  tour.py --build BUILD_DIR [--out DIR] [--tour tour.txt]
+  tour.py --build BUILD_DIR [--out DIR] [--tour tour.txt] [--language CODE]
 
 It prepares a mid-game save (make_tower.py), plays the tour headless at 480 x 800, writes a PNG
 and a node-tree dump of each box into DIR (default BUILD_DIR/tour), and fails when a box does not
@@ -73,7 +73,7 @@ def parse(path):
     return runs
 
 
-def play(build, run, first, out, work):
+def play(build, run, first, out, work, language):
     """Plays one run of the tour on its own tower; the game's log lines and exit status."""
     tower = run["tower"]
     save = os.path.join(work, "tower.json")
@@ -113,7 +113,8 @@ def play(build, run, first, out, work):
     open(path, "w").write("\n".join(script) + "\n")
     game = subprocess.run([os.path.join(build, "bin", "bazaarium"), "--headless",
                            "--frame-size", "480x800", "--writable-dir", work, "--clock",
-                           str(CLOCK + 5), "--seed", "7", "--script", path] + flags,
+                           str(CLOCK + 5), "--seed", "7", "--script", path, "--language",
+                           language] + flags,
                           capture_output=True, text=True, timeout=240)
     return (game.stdout + game.stderr).splitlines(), game.returncode
 
@@ -163,15 +164,17 @@ def main():
     ap.add_argument("--build", required=True)
     ap.add_argument("--out")
     ap.add_argument("--tour", default=os.path.join(HERE, "tour.txt"))
+    ap.add_argument("--language", default="en", help="the system's language the game starts in")
     a = ap.parse_args()
-    out = os.path.abspath(a.out or os.path.join(a.build, "tour"))
+    default_out = os.path.join(a.build, "tour" if a.language == "en" else f"tour-{a.language}")
+    out = os.path.abspath(a.out or default_out)
     os.makedirs(out, exist_ok=True)
     runs = parse(a.tour)
 
     log, faults, boxes = [], [], []
     for run in runs:
         with tempfile.TemporaryDirectory() as work:
-            lines, status = play(a.build, run, len(boxes) + 1, out, work)
+            lines, status = play(a.build, run, len(boxes) + 1, out, work, a.language)
         boxes += run["boxes"]
         log += lines
         faults += [f"the game: {l}" for l in lines if BAD_LOG.match(l)]

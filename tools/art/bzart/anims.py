@@ -9,7 +9,7 @@ import math
 
 from . import palette as P
 from .runner import Output
-from .svg import Doc, circle, ellipse, line, path, poly, rect, star, text
+from .svg import Doc, circle, ellipse, fit_size, line, path, poly, rect, star, text
 from .ui import bow, diamond, mystery_box
 
 
@@ -55,13 +55,13 @@ def anim(file_stem, name, atlas, bones, movements, fps=24):
 
 
 # --- the animations --------------------------------------------------------------------------
-def truck():
+def truck(title="Bazaarium"):
     a = Atlas()
 
     def body(d):
         return [rect(40, 4, 108, 56, 6, fill=d.vgrad("#ffffff", "#e6e0d4"), stroke=P.INK, sw=2.5),
                 rect(44, 8, 100, 10, 3, fill=P.ORANGE[1]),
-                text(94, 44, "Bazaarium", 17, fill=P.ORANGE[2], font="Liberation Sans"),
+                text(94, 44, title, fit_size(title, 96, 17), fill=P.ORANGE[2]),
                 path("M4 60 V34 Q4 22 16 20 L30 18 Q40 18 40 28 V60 Z", fill=d.vgrad(P.RED[0], P.RED[1]), stroke=P.INK, sw=2.5),
                 path("M10 34 Q12 24 20 23 L32 22 V36 Z", fill="#bfe8ff", stroke=P.INK, sw=2),
                 rect(2, 52, 148, 10, 3, fill=P.GREY[2], stroke=P.INK, sw=2),
@@ -287,6 +287,7 @@ def countdown():
 
 def outputs(cat, icons):
     out = []
-    for fn in (truck, ribbon_cut, hammer, freetime, mystery_box_anim, celebration, glow, countdown):
+    out.extend(truck(cat.texts.get("title", "Bazaarium")))
+    for fn in (ribbon_cut, hammer, freetime, mystery_box_anim, celebration, glow, countdown):
         out.extend(fn())
     return out

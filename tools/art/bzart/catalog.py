@@ -1,5 +1,6 @@
 """What there is to draw: the game's tables (content/configures) and the art mappings (content/art)."""
 
+import copy
 import json
 import os
 import re
@@ -54,6 +55,31 @@ class Catalog:
         self.sound_art = a("sounds.json")
         self.guide = a("guide.json")
         self.texts = a("texts.json")
+        # the text table: each English text's wording in the other languages
+        table = os.path.join(content_dir, "texts", "texts.json")
+        self.words = _load(table, "content/texts/texts.json") if os.path.exists(table) else {}
+
+    # --- languages ---------------------------------------------------------------------------
+    def languages(self):
+        """The table's languages, English first."""
+        langs = [c for c in (self.words.get("languages") or {}) if c != "en"]
+        return ["en"] + langs
+
+    def wording(self, text, code):
+        row = (self.words.get("texts") or {}).get(text) or {}
+        return row.get(code) or text
+
+    def translated(self, code):
+        """This catalog with the words drawn into pictures in another language."""
+        other = copy.copy(self)
+
+        def tr(value):
+            if isinstance(value, dict):
+                return {k: (v if k.startswith("_") else tr(v)) for k, v in value.items()}
+            return self.wording(value, code) if isinstance(value, str) else value
+        other.texts = tr(self.texts)
+        other.guide = dict(self.guide, cards=tr(self.guide.get("cards", {})))
+        return other
 
     # --- derived sets ------------------------------------------------------------------------
     def goods_name(self, gid):

@@ -42,6 +42,9 @@ def charset(cat):
     info = getattr(cat, "info", None) or {}
     if isinstance(info.get(UNITS_KEY), str):
         units = info[UNITS_KEY]
+        # the countdowns of every language share the fonts: their unit letters too
+        for code in cat.languages()[1:] if hasattr(cat, "languages") else []:
+            units += cat.wording(info[UNITS_KEY], code)
     out = []
     for c in CHARSET + units:
         if c not in out and c.isprintable():

@@ -4,7 +4,7 @@ hangs on its front, low enough to show under the top bar on the ground-floor vie
 
 from . import palette as P
 from .runner import Output
-from .svg import Doc, circle, ellipse, line, poly, rect, text
+from .svg import FONT_LATIN, Doc, circle, ellipse, font_for, line, poly, rect, text
 from .ui import button_face, diamond
 
 
@@ -60,5 +60,5 @@ def _roof(cat):
     d.add(rect(SHAFT + 98, 103, 232, 42, 10, fill=d.vgrad("#3b2a1f", "#24180f"), stroke=P.INK, sw=2.5),
           rect(SHAFT + 104, 107, 220, 4, 2, fill="#fff", opacity=0.12),
           text(SHAFT + 214, 134, cat.texts["title"], 27, fill=P.GOLD[1], stroke=P.ORANGE[2], sw=1.5,
-               font="Liberation Sans"))
+               font=FONT_LATIN if font_for(cat.texts["title"]) == FONT_LATIN else None))
     return d

@@ -87,10 +87,21 @@ TEST(UtilsFormat, TimeSplit) {
         const char* text;
     };
     const Case cases[] = {
-        {0, "_hms", "00m 00s"},  {-5, "_hms", "00m 00s"}, {1, "_hms", "0m01s"},
-        {59, "_hms", "0m59s"},   {61, "_hms", "1m01s"},   {3599, "_hms", "59m59s"},
-        {3600, "_hms", "1h00m"}, {3661, "_hms", "1h01m"}, {90061, "_hms", "25h01m"},
-        {59, "_h", "059"},       {3600, "", "100"},
+        {0, "_hms", "00m 00s"},
+        {-5, "_hms", "00m 00s"},
+        {1, "_hms", "0m01s"},
+        {59, "_hms", "0m59s"},
+        {61, "_hms", "1m01s"},
+        {3599, "_hms", "59m59s"},
+        {3600, "_hms", "1h00m"},
+        {3661, "_hms", "1h01m"},
+        {90061, "_hms", "25h01m"},
+        {59, "_h", "059"},
+        {3600, "", "100"},
+        // Unit letters of more than one byte are taken whole.
+        {61, "天时分秒", "1分01秒"},
+        {3661, "天时分秒", "1时01分"},
+        {0, "天时分秒", "00分 00秒"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Utils::timeSplit(c.secs, c.units), c.text) << c.secs << " with " << c.units;

@@ -64,12 +64,21 @@ public final class DesktopServices {
         bridge.setAsyncHandler("downloadApk", (data, answer) -> HostLog.line("download apk: not on the desktop"));
         bridge.setAsyncHandler("moreGames", (data, answer) -> HostLog.line("more games"));
         bridge.setAsyncHandler("backClick", (data, answer) -> quitPrompt.back());
+        bridge.setAsyncHandler("hostWords", (data, answer) -> {
+            quitPrompt.setWords(word(data, "quitTitle"), word(data, "yes"), word(data, "no"));
+            HostLog.line("host words: " + word(data, "language") + ", quit question \"" + quitPrompt.title() + "\"");
+        });
         bridge.setAsyncHandler("userCenterShowLogin", (data, answer) -> login());
         bridge.setAsyncHandler("userCenterLogout", (data, answer) -> later(0, () -> {
             loggedIn.set(false);
             HostLog.line("user centre: logged out");
             bridge.send("userCenterOnLogout", null, null);
         }));
+    }
+
+    private static String word(Map<String, Object> data, String name) {
+        Object value = data == null ? null : data.get(name);
+        return value instanceof String ? (String) value : null;
     }
 
     private void pay(Map<String, Object> data, NativeInvoker.Answer answer) {

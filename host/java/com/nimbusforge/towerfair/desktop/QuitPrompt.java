@@ -17,10 +17,31 @@ final class QuitPrompt {
     private final Runnable quit;
     private boolean open;
     private JDialog dialog;
+    // The dialog's words, in the game's language once it has told them (hostWords).
+    private volatile String title = "Quit Bazaarium?";
+    private volatile String yes = "Yes";
+    private volatile String no = "No";
 
     QuitPrompt(HostSettings settings, Runnable quit) {
         this.settings = settings;
         this.quit = quit;
+    }
+
+    /** The words of the question in the game's language; a null or empty word keeps its own. */
+    void setWords(String title, String yes, String no) {
+        if (title != null && !title.isEmpty()) {
+            this.title = title;
+        }
+        if (yes != null && !yes.isEmpty()) {
+            this.yes = yes;
+        }
+        if (no != null && !no.isEmpty()) {
+            this.no = no;
+        }
+    }
+
+    String title() {
+        return title;
     }
 
     /** One press of the back key. */
@@ -81,8 +102,9 @@ final class QuitPrompt {
     // On the AWT event thread. The dialog is modeless, so the game keeps running behind it and
     // its window still hears the back key; Escape or closing the dialog counts as "No".
     private void showDialog() {
-        JOptionPane pane = new JOptionPane("Quit Bazaarium?", JOptionPane.QUESTION_MESSAGE,
-                JOptionPane.YES_NO_OPTION);
+        Object[] options = {yes, no};
+        JOptionPane pane = new JOptionPane(title, JOptionPane.QUESTION_MESSAGE,
+                JOptionPane.YES_NO_OPTION, null, options, options[0]);
         JDialog shown = pane.createDialog("Bazaarium");
         shown.setModal(false);
         shown.setAlwaysOnTop(true);
@@ -91,7 +113,7 @@ final class QuitPrompt {
             if (value == JOptionPane.UNINITIALIZED_VALUE) {
                 return;
             }
-            answered(Integer.valueOf(JOptionPane.YES_OPTION).equals(value));
+            answered(options[0].equals(value));
             shown.dispose();
         });
         synchronized (this) {
