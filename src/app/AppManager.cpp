@@ -9,6 +9,7 @@
 #include "core/TimerManager.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Stage.h"
+#include "views/BoxScreen.h"
 #include "views/ResourceManager.h"
 
 AppManager::DesignResolution AppManager::designResolutionFor(engine::Size frame) {
@@ -57,6 +58,8 @@ void AppManager::initModuls() {
     texts::loadShippedTable();
     resources->useLanguage(ResourceManager::startLanguage(GameOptions::current().language));
     resources->useTextSize(ResourceManager::startTextSize());
+    // What the controllers decide is shown on the boxes and scenes of the view layer.
+    BoxScreen::install();
     Controllers::init();
 }
 

@@ -4,14 +4,12 @@
 
 #include "component/stats/StatsCollector.h"
 #include "configures/Configures.h"
+#include "controllers/Screen.h"
 #include "core/GameClock.h"
 #include "core/TimerManager.h"
 #include "engine/base/UserDefault.h"
 #include "models/Models.h"
 #include "models/UserInfo.h"
-#include "views/BaseSceneView.h"
-#include "views/ConfirmBoxView.h"
-#include "views/LoadingView.h"
 
 namespace {
 
@@ -138,18 +136,9 @@ void AdsController::showAds(std::shared_ptr<AdsRequestData> data, AdsCallback ca
     }
     const std::string name = data->statsName;
     sendEvent(name + "-->Start!!");
-    BaseSceneView* scene = getRunningScene();
-    ConfirmBoxView* box = scene != nullptr ? scene->topBoxes->createBox<ConfirmBoxView>() : nullptr;
-    if (box == nullptr) {
-        // Nowhere to ask the player: the offer is dropped as a cancel would drop it.
-        if (callback) {
-            callback(QN::AdsResultNone, data);
-        }
-        return;
-    }
-    box->showBox(
+    const bool asked = screen().confirm(
         data->confirmText,
-        [this, data, callback, delay, name](void*) {
+        [this, data, callback, delay, name] {
             sendEvent(name + "->Click OK");
             auto pending = std::make_unique<AdsSrcData>();
             pending->data = data;
@@ -165,12 +154,16 @@ void AdsController::showAds(std::shared_ptr<AdsRequestData> data, AdsCallback ca
                 requestAdsModule(entry, AdsRequestShow);
             }
         },
-        [data, callback, name](void*) {
+        [data, callback, name] {
             sendEvent(name + "->Click Cancel");
             if (callback) {
                 callback(QN::AdsResultNone, data);
             }
         });
+    if (!asked && callback) {
+        // Nowhere to ask the player: the offer is dropped as a cancel would drop it.
+        callback(QN::AdsResultNone, data);
+    }
 }
 
 void AdsController::requestAdsModule(AdsSrcData* pending, AdsRequestAction action) {
@@ -191,9 +184,7 @@ void AdsController::requestAdsModule(AdsSrcData* pending, AdsRequestAction actio
     const AdsStyles style = pending->data->style;
     // The busy view goes up before the request, so an answer given at once still takes it down.
     if (style >= AdsStyleVideo && style <= AdsStyleVideoInstall) {
-        if (BaseSceneView* scene = getRunningScene()) {
-            scene->getLoading()->show();
-        }
+        screen().busy(true);
     }
     switch (style) {
         case AdsStylePopUp:
@@ -260,9 +251,7 @@ void AdsController::onCompleteCB(int result, AdsSrcData* pending) {
     if (!listed) {
         return;
     }
-    if (BaseSceneView* scene = getRunningScene()) {
-        scene->getLoading()->hide();
-    }
+    screen().busy(false);
     AdsRequestData& data = *pending->data;
     if (result == QN::AdsResultVideoShown) {
         data.rewards[AdsRewardDiamond] += 2;
@@ -287,10 +276,11 @@ void AdsController::onCompleteCB(int result, AdsSrcData* pending) {
 void AdsController::payRewards(AdsRequestData& data) {
     for (const auto& [type, amount] : data.rewards) {
         InfoKeys currency = InfoKeys::DiamondName;
+        rules::State state = rules::State::current();
         if (type == AdsRewardDiamond) {
-            updateDiamondCount(nullptr, amount, 1);
+            rules::grant(state, rules::Payment::diamonds(amount));
         } else if (type == AdsRewardCoin) {
-            updateCoinCount(nullptr, amount, 1);
+            rules::grant(state, rules::Payment::coins(amount));
             currency = InfoKeys::CoinName;
         } else {
             continue;
@@ -298,11 +288,7 @@ void AdsController::payRewards(AdsRequestData& data) {
         const std::string text =
             formatInfo(127, Configures::getInfo(InfoKeys::RewardReceived).c_str(), amount,
                        Configures::getInfo(currency).c_str());
-        if (BaseSceneView* scene = getRunningScene()) {
-            if (auto* box = scene->topBoxes->createBox<ConfirmBoxView>()) {
-                box->showBox(text);
-            }
-        }
+        screen().confirm(text, nullptr);
     }
 }
 

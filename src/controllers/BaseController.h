@@ -5,26 +5,21 @@
 #include <string>
 
 #include "models/BaseInfo.h"
+#include "models/rules/Rules.h"
 
-class BaseSceneView;
 class OrderRewardNode;
 class PayPoint;
+class Screen;
 
-// Base of every controller: the cost checks, the offer to cover a lack with diamonds, the way to
-// the diamond shop and real-money purchases. Each operation takes a completion callback that runs
-// only once the amount was settled, so the caller performs its action only then.
+// Base of every controller: carrying out a rule's verdict (the tip of a refusal, the offer to
+// cover a lack with diamonds, the way to the diamond shop), real-money purchases, and the
+// screen all of it is shown on. Each operation takes a completion callback that runs only once
+// the amount was settled, so the caller performs its action only then.
 class BaseController {
   public:
     using Callback = std::function<void(void*)>;
     using PurchaseCallback = std::function<void(PayPoint*, void*)>;
     using CountMap = std::map<unsigned, int>;
-
-    // The kind of lack the goods confirmation box shows.
-    enum ActionCostType : int {
-        ActionCostGoods = 0,
-        ActionCostStuff = 1,
-        ActionCostCoin = 2,
-    };
 
     BaseController() = default;
     virtual ~BaseController() = default;
@@ -32,10 +27,9 @@ class BaseController {
     BaseController& operator=(const BaseController&) = delete;
 
     virtual int init() { return 0; }
-    // The running scene when it is one of the game's scenes, else null.
-    virtual BaseSceneView* getRunningScene();
 
-    // Every update applies amount x sign: sign -1 spends, +1 grants.
+    // Every update applies amount x sign: sign -1 spends, +1 grants. A spend the holdings do not
+    // cover is offered as a rule's lack is (see carryOut).
     void updateCoinCount(Callback callback, int amount, int sign);
     void updateDiamondCount(Callback callback, int amount, int sign);
     void updateLetterCount(Callback callback, int amount, int sign);
@@ -43,15 +37,9 @@ class BaseController {
     void updateGoodsCount(Callback callback, unsigned goodsKey, int count, int sign);
     void updateStuffCount(Callback callback, const CountMap& stuff, int sign);
     void updateStuffCount(Callback callback, unsigned stuffKey, int count, int sign);
-    // A reward of any item type: its count (coin, diamond, letter), its map (goods, stuff) or its
-    // collectibles (marked received in the collection room; no callback).
+    // A reward of any item type (no callback for collectibles).
     void updateItemCount(Callback callback, const OrderRewardNode& reward, int sign);
 
-    // Opens the goods confirmation box for a lack; on the player's consent the price is taken
-    // (or the diamond shop offered) and `bought` runs.
-    void finishActionWithDiamond(int price, const CountMap& lack, ActionCostType type,
-                                 Callback bought);
-    void finishActionWithDiamond(int price, int lackCoins, Callback bought);
     // Opens the box that leads to buying diamonds.
     void noticePurchaseDiamond(int missing);
     // A real-money purchase of a pay point; `callback` runs on success only.
@@ -61,13 +49,33 @@ class BaseController {
     void showTip(const std::string& text);
 
   protected:
-    // The consent path shared by every lack: diamonds or the shop, then one analytics event.
-    void confirmLack(int price, ActionCostType type, const Callback& bought);
-    // Applies a change at once when nothing lacks; otherwise offers the lack for diamonds and
-    // applies it once bought. `callback` runs after the change either way.
-    void applyOrOfferLack(const std::function<void()>& apply, int price, const CountMap& lack,
-                          ActionCostType type, Callback callback);
-    static void markBuildingDirty();
+    // The screen the controllers show through (Screen::current()).
+    static Screen& screen();
+    // What a verdict calls for: a refusal shows its tip; a price the holdings cover is paid and
+    // the intent carried out by `run` at once; a lack of coins, goods or stuff is offered for
+    // diamonds and carried out with them on the player's consent (the diamond shop when they do
+    // not reach; either way counted as a purchase of the lack); too few diamonds open the
+    // diamond shop, too few letters say so. `done` runs once `run` answered true.
+    void carryOut(const rules::Verdict& verdict, std::function<bool(rules::Cover)> run,
+                  std::function<void()> done = {});
+    // Carries out a payable intent of the rules (see carryOut) against the state of the moment
+    // the player settles it.
+    template <class Intent>
+    static std::function<bool(rules::Cover)> executing(Intent intent) {
+        return [intent](rules::Cover cover) {
+            rules::State now = rules::State::current();
+            return execute(now, intent, cover);
+        };
+    }
+    // Asks the rules about `intent` and carries out their verdict.
+    template <class Intent>
+    void ask(const Intent& intent, std::function<void()> done = {}) {
+        carryOut(check(rules::State::current(), intent), executing(intent), std::move(done));
+    }
+
+  private:
+    // Spends (sign -1) or grants (+1) a payment, the spend carried out as a rule's price.
+    void spend(const rules::Payment& payment, int sign, Callback callback);
 };
 
 // printf on a format taken from the information table, cut to `limit` characters.

@@ -5,6 +5,7 @@
 
 #include "controllers/BaseController.h"
 #include "models/BedInfo.h"
+#include "models/rules/ResidentRules.h"
 
 namespace engine {
 class Node;
@@ -54,7 +55,7 @@ class BuildingController : public BaseController {
         std::function<int()> guideStep = [] { return -1; };
     };
 
-    static constexpr int kExpandBedsPrice = 100;
+    static constexpr int kExpandBedsPrice = rules::kAddBedsPrice;
     // While the tutorial runs, a tap on a factory opens its box, except at this step, where it
     // collects the goods on the floor as it does afterwards.
     static constexpr int kGuideCollectStep = 14;
@@ -114,15 +115,9 @@ class BuildingController : public BaseController {
     bool deliversPassenger(BaseFloorInfo* floor);
     void openFloor(BaseFloorInfo* floor);
     void activateBuiltFloor(BaseFloorInfo* floor);
-    // Adds the collection room on top of the tower.
-    static void openCollectionRoom();
     // The box the action came from has done its work.
     static void refreshNode(engine::Node* node);
-    static int activatedFactories();
-    static bool isLineLocked(FactoryInfo* factory, unsigned line);
-    void residentsChanged();
     void offerElevatorAdvert();
-    void employPaid(engine::Node* node, HallInfo* hall, unsigned bed, EmployType kind);
 
     ScreenHooks hooks_;
 };

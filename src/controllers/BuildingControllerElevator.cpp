@@ -7,59 +7,35 @@
 #include "controllers/AdsController.h"
 #include "controllers/BuildingControllerSupport.h"
 #include "controllers/Controllers.h"
-#include "controllers/UserController.h"
 #include "engine/scene/Node.h"
 #include "models/BuildingInfo.h"
 #include "models/ElevatorInfo.h"
 #include "models/Models.h"
+#include "models/rules/BuildingRules.h"
 
 using namespace building_support;
 
 void BuildingController::elevatorTaskStartSelect(engine::Node* menu) {
-    ElevatorInfo* elevator = Models::building->getElevator();
-    if (elevator == nullptr) {
-        return;
+    rules::State state = rules::State::current();
+    if (rules::execute(state, rules::AcceptPassenger{})) {
+        hooks_.showElevatorBox(menu, state.building->getElevator());
     }
-    elevator->setState(ElevatorAccepted);
-    hooks_.showElevatorBox(menu, elevator);
 }
 
 void BuildingController::cancelElevatorTask(engine::Node* /*menu*/) {
-    ElevatorInfo* elevator = Models::building->getElevator();
-    if (elevator == nullptr) {
-        return;
+    rules::State state = rules::State::current();
+    if (rules::execute(state, rules::DropPassenger{})) {
+        hooks_.closeElevatorBox();
+        hooks_.removeWaitingPassenger();
     }
-    elevator->setState(ElevatorIdle);
-    hooks_.closeElevatorBox();
-    hooks_.removeWaitingPassenger();
 }
 
 void BuildingController::finishElevatorTask(engine::Node* buildingView) {
-    ElevatorInfo* elevator = Models::building->getElevator();
-    if (elevator == nullptr || elevator->getState() != ElevatorDelivering) {
+    rules::State state = rules::State::current();
+    if (!rules::execute(state, rules::RewardPassenger{})) {
         return;
     }
-    const int count = static_cast<int>(elevator->getRewardCount());
-    switch (elevator->getRewardType()) {
-        case BazaariumItemCoin:
-            updateCoinCount(nullptr, count, 1);
-            break;
-        case BazaariumItemDiamond:
-            updateDiamondCount(nullptr, count, 1);
-            break;
-        case BazaariumItemGoods:
-            if (GoodsConfigure* basic = Configures::getBasicGoods()) {
-                updateGoodsCount(nullptr, basic->id, count, 1);
-            }
-            break;
-        default:
-            break;
-    }
-    elevator->setState(ElevatorRewarded);
-    if (Controllers::user != nullptr) {
-        Controllers::user->updateAchievement(AchievementType::ElevatorTasks, nullptr);
-    }
-    hooks_.showElevatorReward(buildingView, elevator);
+    hooks_.showElevatorReward(buildingView, state.building->getElevator());
     offerElevatorAdvert();
 }
 
@@ -87,7 +63,6 @@ void BuildingController::offerElevatorAdvert() {
 }
 
 void BuildingController::elevatorTaskEnded(engine::Node* /*node*/) {
-    if (ElevatorInfo* elevator = Models::building->getElevator()) {
-        elevator->setState(ElevatorIdle);
-    }
+    rules::State state = rules::State::current();
+    rules::execute(state, rules::EndPassenger{});
 }

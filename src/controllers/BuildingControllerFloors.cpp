@@ -3,33 +3,21 @@
 #include "component/stats/StatsCollector.h"
 #include "configures/Configures.h"
 #include "controllers/BuildingControllerSupport.h"
-#include "controllers/Controllers.h"
-#include "controllers/UserController.h"
-#include "core/NotificationStatus.h"
+#include "controllers/Screen.h"
 #include "core/Texts.h"
-#include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 #include "models/BuildingInfo.h"
-#include "models/CollectionRoomInfo.h"
 #include "models/ElevatorInfo.h"
 #include "models/FactoryInfo.h"
-#include "models/HallInfo.h"
 #include "models/Models.h"
-#include "models/OrderFactoryInfo.h"
 #include "models/RoughInfo.h"
 #include "models/UserInfo.h"
-#include "views/boxes/FactoryBoxView.h"
-#include "views/boxes/FloorSelectBoxView.h"
-#include "views/boxes/HallBoxView.h"
-#include "views/boxes/StoreRoomBoxView.h"
-#include "views/boxes/UnLockBoxView.h"
-#include "views/boxes/UnLockBuildingBoxView.h"
-#include "views/boxes/UnLockFloorBoxView.h"
+#include "models/rules/BuildingRules.h"
 
 using namespace building_support;
 
 int BuildingController::fastBuildPrice(BaseFloorInfo* floor) {
-    return BuildingInfo::waitPrice(floor->getLeftTime());
+    return rules::fastBuildPrice(*floor);
 }
 
 void BuildingController::clickFloor(engine::Node* /*node*/, BaseFloorInfo* floor) {
@@ -51,83 +39,44 @@ void BuildingController::clickFloor(engine::Node* /*node*/, BaseFloorInfo* floor
 }
 
 bool BuildingController::deliversPassenger(BaseFloorInfo* floor) {
-    ElevatorInfo* elevator = Models::building->getElevator();
-    if (elevator == nullptr || elevator->getState() != ElevatorAccepted) {
-        return false;
+    rules::State state = rules::State::current();
+    const rules::DeliverPassenger intent{floor->getNumber()};
+    const rules::Verdict verdict = rules::check(state, intent);
+    if (verdict.refused && !verdict.reason) {
+        return false;  // no passenger rides
     }
-    if (static_cast<int>(floor->getNumber()) == elevator->getTargetFloor()) {
-        elevator->setState(ElevatorDelivering);
-        hooks_.sendPoster(floor->getNumber());
-        hooks_.closeElevatorBox();
-    } else {
+    if (verdict.refused) {
+        ElevatorInfo* elevator = state.building->getElevator();
         const std::string name =
             elevator->getPassenger() != nullptr ? texts::tr(elevator->getPassenger()->name) : "";
-        showTip(formatInfo(255, Configures::getInfo(InfoKeys::ElevatorWrongFloor).c_str(),
-                           name.c_str()));
+        showTip(formatInfo(255, Configures::getInfo(*verdict.reason).c_str(), name.c_str()));
+        return true;
     }
+    rules::execute(state, intent);
+    hooks_.sendPoster(floor->getNumber());
+    hooks_.closeElevatorBox();
     return true;
 }
 
 void BuildingController::openFloor(BaseFloorInfo* floor) {
-    switch (floor->getType()) {
-        case FloorTypeHall:
-            if (auto* box = openNormal<HallBoxView>()) {
-                box->showBox(static_cast<HallInfo*>(floor));
-            }
-            break;
-        case FloorTypeFactory: {
-            auto* factory = static_cast<FactoryInfo*>(floor);
-            const int step = hooks_.guideStep();
-            const bool guided =
-                !Models::user->isGuideFinish() && step != -1 && step != kGuideCollectStep;
-            if (!guided && !factory->getStockedGoods().empty()) {
-                collectGoods(factory, hooks_.frontGoods(factory));
-            } else if (auto* box = openNormal<FactoryBoxView>()) {
-                box->showBox(factory);
-            }
-            break;
+    if (floor->getType() == FloorTypeFactory) {
+        auto* factory = static_cast<FactoryInfo*>(floor);
+        const int step = hooks_.guideStep();
+        const bool guided =
+            !Models::user->isGuideFinish() && step != -1 && step != kGuideCollectStep;
+        if (!guided && !factory->getStockedGoods().empty()) {
+            collectGoods(factory, hooks_.frontGoods(factory));
+        } else {
+            screen().openFactory(factory);
         }
-        case FloorTypeCollectionRoom:
-            if (auto* box = openTop<StoreRoomBoxView>()) {
-                box->showBox(static_cast<CollectionRoomInfo*>(floor));
-            }
-            break;
-        case FloorTypeRough:
-            if (auto* box = openNormal<FloorSelectBoxView>()) {
-                box->showBox(static_cast<RoughInfo*>(floor));
-            }
-            break;
-        default:
-            break;
+        return;
     }
+    screen().openFloor(floor);
 }
 
 void BuildingController::activateBuiltFloor(BaseFloorInfo* floor) {
-    BuildingInfo* building = Models::building;
-    floor->activateFloor();
-    building->updateConfigure();
-    if (building->getConfigure() != nullptr && Models::order != nullptr) {
-        Models::order->updateOrderCapacity(building->getConfigure()->orderMax);
-    }
-    const int factories = activatedFactories();
-    if (floor->getType() == FloorTypeFactory && Controllers::user != nullptr) {
-        Controllers::user->updateAchievement(AchievementType::FactoryFloors,
-                                             toNotificationWord(factories));
-    }
-    if (factories >= Configures::system->collectionRoomOpenLimit &&
-        building->getCollectionRoom() == nullptr) {
-        openCollectionRoom();
-    }
-    building->dirty = true;
-}
-
-void BuildingController::openCollectionRoom() {
-    auto found = Configures::floors->find(BaseFloorInfo::kCollectionRoomKey);
-    if (found == Configures::floors->end()) {
-        engine::log("Building: no collection room record %u", BaseFloorInfo::kCollectionRoomKey);
-        return;
-    }
-    Models::building->fastBuildFloor(&found->second);
+    rules::State state = rules::State::current();
+    rules::execute(state, rules::ActivateFloor{floor});
 }
 
 void BuildingController::floorActivated(BaseFloorInfo* floor, int index) {
@@ -136,125 +85,65 @@ void BuildingController::floorActivated(BaseFloorInfo* floor, int index) {
         return;
     }
     if (index >= 0 && static_cast<std::size_t>(index) < level->unlockFactory.size()) {
-        if (auto* box = openTop<UnLockBuildingBoxView>()) {
-            box->showBox(level->unlockFactory[static_cast<std::size_t>(index)],
-                         [this, floor, index](void*) { floorActivated(floor, index + 1); });
-        }
+        screen().showUnlockedFloor(level->unlockFactory[static_cast<std::size_t>(index)],
+                                   [this, floor, index] { floorActivated(floor, index + 1); });
         return;
     }
     if (!level->unlockMaterial.empty()) {
-        if (auto* box = openTop<UnLockBoxView>()) {
-            box->showBox(noOp);
-        }
+        screen().showUnlockedMaterials();
     }
 }
 
 void BuildingController::startDecorateFloor(engine::Node* node, RoughInfo* rough,
                                             FloorConfigure* record) {
-    if (rough == nullptr || record == nullptr) {
+    if (rough == nullptr) {
         return;
     }
-    BuildingInfo* building = Models::building;
-    const int n = building->getFloorCount(record, false);
-    if (n < 0 || static_cast<std::size_t>(n) >= record->buildUnlock.size()) {
-        return;
-    }
-    const auto slot = static_cast<std::size_t>(n);
-    if (static_cast<unsigned>(activatedFactories()) < record->buildUnlock[slot]) {
-        return;
-    }
-    if (building->hasBuildingFloor()) {
-        showTip(Configures::getInfo(InfoKeys::OtherFloorDecorating));
-        return;
-    }
-    const int cost = slot < record->cost.size() ? record->cost[slot] : 0;
-    const unsigned number = rough->getNumber();
+    rules::State state = rules::State::current();
+    // The rough floor is looked up again when the decoration is paid: the lack box may have
+    // stood open a while.
+    const rules::Decorate intent{rough->getNumber(), record};
     auto held = keep(node);
-    updateCoinCount(
-        [number, record, held](void*) {
-            // The rough floor is looked up again: the lack box may have stood open a while.
-            auto* target = dynamic_cast<RoughInfo*>(Models::building->getFloor(number));
-            if (target == nullptr) {
-                return;
-            }
-            Models::building->decorateFloor(target, record);
-            Models::building->dirty = true;
-            refreshNode(held.get());
-        },
-        cost, -1);
+    carryOut(rules::check(state, intent), executing(intent), [held] { refreshNode(held.get()); });
 }
 
 void BuildingController::fastBuild(BaseFloorInfo* floor) {
-    if (floor == nullptr || !floor->isBuilding()) {
+    if (floor == nullptr) {
         return;
     }
-    const int price = fastBuildPrice(floor);
-    const unsigned number = floor->getNumber();
-    updateDiamondCount(
-        [number, price](void*) {
-            if (BaseFloorInfo* target = Models::building->getFloor(number)) {
-                target->fastBuild();
-                Models::building->dirty = true;
-            }
-            stats("快速装修", 1, price);
-        },
-        price, -1);
+    rules::State state = rules::State::current();
+    const rules::FastBuild intent{floor->getNumber()};
+    const rules::Verdict verdict = rules::check(state, intent);
+    const int price = verdict.price ? verdict.price->payment.amount : 0;
+    carryOut(verdict, executing(intent), [price] { stats("快速装修", 1, price); });
 }
 
 void BuildingController::clickExpandFloor() {
-    BuildingInfo* building = Models::building;
-    BuildingExpandConfigure* next = building->getNextExpand();
-    if (next == nullptr) {
-        showTip(Configures::getInfo(InfoKeys::NoMoreExpansion));
+    rules::State state = rules::State::current();
+    const rules::Verdict verdict = rules::checkExpansionOffer(state);
+    if (verdict.refused) {
+        carryOut(verdict, nullptr);
         return;
     }
-    if (building->getFloorCount(FloorTypeRough, false) > 0) {
-        showTip(Configures::getInfo(InfoKeys::DecorateRoughFirst));
-        return;
-    }
-    if (auto* box = openTop<UnLockFloorBoxView>()) {
-        box->showBox(next);
-    }
+    screen().offerExpansion(state.building->getNextExpand());
 }
 
 void BuildingController::expandFloor(engine::Node* node, BuildingExpandConfigure* expansion) {
-    if (expansion == nullptr || expansion != Models::building->getNextExpand()) {
-        return;
-    }
+    rules::State state = rules::State::current();
+    const rules::Expand intent{expansion};
     auto held = keep(node);
-    updateStuffCount(
-        [expansion, held](void*) {
-            if (expansion != Models::building->getNextExpand()) {
-                return;
-            }
-            Models::building->expandFloor();
-            Models::building->dirty = true;
-            refreshNode(held.get());
-            QN::StatsCollector::getInstance()->setLevel(
-                static_cast<int>(Models::building->getFloors().size()));
-        },
-        expansion->expandStuff, -1);
+    carryOut(rules::check(state, intent), executing(intent), [held] {
+        refreshNode(held.get());
+        QN::StatsCollector::getInstance()->setLevel(
+            static_cast<int>(Models::building->getFloors().size()));
+    });
 }
 
 void BuildingController::expandSingleFloor(engine::Node* /*node*/, unsigned stuffKey) {
-    BuildingExpandConfigure* next = Models::building->getNextExpand();
-    if (next == nullptr) {
-        showTip(Configures::getInfo(InfoKeys::NoMoreExpansion));
-        return;
-    }
-    auto wanted = next->expandStuff.find(stuffKey);
-    const int required = wanted != next->expandStuff.end() ? wanted->second : 0;
-    const int need = required - Models::user->getStuffCount(stuffKey);
-    if (need < 1) {
-        return;
-    }
-    auto found = Configures::stuff->find(stuffKey);
-    const int unit = found != Configures::stuff->end() ? found->second.diamond : 0;
-    const int price = need * unit;
-    updateDiamondCount(
-        [this, stuffKey, need, price](void*) {
-            updateStuffCount(nullptr, stuffKey, need, 1);
-            stats("楼层扩容材料", need, price);
-        },
-        price, -1);
+    rules::State state = rules::State::current();
+    const rules::BuyExpansionMaterial intent{stuffKey};
+    const rules::Verdict verdict = rules::check(state, intent);
+    const int need = rules::expansionMaterialLack(state, stuffKey);
+    const int price = verdict.price ? verdict.price->payment.amount : 0;
+    carryOut(verdict, executing(intent), [need, price] { stats("楼层扩容材料", need, price); });
 }

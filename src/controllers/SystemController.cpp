@@ -10,6 +10,7 @@
 #include "component/stats/StatsCollector.h"
 #include "component/usercenter/SplashAgent.h"
 #include "configures/Configures.h"
+#include "controllers/Screen.h"
 #include "core/NotificationManager.h"
 #include "core/Texts.h"
 #include "core/TimerManager.h"
@@ -17,20 +18,12 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/StartupTrace.h"
-#include "engine/base/UserDefault.h"
-#include "engine/scene/Stage.h"
 #include "models/AppInfo.h"
 #include "models/BuildingInfo.h"
 #include "models/ElevatorInfo.h"
 #include "models/Models.h"
 #include "models/OrderFactoryInfo.h"
 #include "models/UserInfo.h"
-#include "views/BuildingSceneView.h"
-#include "views/InitializeSceneView.h"
-#include "views/ResourceManager.h"
-#include "views/TipsView.h"
-#include "views/boxes/PersonalSetBoxView.h"
-#include "views/common/OpenBox.h"
 
 namespace {
 
@@ -76,28 +69,17 @@ int SystemController::init() {
     return 0;
 }
 
+bool SystemController::hasInitScene() const {
+    return screen().hasFirstScene();
+}
+
 void SystemController::releaseInitScene() {
-    if (initScene != nullptr) {
-        initScene->release();
-        initScene = nullptr;
-    }
+    screen().releaseFirstScene();
 }
 
 void SystemController::onSplashFinished() {
-    InitializeSceneView* scene = InitializeSceneView::create();
-    if (scene == nullptr) {
+    if (!screen().showFirstScene([this] { onInitSceneEntered(); })) {
         engine::log("Start: the first scene cannot be created");
-        return;
-    }
-    releaseInitScene();
-    scene->retain();
-    initScene = scene;
-    scene->setOnEnteredCallback([this] { onInitSceneEntered(); });
-    auto* stage = engine::Stage::getInstance();
-    if (stage->getRunningScene() != nullptr) {
-        stage->replaceScene(scene);
-    } else {
-        stage->runWithScene(scene);
     }
 }
 
@@ -128,9 +110,9 @@ void SystemController::startGame(bool visitor) {
 void SystemController::onInited(bool success) {
     if (!success) {
         // The player chooses again: the account login or a visitor's game.
-        if (initScene != nullptr && !loginButtons_ && !inited_) {
+        if (screen().hasFirstScene() && !loginButtons_ && !inited_) {
             loginButtons_ = true;
-            initScene->initLoginBtn();
+            screen().showLoginButtons();
         }
         return;
     }
@@ -206,24 +188,18 @@ void SystemController::onResourceInited() {
     }
     const std::string kept = Models::app != nullptr ? Models::app->version : version;
     WeakClient::getInstance()->initWithBaseUrl(WeakClient::defaultUrl(), kept);
-    BuildingSceneView* scene = BuildingSceneView::create();
-    if (scene == nullptr) {
+    const bool guide = Models::user != nullptr && !Models::user->isGuideFinish();
+    if (!screen().showBuildingScene(Models::loadNotice(), guide)) {
         engine::log("Start: the building scene cannot be created");
         return;
     }
-    engine::Stage::getInstance()->replaceScene(scene);
     engine::startup::step("building scene built");
     releaseInitScene();
-    if (!Models::loadNotice().empty()) {
-        scene->getTips()->show(Models::loadNotice());
-    }
     if (Models::user != nullptr) {
         Models::user->startStockBasicallyGoods();
         if (Models::user->isGuideFinish()) {
             startAutoSaveTimer();
             startElevator();
-        } else {
-            scene->showGuide();
         }
     }
     QN::AdsRequest::getInstance()->init(kAdvertAppKey);
@@ -235,9 +211,7 @@ void SystemController::guideFinish() {
     }
     Models::user->setGuideFinish(true);
     Models::user->dirty = true;
-    if (BuildingSceneView* scene = BuildingSceneView::running()) {
-        scene->removeGuide();
-    }
+    screen().removeGuide();
     startAutoSaveTimer();
     autoSave();
     startElevator();
@@ -351,20 +325,17 @@ void SystemController::setIsBackgroundAudio(bool on) {
 }
 
 void SystemController::setLanguage(const std::string& code) {
-    if (code == texts::language() || !ResourceManager::getInstance()->useLanguage(code)) {
+    if (code == texts::language() || !screen().useLanguage(code)) {
         return;
     }
-    engine::UserDefault::getInstance()->setStringForKey(ResourceManager::kLanguageSetting, code);
     tellHostLanguage();
     rebuildScreen();
 }
 
 void SystemController::setTextSize(int percent) {
-    if (!ResourceManager::getInstance()->useTextSize(percent)) {
+    if (!screen().useTextSize(percent)) {
         return;
     }
-    engine::UserDefault::getInstance()->setIntegerForKey(ResourceManager::kTextSizeSetting,
-                                                         percent);
     rebuildScreen();
 }
 
@@ -398,18 +369,5 @@ void SystemController::tellHostLanguage() {
 }
 
 void SystemController::rebuildScreen() {
-    BuildingSceneView* old = BuildingSceneView::running();
-    if (old == nullptr) {
-        return;  // the start has not reached the building screen: it is built in the new words
-    }
-    BuildingSceneView* scene = BuildingSceneView::create();
-    if (scene == nullptr) {
-        engine::log("Settings: the building scene cannot be built again");
-        return;
-    }
-    scene->setOnEnteredCallback([] { widgets::openNormalBox<PersonalSetBoxView>(); });
-    engine::Stage::getInstance()->replaceScene(scene);
-    if (Models::user != nullptr && !Models::user->isGuideFinish()) {
-        scene->showGuide();
-    }
+    screen().rebuildBuildingScene(Models::user != nullptr && !Models::user->isGuideFinish());
 }

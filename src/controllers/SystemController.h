@@ -7,8 +7,6 @@
 #include "controllers/BaseController.h"
 #include "core/NotificationStatus.h"
 
-class InitializeSceneView;
-
 // The start flow from the splash to the building scene, the background and foreground with the
 // catch-up of the time away, auto-save, and the one place that plays sounds and switches music
 // and effects.
@@ -63,7 +61,8 @@ class SystemController : public BaseController, public QN::UserCenterListener {
     void tellHostLanguage();
 
     unsigned getAutoSaveTimer() const { return autoSaveTimer; }
-    InitializeSceneView* getInitScene() const { return initScene; }
+    // Whether the first scene is still kept.
+    bool hasInitScene() const;
     // The result of the last Configures::init() (0 when the tables loaded cleanly).
     int getConfiguresResult() const { return configuresResult_; }
 
@@ -74,7 +73,6 @@ class SystemController : public BaseController, public QN::UserCenterListener {
     void rebuildScreen();
 
     unsigned autoSaveTimer = 0;
-    InitializeSceneView* initScene = nullptr;  // retained while it is kept
     bool sceneEntered_ = false;
     bool inited_ = false;
     bool loginButtons_ = false;

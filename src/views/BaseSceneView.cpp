@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/Stage.h"
+#include "views/BoxScreen.h"
 #include "views/LoadingView.h"
 #include "views/TipsView.h"
 
@@ -28,6 +29,8 @@ bool BaseSceneView::init() {
     if (!engine::Scene::init()) {
         return false;
     }
+    // The controllers show what they decide on the game scenes' boxes.
+    BoxScreen::install();
     normalBoxes = BoxView<BaseNormalBoxView>::create();
     topBoxes = BoxView<BaseTopBoxView>::create();
     loading = LoadingView::create();

@@ -20,4 +20,12 @@ Box* openNormalBox(Args&&... args) {
     return box;
 }
 
+// Makes a box of class Box on the running scene's top layer (confirmations, notices) for the
+// caller to fill; null without a game scene or when it cannot be made.
+template <class Box>
+Box* openTopBox() {
+    BoxView<BaseTopBoxView>* boxes = runningBoxes<BaseTopBoxView>();
+    return boxes != nullptr ? boxes->template createBox<Box>() : nullptr;
+}
+
 }  // namespace widgets

@@ -147,7 +147,7 @@ TEST_F(StartFlowTest, WithoutUserCentreTheFirstSceneLeadsStraightToTheBuilding) 
     EXPECT_EQ(system->getConfiguresResult(), 0) << "the enciphered tables load cleanly";
     EXPECT_EQ(sent("userCenterShowLogin"), 0u);
     EXPECT_EQ(sent("componentSync"), 1u) << "the plug-ins start once the first scene entered";
-    EXPECT_EQ(system->getInitScene(), nullptr) << "the first scene is let go, buttons never shown";
+    EXPECT_FALSE(system->hasInitScene()) << "the first scene is let go, buttons never shown";
     ASSERT_NE(Models::user, nullptr);
     EXPECT_EQ(Models::app->version, "1.2.3");
 
