@@ -500,6 +500,49 @@ BENCHMARK(BM_UpdaterHundredMegabytesPeakMemoryVsCurlUnzip)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// A 2 GiB answer without a length (the server writes until the client stops reading) to a
+// GET of the component HTTP client with its default body cap, in a game process of its own:
+// refused, and its peak memory against that of curl streaming the same answer to nowhere.
+void BM_HttpTwoGigabyteAnswerPeakMemoryVsCurl(benchmark::State& state) {
+    const std::uint64_t total = static_cast<std::uint64_t>(bench::size(2048, 64)) << 20;
+    peers::ScriptedServer endless([total](int fd, const std::function<bool()>& stopping) {
+        if (!peers::ScriptedServer::send(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")) {
+            return;
+        }
+        const std::string chunk(1 << 20, 'e');
+        for (std::uint64_t sent = 0; sent < total && !stopping(); sent += chunk.size()) {
+            if (!peers::ScriptedServer::send(fd, chunk)) {
+                return;
+            }
+        }
+    });
+    testsupport::TempDir scratch;
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        const std::string log = scratch.file("run.log");
+        const double mine = peakMiB({BZ_UPDATER_CHILD, "get", endless.url() + "/"}, log);
+        const std::string said = testsupport::readFile(log);
+        const double curl = peakMiB({"curl", "-sf", "-o", "/dev/null", endless.url() + "/"}, log);
+        if (mine < 0 || curl < 0) {
+            std::printf("peak memory: ours %.1f, curl %.1f MiB (-1: failed)\n%s", mine, curl,
+                        said.c_str());
+            state.SkipWithError("the refused answer or curl failed");
+            return;
+        }
+        ours.push_back(mine);
+        theirs.push_back(curl);
+    }
+    const double mine = median(ours), peer = median(theirs);
+    state.counters["ours_mib"] = mine;
+    state.counters["curl_mib"] = peer;
+    state.counters["over_mib"] = mine - peer;
+    std::printf(
+        "HTTP answer of %llu MiB without a length: refused at the 16 MiB cap, peak memory ours "
+        "%.1f MiB, curl streaming it all %.1f MiB\n",
+        static_cast<unsigned long long>(total >> 20), mine, peer);
+}
+BENCHMARK(BM_HttpTwoGigabyteAnswerPeakMemoryVsCurl)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 [[maybe_unused]] const bool kRatios =
     bench::ratioCounter(
         "long-connection round trip (ours / Node client on pomelo-protocol), median",
@@ -514,6 +557,8 @@ BENCHMARK(BM_UpdaterHundredMegabytesPeakMemoryVsCurlUnzip)
     bench::ratioCounter("updater 20 MB download and unpacking (ours / curl + unzip)",
                         "BM_UpdaterTwentyMegabytesVsCurlUnzip", "ratio", 1.3) &&
     bench::figure("updater 100 MB peak memory over curl + unzip's (target: at most 16 MiB)",
-                  "BM_UpdaterHundredMegabytesPeakMemoryVsCurlUnzip", "over_mib", "MiB");
+                  "BM_UpdaterHundredMegabytesPeakMemoryVsCurlUnzip", "over_mib", "MiB") &&
+    bench::figure("2 GiB HTTP answer refused: peak memory over curl's streaming it",
+                  "BM_HttpTwoGigabyteAnswerPeakMemoryVsCurl", "over_mib", "MiB");
 
 }  // namespace

@@ -1,8 +1,8 @@
 // What the updater makes of the update server's meta files: the first byte picks latest.json
 // (even) or list.json (odd), the rest is the file. Whatever the bytes, a list read says only
 // what may be acted on: a new application only with a newer version and an http or https
-// address; archives only newer than the local version, in version order, with sizes that are
-// not negative and the last one's version as the update's.
+// address; archives only newer than the local version, in version order, at http or https
+// addresses, with sizes that are not negative and the last one's version as the update's.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             int previous = local.resVersion;
             for (const auto& download : info.downloads) {
                 if (download.version <= local.resVersion || download.version < previous ||
-                    download.size < 0 || download.url.empty()) {
+                    download.size < 0 || !engine::isHttpUrl(download.url)) {
                     __builtin_trap();
                 }
                 for (char c : download.sha256) {

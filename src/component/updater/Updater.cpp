@@ -130,6 +130,11 @@ VersionUpdateInfo updatermeta::readList(const std::string& body, const Version& 
             download.sha256 = lowerCase(JsonUtils::getString(entry, "sha256", ""));
             download.url =
                 JsonUtils::getString(entry, "url", archiveUrl(baseUrl, channel, version));
+            if (!engine::isHttpUrl(download.url)) {
+                engine::log("updater: archive %d's address is not http or https; check failed",
+                            version);
+                return VersionUpdateInfo();
+            }
             info.downloads.push_back(download);
         }
     }

@@ -52,7 +52,8 @@ class UpdaterListener {
 
 // What the update server's meta files say, read without any network: latest.json's versions
 // (false when it is no JSON object), and list.json against the local version (CHECK_FAILED
-// for a list that is no JSON object, or a new application whose address is not http or https;
+// for a list that is no JSON object, or a new application or an archive whose address is not
+// http or https;
 // otherwise NEW_APP, or NEW_RES with the archives newer than the local resource version in
 // version order, each with its published size, SHA-256 and address: its own "url", or
 // B/C/data/res-N.zip).

@@ -235,6 +235,7 @@ class CurlTransport : public HttpTransport {
                 outcome.fail(
                     HttpOutcome::Failure::TooLarge,
                     "answer longer than " + std::to_string(exchange.maxBodyBytes) + " bytes");
+                std::string().swap(outcome.body);  // a part of a body is no body
             } else if (flow.stopped == HttpOutcome::Failure::DiskFull ||
                        flow.stopped == HttpOutcome::Failure::WriteFailed) {
                 outcome.fail(flow.stopped, "cannot write " + exchange.bodyFile + ": " +

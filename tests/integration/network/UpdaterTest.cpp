@@ -370,11 +370,17 @@ TEST_F(UpdaterTest, SlowButSteadyDownloadCompletes) {
     EXPECT_EQ(resource("texts/hello.txt"), noise(6000));
 }
 
-TEST_F(UpdaterTest, NewApplicationAddressMustBeAWebAddress) {
+// Only web addresses leave the list: a new application's goes to the host's browser, an
+// archive's to the HTTP client.
+TEST_F(UpdaterTest, AddressesMustBeWebAddresses) {
     for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "", "market://app"}) {
         SCOPED_TRACE(url);
         fs::remove_all(channelDir());
         publish(7, {{"texts/hello.txt", "seven"}}, 4, url);
+        recorder_.checks.clear();
+        EXPECT_EQ(check().state, VersionUpdateInfo::CHECK_FAILED);
+        fs::remove_all(channelDir());
+        publish(7, {{"texts/hello.txt", "seven"}}, 3, "", url[0] != '\0' ? url : "ftp://x/7.zip");
         recorder_.checks.clear();
         EXPECT_EQ(check().state, VersionUpdateInfo::CHECK_FAILED);
     }

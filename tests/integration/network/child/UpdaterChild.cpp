@@ -6,6 +6,11 @@
 //
 // Dies at the COUNT-th time the updater reaches STEP for archive VERSION; otherwise exits with
 // 0 when the update completed, 1 when it did not.
+//
+//   updater_kill_child get URL
+//
+// sends one GET through the component HTTP client with its default limits and exits with 0
+// when the answer was refused as too large (the memory benchmark's 2 GiB answer).
 #include <signal.h>
 
 #include <cstdio>
@@ -13,6 +18,7 @@
 #include <string>
 
 #include "RunLoop.h"
+#include "component/http/QNHttpClient.h"
 #include "component/updater/Updater.h"
 #include "component/updater/VersionManager.h"
 #include "engine/base/FileUtils.h"
@@ -42,9 +48,33 @@ class Runner : public UpdaterListener {
     bool complete = false;
 };
 
+int getTooLarge(const std::string& url) {
+    auto* request = new QNHttpRequest();
+    request->setRequestType(QNHttpRequest::Type::GET);
+    request->setUrl(url);
+    request->setTransferTimeout(0);
+    request->setStallTimeout(5);
+    bool done = false, tooLarge = false;
+    request->setResponseCallback([&](QNHttpClient*, QNHttpResponse* response) {
+        std::printf("child: %ld, %llu bytes, %s\n", response->getResponseCode(),
+                    static_cast<unsigned long long>(response->getBodyBytes()),
+                    response->getErrorBuffer().c_str());
+        tooLarge = response->getFailure() == engine::HttpOutcome::Failure::TooLarge;
+        done = true;
+    });
+    QNHttpClient::getInstance()->send(request);
+    request->release();
+    testsupport::runUntil([&] { return done; }, 120);
+    std::fflush(stdout);
+    std::_Exit(tooLarge ? 0 : 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "get") {
+        return getTooLarge(argv[2]);
+    }
     if (argc != 7) {
         std::fprintf(stderr, "usage: %s WRITABLE PACKAGED BASE_URL STEP VERSION COUNT\n", argv[0]);
         return 2;
