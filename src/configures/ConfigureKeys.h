@@ -113,8 +113,9 @@ enum class InfoKeys : unsigned {
     HostAdvertTitle = 10319,
     HostAdvertText = 10320,
     HostClose = 10321,
-    SaveFailed = 10330,  // %s
-    TimeUnits = 20000,   // the hour, minute and second letters at positions 1, 2 and 3
+    SaveFailed = 10330,     // %s
+    BagNearlyFull = 10331,  // %d/%d
+    TimeUnits = 20000,      // the hour, minute and second letters at positions 1, 2 and 3
 };
 
 // The recruit button text of a recruit kind.
@@ -233,6 +234,7 @@ inline constexpr std::array kInfoKeysUsed = {
     InfoKeyUse{InfoKeys::HostAdvertText, ""},
     InfoKeyUse{InfoKeys::HostClose, ""},
     InfoKeyUse{InfoKeys::SaveFailed, "s"},
+    InfoKeyUse{InfoKeys::BagNearlyFull, "dd"},
     InfoKeyUse{InfoKeys::TimeUnits, ""},
 };
 

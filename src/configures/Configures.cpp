@@ -301,6 +301,9 @@ void PayConfigure::initWithJsonValue(const Value& value) {
         dailyCountMax = static_cast<float>(v->GetInt());
     }
     readInt(value, "dailyTimesMax", dailyTimesMax);
+    if (const Value* v = member(value, "currency"); v != nullptr && v->IsString()) {
+        currency = v->GetString();
+    }
     if (const Value* v = member(value, "diamond"); v != nullptr && v->IsObject()) {
         for (auto it = v->MemberBegin(); it != v->MemberEnd(); ++it) {
             PayPoint point;

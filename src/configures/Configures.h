@@ -214,6 +214,7 @@ class PayConfigure : public BaseConfigure {
 
     float dailyCountMax = std::numeric_limits<float>::max();
     int dailyTimesMax = -1;
+    std::string currency;  // the sign the channel's prices are in ("¥"); empty when unknown
     std::map<unsigned, PayPoint> diamond;
     std::optional<unsigned> defaultDiamondPurchaseKey;  // as written; 0 when absent
     PayPoint* defaultDiamond = nullptr;

@@ -64,9 +64,7 @@ void ChargeBoxView::showBox() {
                         static_cast<PayPoint*>(clicked->getUserData()));
                 }
             });
-            char text[32];
-            std::snprintf(text, sizeof text, "%d.00", price);
-            setText(child(button, "lbPrice"), text);
+            setText(child(button, "lbPrice"), shop::priceText(pack.cost));
             setText(child(button, "lbDiamond"), std::to_string(pack.reward));
             widgets::setPicture(child(button, "ico"), shop::packPicture(&pack));
         }

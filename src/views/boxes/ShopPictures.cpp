@@ -1,5 +1,8 @@
 #include "views/boxes/ShopPictures.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include <array>
 #include <sstream>
 
@@ -8,9 +11,14 @@
 namespace shop {
 
 std::string priceText(float cost) {
-    std::ostringstream out;
-    out << cost;
-    return out.str();
+    char number[48];
+    if (std::fabs(cost - std::round(cost)) < 0.005f) {
+        std::snprintf(number, sizeof number, "%.0f", std::round(cost));
+    } else {
+        std::snprintf(number, sizeof number, "%.2f", cost);
+    }
+    const std::string sign = Configures::pay != nullptr ? Configures::pay->currency : "";
+    return sign + number;
 }
 
 std::string packPicture(const PayPoint* point) {

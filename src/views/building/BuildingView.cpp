@@ -192,7 +192,32 @@ bool BuildingView::init() {
     return true;
 }
 
+void BuildingView::roofState() {
+    auto* add = roof_ != nullptr ? widgets::findWidget(roof_, "btnNewFloor") : nullptr;
+    if (add == nullptr || Models::building == nullptr) {
+        return;
+    }
+    const int locked = Models::building->getNextExpand() == nullptr ||
+                       Models::building->getFloorCount(FloorTypeRough, false) > 0;
+    if (locked == roofLocked_) {
+        return;
+    }
+    roofLocked_ = locked;
+    add->setColor(locked != 0 ? engine::Color3B{150, 150, 150} : engine::Color3B{255, 255, 255});
+    engine::Node* lock = add->getChildByName("lock");
+    if (lock == nullptr) {
+        auto* badge = engine::ui::ImageView::create("ui/lock.png");
+        badge->setName("lock");
+        badge->setScale(0.45f);
+        badge->setPosition({add->getContentSize().width - 8, add->getContentSize().height - 10});
+        add->addChild(badge);
+        lock = badge;
+    }
+    lock->setVisible(locked != 0);
+}
+
 void BuildingView::update(float) {
+    roofState();
     const int count = static_cast<int>(floorCount_);
     const float bottom = -scroll_->getInnerContainerPosition().y;
     const float top = bottom + scroll_->getContentSize().height;

@@ -80,6 +80,9 @@ class BuildingView : public engine::Layer {
     BaseFloorView* getFloorView(unsigned number) const;
     engine::Node* getFloorItem(unsigned number) const;
     engine::Node* getRoof() const { return roof_; }
+    // Greys the roof's expand button and hangs a padlock on it while the tower cannot grow (a
+    // rough floor waits, or the last expansion is done); a tap still says why.
+    void roofState();
     engine::ui::Widget* getElevator() const { return elevator_; }
     ResidentView* getElevatorResident() const { return rider_; }
     engine::ui::Widget* getQuickBuildButton() const { return quickBuild_; }
@@ -117,6 +120,7 @@ class BuildingView : public engine::Layer {
     bool clickPending_ = false;
     bool tracking_ = false;
     unsigned floorCount_ = 0;
+    int roofLocked_ = -1;  // whether the expand button shows its lock; -1 before the first look
     engine::ui::Widget* elevator_ = nullptr;
     ResidentConfigure* riderConfigure_ = nullptr;
     ResidentView* rider_ = nullptr;

@@ -5,6 +5,7 @@
 #include <cfloat>
 
 #include "configures/Configures.h"
+#include "controllers/BaseController.h"
 #include "core/NotificationManager.h"
 #include "core/Utils.h"
 #include "engine/actions/Action.h"
@@ -15,6 +16,7 @@
 #include "models/Models.h"
 #include "models/UserInfo.h"
 #include "views/BaseSceneView.h"
+#include "views/TipsView.h"
 #include "views/boxes/ChargeBoxView.h"
 #include "views/boxes/FavourableGiftBoxView.h"
 #include "views/boxes/GoodsBoxView.h"
@@ -48,12 +50,22 @@ bool boxOpen() {
                                 (scene->topBoxes != nullptr && scene->topBoxes->size() > 0));
 }
 
+// A counter counts up only through a real gain; any other change (a spend, the value a load
+// brings) shows at once.
 void roll(engine::Node* label, float seconds, int from, int to) {
     if (label == nullptr) {
         return;
     }
     label->stopAllActions();
-    label->runAction(RollNumber::createRollNumber(seconds, from, to - from));
+    if (to > from) {
+        label->runAction(RollNumber::createRollNumber(seconds, from, to - from));
+    } else if (auto* text = dynamic_cast<engine::ui::TextBMFont*>(label)) {
+        text->setString(Utils::currencySplit(to));
+    }
+}
+
+void show(engine::Node* label, int value) {
+    roll(label, 0, value, value);
 }
 
 }  // namespace
@@ -134,9 +146,9 @@ bool DropCoinView::init() {
                 [](engine::Ref*) { widgets::openNormalBox<ChargeBoxView>(); });
         }
     }
-    roll(widgets::find(root_, "lbCoins"), 2, 0, Models::user->getCoin());
-    roll(widgets::find(root_, "lbBux"), 2, 0, Models::user->getDiamond());
-    roll(widgets::find(root_, "lbGoods"), 2, 0, warehouseAmount());
+    show(widgets::find(root_, "lbCoins"), Models::user->getCoin());
+    show(widgets::find(root_, "lbBux"), Models::user->getDiamond());
+    show(widgets::find(root_, "lbGoods"), warehouseAmount());
 
     engine::Node* top = widgets::find(root_, "top");
     if (top != nullptr) {
@@ -172,6 +184,7 @@ bool DropCoinView::init() {
             [](engine::Ref*) { widgets::openNormalBox<StoreHouseBoxView>(); });
     }
     setBar(bag, bagCount(), bagCapacity(), false);
+    bagNearlyFull_ = bagCapacity() > 0 && bagCount() * 100 >= bagCapacity() * kBagNearlyFullPercent;
     updateGift();
     scheduleUpdate();
     return true;
@@ -309,6 +322,17 @@ void DropCoinView::updateBag(UserStatus const&, void*, void*) {
     if (mark2_ != nullptr) {
         mark2_->setVisible(Models::user->isBagAbleToUpgrade());
     }
+    // Before production stalls on a full bag, once each time the bag fills up to the mark.
+    const int count = bagCount();
+    const int capacity = bagCapacity();
+    const bool nearly = capacity > 0 && count * 100 >= capacity * kBagNearlyFullPercent;
+    if (nearly && !bagNearlyFull_ && count < capacity) {
+        if (BaseSceneView* scene = BaseSceneView::running(); scene && scene->getTips()) {
+            scene->getTips()->show(formatInfo(
+                255, Configures::getInfo(InfoKeys::BagNearlyFull).c_str(), count, capacity));
+        }
+    }
+    bagNearlyFull_ = nearly;
 }
 
 void DropCoinView::updateGift() {

@@ -42,7 +42,11 @@ class DropCoinView : public engine::Layer {
   protected:
     DropCoinView() = default;
 
+    // A bag at least this full (in percent) warns once, when a change brings it there.
+    static constexpr int kBagNearlyFullPercent = 90;
+
   private:
+    bool bagNearlyFull_ = false;
     // The three gauges that float their changes.
     enum Gauge { Coins, Diamonds, Warehouse, GaugeCount };
     struct Held {

@@ -16,10 +16,12 @@ from .svg import Doc, font_for, is_cjk, text
 
 # Advance widths of Liberation Sans Bold, in thousandths of an em (metric-compatible with Arial).
 ADVANCE = {**{d: 556 for d in "0123456789"}, ",": 278, ".": 278, "+": 584, "-": 333, "x": 556, "/": 278,
-           ":": 333, "%": 889, " ": 278, "d": 611, "h": 611, "m": 889, "s": 556}
+           ":": 333, "%": 889, " ": 278, "d": 611, "h": 611, "m": 889, "s": 556,
+           "¥": 556, "$": 556, "€": 556, "£": 556}
 # What the labels show: currencySplit's commas, "+n"/"-n", "x%d", "%d/%d", "%d+/%d" and the
-# countdowns' "12m 05s" (the unit letters come from the information table as well).
-CHARSET = "0123456789,.+-x/:% dhms"
+# countdowns' "12m 05s" (the unit letters come from the information table as well), and the
+# currency signs of the prices.
+CHARSET = "0123456789,.+-x/:% dhms¥$€£"
 UNITS_KEY = "20000"
 
 SIZE = 28           # font size in pixels; labels are scaled 0.6-1.2 by the layouts

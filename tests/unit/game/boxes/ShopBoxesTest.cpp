@@ -160,7 +160,7 @@ TEST_F(ShopBoxesTest, LackOfDiamondsOffersTheDefaultPackAndBuysItOnce) {
         ASSERT_NE(box, nullptr);
         box->showBox([&bought](void*) { ++bought; });
         advance(0.5f);
-        EXPECT_EQ(textOf(at(box->getPanel(), "bg1/lbPayCount")), cost == 6.0f ? "6" : "6.5");
+        EXPECT_EQ(textOf(at(box->getPanel(), "bg1/lbPayCount")), cost == 6.0f ? "¥6" : "¥6.50");
         EXPECT_EQ(textOf(at(box->getPanel(), "bg1/lb5")), std::to_string(pack->reward));
         EXPECT_EQ(textOf(at(box->getPanel(), "item/count")), std::to_string(pack->reward));
         engine::Node* buy = at(box->getPanel(), "btnBuy");
@@ -210,8 +210,8 @@ TEST_F(ShopBoxesTest, DiamondShopSellsEachPackAtItsWholePrice) {
         const char* price;
     };
     const Expect expected[] = {{"btnItem1", false, nullptr},
-                               {"btnItem2", true, "6.00"},
-                               {"btnItem3", true, "12.00"},
+                               {"btnItem2", true, "¥6.50"},
+                               {"btnItem3", true, "¥12"},
                                {"btnItem4", false, nullptr},
                                {"btnItem6", false, nullptr}};
     for (const Expect& e : expected) {
@@ -331,7 +331,7 @@ TEST_F(ShopBoxesTest, GiftPacksShowTheirOwnNameTagAndPriceAndBuyOnce) {
         const char* price;
     };
     const Case cases[] = {
-        {"novice", true, &*Configures::pay->noviceGift, InfoKeys::NoviceGiftTitle, "6.5"},
+        {"novice", true, &*Configures::pay->noviceGift, InfoKeys::NoviceGiftTitle, "¥6.50"},
         {"bargain", false, &*Configures::pay->favourableGift, InfoKeys::FavourableGiftTitle,
          nullptr},
     };
