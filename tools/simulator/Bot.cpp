@@ -319,6 +319,9 @@ bool Bot::act() {
         std::uniform_int_distribution<std::size_t> pick(0, steps.size() - 1);
         return steps[pick(draws_)]();
     }
+    if (strategy_ == Strategy::Person) {
+        return actAsPerson();
+    }
     // Taking what is there is no step forward by itself; making, sending, building and
     // hiring are.
     receiveOrders();
@@ -331,11 +334,13 @@ bool Bot::act() {
     forward = expand() || forward;
     forward = decorate(strategy_ == Strategy::Payer) || forward;
     forward = upgrade() || forward;
+    forward = buyBeds() || forward;
     forward = recruit() || forward;
     forward = seatResidents() || forward;
     produced_ = produce();
     forward = produced_ || forward;
     forward = buyPlaces() || forward;
+    forward = hurryLongWaits() || forward;
     if (strategy_ == Strategy::Payer) {
         forward = payerExtras() || forward;
     }
@@ -647,7 +652,8 @@ bool Bot::canMake(FactoryInfo* factory, unsigned line) const {
     // made ahead never fill it with nothing to send.
     GoodsConfigure* made = factory->getLineGoods(line);
     BagConfigure* bag = Models::user->getBag();
-    const int reserve = bag != nullptr && !wantedByOrder(made) ? bag->storage / 5 : 0;
+    const bool keepsRoom = strategy_ != Strategy::Person;
+    const int reserve = keepsRoom && bag != nullptr && !wantedByOrder(made) ? bag->storage / 5 : 0;
     return BuildingController::getBagLeftSpace() - pendingUnits() - reserve >=
            static_cast<int>(factory->getLevel());
 }

@@ -40,6 +40,8 @@ class Bot {
     std::vector<std::pair<std::string, bool>> stuckConditions() const;
     // Whether the named condition leaves the player stuck the moment it holds.
     static bool isRuleDeadEnd(const std::string& name);
+    // Seconds until the next look at the tower, after a look that did or did not tap.
+    long long nextLookAfter(bool tapped, long long idleLook) const;
 
     // The source the current diamond change is booked to.
     const std::string& source() const { return source_; }
@@ -65,6 +67,12 @@ class Bot {
     bool buyPlaces();
     bool payerExtras();
     void cancelHopelessOrders();
+
+    // The person's look at the tower (Person.cpp).
+    bool actAsPerson();
+    bool buyBeds();
+    bool hurryLongWaits();
+    void cancelWhenStuck();
 
     // Every legal step the random player may take now.
     std::vector<Step> legalSteps();

@@ -214,6 +214,8 @@ class Runner {
     int goodsMade_ = 0;
     std::map<std::string, int> earned_;
     std::map<std::string, int> spent_;
+    long long coinsEarned_ = 0;
+    long long coinsSpent_ = 0;
     long long lastForward_ = 0;
     std::map<std::string, long long> conditionSince_;
     int lastLevel_ = 0;
@@ -319,6 +321,13 @@ bool Runner::setUp(std::string& error) {
             }
         },
         this, nullptr, PriorityLevel3);
+    hub->addObserver<UserStatus>(
+        UserStatus::CoinChanged,
+        [this](UserStatus const&, void*, void* data) {
+            const long long change = fromNotificationWord<long long>(data);
+            (change > 0 ? coinsEarned_ : coinsSpent_) += change > 0 ? change : -change;
+        },
+        this, nullptr, PriorityLevel3);
     hub->addObserver<FactoryStatus>(
         FactoryStatus::StockFinished,
         [this](FactoryStatus const&, void*, void* data) {
@@ -382,6 +391,11 @@ void Runner::playSecond() {
     }
     ++now_;
     ++played_;
+    if ((played_ == 1800 || played_ == 3600) && open_) {
+        const int shops = Models::building->getFloorCount(FloorTypeFactory, true);
+        (played_ == 1800 ? result_.pacing.shopsAfter30Minutes
+                         : result_.pacing.shopsAfter60Minutes) = shops;
+    }
     recordHoursUpTo(elapsed());
 }
 
@@ -397,6 +411,8 @@ HourRow Runner::snapshot(int hour) const {
         row.goodsMade = goodsMade_;
         row.earned = earned_;
         row.spent = spent_;
+        row.coinsEarned = coinsEarned_;
+        row.coinsSpent = coinsSpent_;
         return row;
     }
     row.coins = user->getCoin();
@@ -412,6 +428,8 @@ HourRow Runner::snapshot(int hour) const {
     row.bagSize = user->getBag() != nullptr ? user->getBag()->storage : 0;
     row.earned = earned_;
     row.spent = spent_;
+    row.coinsEarned = coinsEarned_;
+    row.coinsSpent = coinsSpent_;
     return row;
 }
 
@@ -510,7 +528,7 @@ bool Runner::run(std::string& error) {
                 if (bot_->act()) {
                     lastForward_ = elapsed();
                 }
-                nextLook = elapsed() + (bot_->actions() > before ? 1 : kIdleLook);
+                nextLook = elapsed() + bot_->nextLookAfter(bot_->actions() > before, kIdleLook);
                 checkDeadEnds();
             }
             playSecond();
@@ -603,7 +621,7 @@ std::optional<Profile> profileNamed(const std::string& name) {
 }
 
 std::optional<Strategy> strategyNamed(const std::string& name) {
-    for (Strategy s : {Strategy::Greedy, Strategy::Random, Strategy::Payer}) {
+    for (Strategy s : {Strategy::Greedy, Strategy::Random, Strategy::Payer, Strategy::Person}) {
         if (name == nameOf(s)) {
             return s;
         }
@@ -633,6 +651,8 @@ const char* nameOf(Strategy strategy) {
             return "random";
         case Strategy::Payer:
             return "payer";
+        case Strategy::Person:
+            return "person";
     }
     return "";
 }
@@ -690,7 +710,7 @@ std::vector<std::string> checkFlow(const std::string& contentDir) {
     std::vector<std::string> faults;
     for (std::uint64_t seed : {1, 2, 3}) {
         Options options;
-        options.days = 7;
+        options.days = 30;
         options.profile = Profile::Engaged;
         options.strategy = Strategy::Greedy;
         options.seed = seed;
@@ -711,7 +731,8 @@ std::vector<std::string> checkFlow(const std::string& contentDir) {
 std::string toCsv(const Result& result) {
     std::ostringstream out;
     out << "hour,day,coins,diamonds,letters,building_level,floors,activated_factories,residents,"
-           "orders_sent,goods_made,bag_used,bag_size,diamonds_earned,diamonds_spent";
+           "orders_sent,goods_made,bag_used,bag_size,diamonds_earned,diamonds_spent,coins_earned,"
+           "coins_spent";
     for (const std::string& source : kEarnSources) {
         out << ",earned_" << source;
     }
@@ -732,7 +753,7 @@ std::string toCsv(const Result& result) {
             << row.diamonds << "," << row.letters << "," << row.buildingLevel << "," << row.floors
             << "," << row.activatedFactories << "," << row.residents << "," << row.ordersSent << ","
             << row.goodsMade << "," << row.bagUsed << "," << row.bagSize << "," << earned << ","
-            << spent;
+            << spent << "," << row.coinsEarned << "," << row.coinsSpent;
         for (const std::string& source : kEarnSources) {
             auto found = row.earned.find(source);
             out << "," << (found != row.earned.end() ? found->second : 0);
@@ -784,6 +805,7 @@ std::string toSummary(const Options& options, const Result& result) {
     out << "| median quick-build price (diamonds) | " << p.quickBuildPrice << " |\n";
     out << "| median finish-now price of a job (diamonds) | " << p.finishNowPrice << " |\n";
     out << "| first extra factory place (diamonds) | " << p.slotPrice << " |\n";
+    out << economySummary(options, result);
     out << "\n## Building levels\n\n| level | day |\n|---|---|\n";
     for (const auto& [level, day] : p.levelDays) {
         out << "| " << level << " | " << twoDecimals(day) << " |\n";

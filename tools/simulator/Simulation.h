@@ -14,7 +14,7 @@ namespace sim {
 // How often and how long the player plays.
 enum class Profile { Engaged, Casual, Idle, Continuous };
 // What the player taps.
-enum class Strategy { Greedy, Random, Payer };
+enum class Strategy { Greedy, Random, Payer, Person };
 
 std::optional<Profile> profileNamed(const std::string& name);
 std::optional<Strategy> strategyNamed(const std::string& name);
@@ -58,6 +58,8 @@ struct HourRow {
     int bagSize = 0;
     std::map<std::string, int> earned;  // by source, since the start
     std::map<std::string, int> spent;   // by source, since the start
+    long long coinsEarned = 0;          // since the start
+    long long coinsSpent = 0;           // since the start
 };
 
 // What the bot met along the way, for the pacing figures.
@@ -89,6 +91,8 @@ struct Pacing {
     int finishNowPrice = 0;          // median diamond price of finishing a job at once
     int slotPrice = 0;               // the price of a factory's first bought waiting place
     std::map<int, double> levelDays;  // building level -> day it was reached
+    int shopsAfter30Minutes = -1;     // activated shops after 30 and 60 minutes of play
+    int shopsAfter60Minutes = -1;
 };
 
 struct Result {
@@ -115,5 +119,8 @@ std::vector<std::string> checkFlow(const std::string& contentDir);
 
 std::string toCsv(const Result& result);
 std::string toSummary(const Options& options, const Result& result);
+// The economy's part of the summary: waits between level-ups, coins and diamonds banked against
+// what is spent and earned, residents by day (Economy.cpp).
+std::string economySummary(const Options& options, const Result& result);
 
 }  // namespace sim

@@ -1,0 +1,168 @@
+// The person strategy: a player who looks at the tower every few seconds and taps what its
+// badges show, rather than a bot that plans every tick.
+
+#include <algorithm>
+
+#include "Bot.h"
+#include "controllers/BuildingController.h"
+#include "controllers/Controllers.h"
+#include "controllers/OrderController.h"
+#include "models/BedInfo.h"
+#include "models/BuildingInfo.h"
+#include "models/FactoryInfo.h"
+#include "models/HallInfo.h"
+#include "models/Models.h"
+#include "models/OrderFactoryInfo.h"
+#include "models/OrderInfo.h"
+#include "models/StockingGoodsInfo.h"
+#include "models/UserInfo.h"
+
+namespace sim {
+
+namespace {
+
+BuildingController& building() {
+    return *Controllers::building;
+}
+
+// Seconds between two looks of a person at the tower.
+constexpr long long kPersonLook = 4;
+// Diamonds a person keeps before hurrying anything: two purchases of beds.
+constexpr int kPlentifulDiamonds = 2 * BuildingController::kExpandBedsPrice;
+// Waits a person finds long enough to hurry: a decoration, a job.
+constexpr int kLongDecoration = 15 * 60;
+constexpr int kLongJob = 60 * 60;
+
+bool hallFull(HallInfo* hall) {
+    for (unsigned i = 0; i < hall->getBedCount(); ++i) {
+        BedInfo* bed = hall->getBed(i);
+        if (bed != nullptr && (bed->hasState(BedStateEmpty) || bed->hasState(BedStateEmploying) ||
+                               bed->hasState(BedStateEmployFinish))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+long long Bot::nextLookAfter(bool tapped, long long idleLook) const {
+    if (strategy_ == Strategy::Person) {
+        return kPersonLook;
+    }
+    return tapped ? 1 : idleLook;
+}
+
+bool Bot::actAsPerson() {
+    // What the badges show: sent orders back, goods and materials on the floors, achievements,
+    // a passenger at the lift.
+    receiveOrders();
+    collect();
+    claimAchievements();
+    elevator();
+    bool forward = false;
+    forward = activateFloors() || forward;
+    forward = sendBestOrder() || forward;
+    forward = expand() || forward;
+    forward = decorate(false) || forward;
+    forward = upgrade() || forward;
+    forward = buyBeds() || forward;
+    forward = recruit() || forward;
+    forward = seatResidents() || forward;
+    produced_ = produce();
+    forward = produced_ || forward;
+    forward = buyPlaces() || forward;
+    forward = hurryLongWaits() || forward;
+    cancelWhenStuck();
+    return forward;
+}
+
+bool Bot::buyBeds() {
+    // Beds are bought when every bed sleeps someone and the diamonds are there.
+    HallInfo* hall = Models::building->getHall();
+    if (hall == nullptr || !hall->hasPlaceholder() || !hallFull(hall) ||
+        Models::user->getDiamond() < BuildingController::kExpandBedsPrice) {
+        return false;
+    }
+    const std::size_t before = hall->getBedCount();
+    with("beds", [&] {
+        building().expandBeds(hall);
+        confirmOpenBox();
+    });
+    return hall->getBedCount() > before;
+}
+
+bool Bot::hurryLongWaits() {
+    if (Models::user->getDiamond() < kPlentifulDiamonds) {
+        return false;
+    }
+    for (BaseFloorInfo* floor : Models::building->getFloors()) {
+        if (!floor->isBuilding() || floor->getLeftTime() < kLongDecoration) {
+            continue;
+        }
+        const int price = BuildingController::fastBuildPrice(floor);
+        if (Models::user->getDiamond() - price < kPlentifulDiamonds / 2) {
+            return false;
+        }
+        hooks_.price("quick_build", price);
+        with("quick_build", [&] {
+            building().fastBuild(floor);
+            confirmOpenBox();
+        });
+        return !floor->isBuilding();
+    }
+    for (BaseFloorInfo* floor : Models::building->getFloors()) {
+        auto* factory = dynamic_cast<FactoryInfo*>(floor);
+        StockingGoodsInfo* job = factory != nullptr ? factory->getStockingGoods() : nullptr;
+        if (job == nullptr || job->getLeftTime() < kLongJob) {
+            continue;
+        }
+        const int price = job->getFastStockNeedDiamond();
+        if (Models::user->getDiamond() - price < kPlentifulDiamonds / 2) {
+            continue;
+        }
+        hooks_.price("finish_now", price);
+        with("finish_now", [&] {
+            building().fastStock(factory);
+            confirmOpenBox();
+        });
+        return true;
+    }
+    return false;
+}
+
+void Bot::cancelWhenStuck() {
+    // Only a full bag with nothing to send makes a person send an order away: the one furthest
+    // from ready.
+    if (BuildingController::getBagLeftSpace() > 0) {
+        return;
+    }
+    int worst = -1;
+    int worstLack = 0;
+    for (std::size_t i = 0; i < Models::order->getOrderCount(); ++i) {
+        OrderInfo* order = Models::order->getOrder(static_cast<unsigned>(i));
+        if (!order->hasState(OrderStateGenerated)) {
+            if (order->hasState(OrderStateSending) || order->hasState(OrderStateWaiting)) {
+                return;
+            }
+            continue;
+        }
+        int lack = 0;
+        for (const auto& [key, count] : order->getGoods()) {
+            lack += std::max(0, count - Models::user->getGoodsCount(key));
+        }
+        if (lack == 0) {
+            return;  // this one can be sent
+        }
+        if (lack > worstLack) {
+            worst = static_cast<int>(i);
+            worstLack = lack;
+        }
+    }
+    if (worst >= 0) {
+        with("other",
+             [&] { Controllers::order->cancelOrder(static_cast<unsigned>(worst), nullptr); });
+    }
+}
+
+}  // namespace sim
