@@ -26,7 +26,7 @@ HEAD_EXPANSIONS = 14     # expansion records 1..14
 HEAD_BAG = 11            # bag levels 1..11 (the 12th was the end of the chain)
 HEAD_WAREHOUSE = 9       # warehouse levels 1..9
 HEAD_SETS = 6            # collection sets 1..6
-HEAD_RESIDENT_IDS = 60   # the residents before the tail's
+HEAD_TIERS = {1: 5, 2: 5, 3: 3, 4: 3, 5: 3, 6: 4, 7: 5, 8: 6}  # achievement tiers kept per chain
 
 # ---- the curve -------------------------------------------------------------------------------
 
@@ -35,11 +35,11 @@ TWO_FLOOR_KINDS = range(36, 43)  # ...but the last seven kinds twice
 LEVELS = 120                 # building levels: one hall and 119 shops
 # Price of the n-th floor of the tail (ordered by what it needs): a geometric climb from the last
 # price of the opening. Income grows with the tail's goods, so the time per floor grows slower.
-TAIL_PRICE_START = float(os.environ.get("BZ_TAIL_PRICE_START", 20000))
-TAIL_PRICE_GROWTH = float(os.environ.get("BZ_TAIL_PRICE_GROWTH", 1.03))
+TAIL_PRICE_START = float(os.environ.get("BZ_TAIL_PRICE_START", 9000))
+TAIL_PRICE_GROWTH = float(os.environ.get("BZ_TAIL_PRICE_GROWTH", 1.04))
 # From this floor of the tail on, prices climb faster: the late goods pay far more.
-TAIL_PRICE_KNEE = int(os.environ.get("BZ_TAIL_PRICE_KNEE", 40))
-TAIL_PRICE_LATE_GROWTH = float(os.environ.get("BZ_TAIL_PRICE_LATE_GROWTH", 1.07))
+TAIL_PRICE_KNEE = int(os.environ.get("BZ_TAIL_PRICE_KNEE", 25))
+TAIL_PRICE_LATE_GROWTH = float(os.environ.get("BZ_TAIL_PRICE_LATE_GROWTH", 1.105))
 # Shops needed for the tail's floors: the n-th floor of the tail needs TAIL_NEED_START + n.
 TAIL_NEED_START = 22
 # Goods of tail kind i (0-based): crates in a first-tier unit, minutes of each tier, and how much
@@ -128,12 +128,12 @@ RESIDENTS = [
 # Achievement chains: (type, description pattern, singular pattern, [(target, reward), ...])
 # for the tiers after the opening's; a tier is kept from the file when its id is there already.
 ACHIEVEMENT_TAIL = {
-    1: [(1000, 120), (2500, 160), (5000, 200), (10000, 250)],
-    2: [(3000, 150), (6000, 200), (10000, 250)],
-    3: [(150, 60), (300, 80), (600, 100), (1000, 120), (1500, 150)],
-    4: [(150, 60), (300, 80), (600, 100), (1000, 120), (1500, 150)],
-    6: [(20000, 150), (50000, 200), (100000, 250), (200000, 300)],
-    8: [(60, 150), (90, 200), (119, 300)],
+    1: [(1000, 60), (1600, 70), (2200, 80), (2800, 90), (3400, 100), (4000, 120)],
+    2: [(2200, 100), (2600, 110), (3000, 120), (3400, 130), (3800, 150)],
+    3: [(120, 50), (180, 60), (240, 70), (300, 80), (360, 100)],
+    4: [(120, 50), (180, 60), (240, 70), (300, 80), (360, 100)],
+    6: [(20000, 100), (35000, 110), (50000, 120), (65000, 130), (80000, 140), (100000, 150)],
+    8: [(60, 120), (75, 140), (90, 160), (105, 180), (119, 300)],
 }
 # Chains whose target is capped by a rule (the hall's 16 beds, the set sizes, the bag levels)
 # are written whole.
@@ -289,15 +289,15 @@ def make_goods(goods, factory, icons):
                     recipe[str(made[i - 4][0])] = 1
             elif tier == 2:
                 recipe[str(ids[0])] = 2
-                recipe[str(made[i - 1][0] if i > 0 else 155)] = 1
+                recipe[str(made[i - 1][0] if i > 0 else 119)] = 1
             elif tier == 3:
                 recipe[str(ids[1])] = 1
                 recipe[str(ids[0])] = 2
-                recipe[str(made[i - 2][1] if i > 1 else 147)] = 1
+                recipe[str(made[i - 2][1] if i > 1 else 114)] = 1
             else:
                 recipe[str(ids[2])] = 1
                 recipe[str(ids[1])] = 2
-                recipe[str(made[i - 3][1] if i >= 3 else 132)] = 2
+                recipe[str(made[i - 3][1] if i >= 3 else 111)] = 2
             minutes = MINUTES[tier](i)
             inputs = sum(n * goods[g]["value_coins"] for g, n in recipe.items())
             value = round(inputs + minutes * PAY_PER_MINUTE(i))
@@ -327,11 +327,14 @@ def make_levels(levels, goods, factory):
         rec["value_coins"] = 0.02 if level < 25 else 0.01
         # The tail's decorations take longer: a minute of hurry costs less so that a day's free
         # diamonds still buy a few quick builds.
-        rec["value_minute"] = 1.5 if level <= 30 else (1.0 if level <= 50 else 0.6)
+        rec["value_minute"] = 1.5 if level <= 30 else (0.7 if level <= 50 else 0.5)
         rec["diamond_goods"] = 100 if level < 26 else (200 if level < 60 else 300)
         rec["goods_diamond"] = 5 if level < 26 else (8 if level < 60 else 10)
         rec["order_goods_max"] = 5 if level < 25 else 6
         rec["stuff_p"] = [14, 8, 4]
+        # Later orders pay diamonds more often: the achievements that paid them early run out.
+        if level > 40:
+            rec["order_type_p"] = [58, 15, 10, 17]
         out[str(level)] = rec
     # What each level opens, from the goods and kinds themselves.
     for level in range(HEAD_LEVELS + 1, LEVELS + 1):
@@ -395,7 +398,8 @@ def make_collection(collection, icons):
 def make_achievements(achievement, bag, collection):
     chains = {}
     for k, v in achievement.items():
-        chains.setdefault(v["type"], []).append((v["num"], v["reward"]))
+        if int(k) % 100 <= HEAD_TIERS.get(v["type"], 0):
+            chains.setdefault(v["type"], []).append((v["num"], v["reward"]))
     collectibles = sum(len(s["stuff"]) for s in collection.values())
     bag_sizes = [b["storage"] for b in bag.values()]
     for t, tiers in ACHIEVEMENT_TAIL.items():

@@ -49,7 +49,11 @@ BuildingController& building() {
     return *Controllers::building;
 }
 
-std::vector<FactoryInfo*> factories(bool workingOnly) {
+// Bumped at every look at the tower and every tap: what is worked out from the tower below is
+// kept until then, since the tower changes only by a tap or between two looks.
+unsigned long long gView = 0;
+
+std::vector<FactoryInfo*> listFactories(bool workingOnly) {
     std::vector<FactoryInfo*> list;
     for (BaseFloorInfo* floor : Models::building->getFloors()) {
         if (floor->getType() != FloorTypeFactory) {
@@ -63,8 +67,25 @@ std::vector<FactoryInfo*> factories(bool workingOnly) {
     return list;
 }
 
+std::vector<FactoryInfo*> factories(bool workingOnly) {
+    static unsigned long long seen[2] = {~0ULL, ~0ULL};
+    static std::vector<FactoryInfo*> lists[2];
+    const int which = workingOnly ? 1 : 0;
+    if (seen[which] != gView) {
+        lists[which] = listFactories(workingOnly);
+        seen[which] = gView;
+    }
+    return lists[which];
+}
+
 int activatedFactories() {
-    return Models::building->getFloorCount(FloorTypeFactory, true);
+    static unsigned long long seen = ~0ULL;
+    static int count = 0;
+    if (seen != gView) {
+        count = Models::building->getFloorCount(FloorTypeFactory, true);
+        seen = gView;
+    }
+    return count;
 }
 
 bool lineOpen(FactoryInfo* factory, unsigned line) {
@@ -158,21 +179,39 @@ bool wantedByOrder(const GoodsConfigure* goods) {
     return false;
 }
 
-// Whether some working factory has an open line for the goods.
-bool makeable(unsigned goods) {
-    GoodsConfigure* basic = Configures::getBasicGoods();
-    if (basic != nullptr && goods == basic->id) {
-        return true;
+// Whether some working factory has an open line for the goods, and for every input of its
+// recipe down to the crates.
+bool makeable(unsigned goods, int depth = 0) {
+    static unsigned long long seen = ~0ULL;
+    static std::map<unsigned, bool> known;
+    if (seen != gView) {
+        known.clear();
+        seen = gView;
     }
-    for (FactoryInfo* factory : factories(true)) {
-        for (unsigned line = 0; line < factory->getLineCount(); ++line) {
-            GoodsConfigure* made = factory->getLineGoods(line);
-            if (made != nullptr && made->id == goods && lineOpen(factory, line)) {
-                return true;
+    if (auto it = known.find(goods); it != known.end()) {
+        return it->second;
+    }
+    const bool result = [&] {
+        GoodsConfigure* basic = Configures::getBasicGoods();
+        if (basic != nullptr && goods == basic->id) {
+            return true;
+        }
+        for (FactoryInfo* factory : factories(true)) {
+            for (unsigned line = 0; line < factory->getLineCount(); ++line) {
+                GoodsConfigure* made = factory->getLineGoods(line);
+                if (made == nullptr || made->id != goods || !lineOpen(factory, line)) {
+                    continue;
+                }
+                return depth >= 4 || std::all_of(made->material.begin(), made->material.end(),
+                                                 [depth](const auto& in) {
+                                                     return makeable(in.first, depth + 1);
+                                                 });
             }
         }
-    }
-    return false;
+        return false;
+    }();
+    known[goods] = result;
+    return result;
 }
 
 }  // namespace
@@ -203,6 +242,7 @@ bool Bot::isRuleDeadEnd(const std::string& name) {
 void Bot::with(const std::string& source, const std::function<void()>& tap) {
     source_ = source;
     tap();
+    ++gView;
     ++actions_;
     // The boxes a tap opened: a diamond offer is taken only by a player who spends diamonds.
     if (strategy_ == Strategy::Payer) {
@@ -255,6 +295,7 @@ bool Bot::confirmOpenBox() {
 // ---- the tutorial -----------------------------------------------------------------------------
 
 void Bot::playTutorial() {
+    ++gView;
     // A tap every two seconds, as the guide's cards are read.
     const auto tap = [this](const std::string& source, const std::function<void()>& action) {
         with(source, action);
@@ -311,6 +352,7 @@ void Bot::playTutorial() {
 // ---- one look at the tower -------------------------------------------------------------------
 
 bool Bot::act() {
+    ++gView;
     if (strategy_ == Strategy::Random) {
         std::vector<Step> steps = legalSteps();
         if (steps.empty()) {
@@ -849,6 +891,10 @@ void Bot::cancelHopelessOrders() {
         with("other",
              [&] { Controllers::order->cancelOrder(static_cast<unsigned>(worst), nullptr); });
     }
+    cancelUnfillableOrders();
+}
+
+void Bot::cancelUnfillableOrders() {
     // An order for goods no open line can make only blocks its slot: the player sends it away.
     for (std::size_t i = 0; i < Models::order->getOrderCount(); ++i) {
         OrderInfo* order = Models::order->getOrder(static_cast<unsigned>(i));

@@ -67,6 +67,7 @@ class Bot {
     bool buyPlaces();
     bool payerExtras();
     void cancelHopelessOrders();
+    void cancelUnfillableOrders();
 
     // The person's look at the tower (Person.cpp).
     bool actAsPerson();

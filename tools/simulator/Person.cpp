@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "Bot.h"
+#include "configures/Configures.h"
 #include "controllers/BuildingController.h"
 #include "controllers/Controllers.h"
 #include "controllers/OrderController.h"
+#include "controllers/UserController.h"
 #include "models/BedInfo.h"
 #include "models/BuildingInfo.h"
 #include "models/FactoryInfo.h"
@@ -32,6 +34,8 @@ constexpr int kPlentifulDiamonds = 2 * BuildingController::kExpandBedsPrice;
 // Waits a person finds long enough to hurry: a decoration, a job.
 constexpr int kLongDecoration = 15 * 60;
 constexpr int kLongJob = 60 * 60;
+// Bag places a job at the highest factory level needs.
+constexpr int kJobRoom = 3;
 
 bool hallFull(HallInfo* hall) {
     for (unsigned i = 0; i < hall->getBedCount(); ++i) {
@@ -66,6 +70,13 @@ bool Bot::actAsPerson() {
     forward = expand() || forward;
     forward = decorate(false) || forward;
     forward = upgrade() || forward;
+    // A crowded bag is what a person sees first: the materials go to it before the expansion.
+    BagConfigure* bag = Models::user->getBag();
+    if (bag != nullptr && static_cast<int>(Models::user->getGoodsCount()) * 4 >= bag->storage * 3 &&
+        Models::user->isBagAbleToUpgrade()) {
+        with("other", [&] { Controllers::user->upgradeBag(); });
+        forward = true;
+    }
     forward = buyBeds() || forward;
     forward = recruit() || forward;
     forward = seatResidents() || forward;
@@ -132,9 +143,11 @@ bool Bot::hurryLongWaits() {
 }
 
 void Bot::cancelWhenStuck() {
-    // Only a full bag with nothing to send makes a person send an order away: the one furthest
-    // from ready.
-    if (BuildingController::getBagLeftSpace() > 0) {
+    // An order for goods none of the player's shops can make is sent away; otherwise only a full
+    // bag with nothing to send makes a person cancel: the order furthest from ready.
+    cancelUnfillableOrders();
+    // Full: what is being made already takes the places left, or leaves too few for a job.
+    if (BuildingController::getBagLeftSpace() - pendingUnits() >= kJobRoom) {
         return;
     }
     int worst = -1;

@@ -22,6 +22,8 @@ PANELS = [
     ("goods_made", "goods made"),
     ("bag_used", "bag used"),
     ("diamonds_earned", "diamonds earned (all sources)"),
+    ("coins_earned", "coins earned"),
+    ("coins_spent", "coins spent"),
 ]
 
 
@@ -32,7 +34,7 @@ def read(path):
 
 
 def draw(out, runs):
-    fig, axes = plt.subplots(2, 4, figsize=(16, 7), constrained_layout=True)
+    fig, axes = plt.subplots(2, 5, figsize=(20, 7), constrained_layout=True)
     for ax, (key, title) in zip(axes.flat, PANELS):
         for label, data in runs:
             if data and key in data:

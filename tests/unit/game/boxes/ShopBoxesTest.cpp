@@ -237,15 +237,15 @@ TEST_F(ShopBoxesTest, DiamondShopSellsEachPackAtItsWholePrice) {
 
 class AchievementBoxTest : public ShopBoxesTest {
   protected:
-    // Elevator tasks: the first tier (5) reached; orders: 3 of 10; diamond orders: every tier
-    // received.
+    // Elevator tasks: the first tier (5) reached; orders: 3 of 10; diamond orders: every one of
+    // the eight tiers received.
     void SetUp() override {
         ShopBoxesTest::SetUp();
         std::string state = controllers_test::playerState(0, 10);
         replace(state, R"("achievement": {})", R"("achievement": {
             "1": {"finishedCount": 6, "state": 2, "progress": 0, "type": 1},
             "2": {"finishedCount": 3, "state": 0, "progress": 0, "type": 2},
-            "3": {"finishedCount": 40, "state": 3, "progress": 3, "type": 3}})");
+            "3": {"finishedCount": 1400, "state": 3, "progress": 8, "type": 3}})");
         loadState(state);
         box = scene->normalBoxes->createBox<AchievementBoxView>();
         ASSERT_NE(box, nullptr);
@@ -276,7 +276,7 @@ TEST_F(AchievementBoxTest, EachStateShowsItsButtonOrTheCompletedMark) {
     const Case cases[] = {
         {1, true, true, false, "6/5", "items/arch_1.png", 0},
         {2, true, false, false, "3/10", "items/arch_2.png", 0},
-        {3, false, false, true, "40/60", "items/arch_3.png", 100},
+        {3, false, false, true, "1400/360", "items/arch_3.png", 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -310,11 +310,12 @@ TEST_F(AchievementBoxTest, ClaimingPaysOnceAndRedrawsInPlace) {
     get->release();
     EXPECT_EQ(account().getDiamond(), 15);
     EXPECT_EQ(box->getList()->getInnerContainerPosition(), scrolled);
-    // The next tier: 6 of 20, in progress, a fifth of the way through the tiers.
+    // The next tier: 6 of 20, in progress, one tier of the chain through.
     engine::Node* next = card(1);
     EXPECT_EQ(textOf(next->getChildByName("lb")), "6/20");
     EXPECT_FALSE(dynamic_cast<engine::ui::Widget*>(next->getChildByName("btnGet"))->isEnabled());
-    EXPECT_NEAR(bar(next), 20, 0.01f);
+    const std::size_t tiers = Configures::achievement->begin()->second.size();
+    EXPECT_NEAR(bar(next), 100.0f / static_cast<float>(tiers), 0.01f);
 
     // Reaching a target while the box is open offers its reward at once.
     Models::user->updateAchievement(AchievementType::Orders, 7);

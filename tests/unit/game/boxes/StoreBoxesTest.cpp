@@ -102,21 +102,21 @@ TEST_F(StoreBoxesTest, MaterialCardsShowShortageAndItsPrice) {
 }
 
 TEST_F(StoreBoxesTest, TopLevelsShowTheirSignInsteadOfAnUpgrade) {
-    player(R"({"102": 7})", "{}", 12, 10);
+    player(R"({"102": 7})", "{}", 24, 20);
     auto* bag = open<UpgradeHouseBoxView>();
     ASSERT_NE(bag, nullptr);
     EXPECT_FALSE(at(bag->getPanel(), "upgrade/common")->isVisible());
     EXPECT_TRUE(shown(at(bag->getPanel(), "Sprite_2"), bag));
     EXPECT_TRUE(shown(at(bag->getPanel(), "upgrade/sliderStore"), bag));
-    EXPECT_EQ(textOf(at(bag->getPanel(), "upgrade/sliderStore/lb")), "7/520");
+    EXPECT_EQ(textOf(at(bag->getPanel(), "upgrade/sliderStore/lb")), "7/2330");
     picture("bag_upgrade_top");
     bag->removeFromParent();
 
     auto* warehouse = open<GoodsBoxView>();
     ASSERT_NE(warehouse, nullptr);
     engine::Node* panel = warehouse->getPanel();
-    EXPECT_EQ(textOf(at(panel, "lbCapacity")), "1400");
-    EXPECT_EQ(textOf(at(panel, "lbSpeed")), "3240 per hour");
+    EXPECT_EQ(textOf(at(panel, "lbCapacity")), "4370");
+    EXPECT_EQ(textOf(at(panel, "lbSpeed")), "8400 per hour");
     EXPECT_TRUE(shown(at(panel, "lbFull"), warehouse));
     for (const char* hidden : {"btnUpgrade", "contentPanel", "lbNextCapacity", "lbNextSpeed",
                                "bg/bg_/lstLine", "bg/bg_/text1", "bg/bg_/text2"}) {

@@ -165,21 +165,23 @@ TEST_F(WholeBuildingTest, FactoryChoicesUnlockWithActivatedFactories) {
 }
 
 TEST_F(WholeBuildingTest, AKindLeavesTheChoicesWithItsLastFloor) {
-    // The Perfumery has one floor to build; the Bakery three.
+    // The Boatyard has two floors to build; the Bakery three.
     load(floorJson(1, 10001, true) + "," + floorJson(2, 11001, true) + "," +
          floorJson(3, 11001, true) + "," + floorJson(4, 11001, true) + "," +
-         floorJson(5, 13001, true));
+         floorJson(5, 13001, true) + "," + floorJson(6, 13001, true));
     auto offered = [this](unsigned id) {
         const auto& choices = building().getFactoryChoices();
         return std::any_of(choices.begin(), choices.end(),
                            [id](const FactoryChoice& c) { return c.configure->id == id; });
     };
     EXPECT_FALSE(offered(11001u)) << "every Bakery floor is built";
-    ASSERT_TRUE(offered(11017u));
-    FloorConfigure* perfumery = &Configures::floors->at(11017);
-    ASSERT_EQ(perfumery->buildUnlock.size(), 1u);
-    building().decorateFloor(static_cast<RoughInfo*>(building().getFloor(5)), perfumery);
-    EXPECT_FALSE(offered(11017u));
+    ASSERT_TRUE(offered(11042u));
+    FloorConfigure* boatyard = &Configures::floors->at(11042);
+    ASSERT_EQ(boatyard->buildUnlock.size(), 2u);
+    building().decorateFloor(static_cast<RoughInfo*>(building().getFloor(5)), boatyard);
+    EXPECT_TRUE(offered(11042u)) << "one Boatyard floor is left";
+    building().decorateFloor(static_cast<RoughInfo*>(building().getFloor(6)), boatyard);
+    EXPECT_FALSE(offered(11042u));
 }
 
 TEST_F(WholeBuildingTest, ElevatorTasksGoToActivatedFactoriesOnly) {
