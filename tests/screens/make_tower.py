@@ -6,7 +6,9 @@
 Floor 1 is the residents' hall, the floors above it are the factories in table order (every
 third one producing, goods and materials lying on the floors, residents at work), one factory
 near the top is still being decorated, then the collection room and a rough floor on top.
-With --sending the first order is on the truck with that many seconds left.
+With --sending the first order is on the truck with that many seconds left. With --late the
+player is months in: every bed of the hall bought and taken, a bag and warehouse near their top
+levels holding most goods, half the collectibles received and the achievements part-way.
 """
 
 import argparse
@@ -21,6 +23,7 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("--sending", type=int, default=0)
     ap.add_argument("--clock", type=int, default=1800000000, help="the save's last-left time")
+    ap.add_argument("--late", action="store_true", help="a player months into the game")
     a = ap.parse_args()
     tables = os.path.join(a.content, "configures")
     factories = json.load(open(os.path.join(tables, "config_factory.json")))
@@ -62,15 +65,20 @@ def main():
                                             "hall": 1, "bed": len(beds)}
                     beds.append({"id": r["id"], "state": 0})
         floors.append(floor)
-    for _ in range(3):
+    for _ in range(16 - len(beds) if a.late else 3):
         r = next(worker_pool)
         people[str(r["id"])] = {"id": r["id"], "factory": 0, "work": 0, "hall": 1, "bed": len(beds)}
         beds.append({"id": r["id"], "state": 0})
     hall = {"number": 1, "left_time": 0, "activated": True, "key": 10001, "bed": beds}
     top = len(floors) + 2
-    floors = [hall] + floors + [
-        {"number": top, "left_time": 0, "activated": True, "key": 12001},
-        {"number": top + 1, "left_time": 0, "activated": True, "key": 13001}]
+    room = {"number": top, "left_time": 0, "activated": True, "key": 12001}
+    if a.late:
+        collection = json.load(open(os.path.join(tables, "config_collection.json")))
+        room["fields"] = {k: [{"isReceived": (n + i) % 2 == 0, "key": c}
+                              for i, c in enumerate(f["stuff"])]
+                          for n, (k, f) in enumerate(collection.items())}
+    floors = [hall] + floors + [room, {"number": top + 1, "left_time": 0, "activated": True,
+                                       "key": 13001}]
     orders = [{"state": 1, "leftTime": 0, "nameKey": 1, "goods": {"102": 2}, "type": 0,
                "sendLeftTime": 0, "coin": 40},
               {"state": 1, "leftTime": 0, "nameKey": 4, "goods": {"103": 1}, "type": 0,
@@ -87,6 +95,22 @@ def main():
         "building": {"resident": people, "floor": floors},
         "order": {"generated": orders},
     }
+    if a.late:
+        user = save["user"]
+        user["goods"] = {k: 1 + int(k) % 7 for k in list(goods)[1:] if int(k) % 5 != 0}
+        user["stuff"] = {str(m): 5 + m % 7 for m in range(1001, 1010)}
+        user.update({"coin": 1284000, "diamond": 436, "letter": 52, "bagLevel": 20,
+                     "warehouseLevel": 16, "basicallyGoodsCount": 2100})
+        achievements = json.load(open(os.path.join(tables, "config_achievement.json")))
+        tiers = {}
+        for rec in achievements.values():
+            tiers.setdefault(rec["type"], []).append(rec)
+        user["achievement"] = {
+            str(t): {"finishedCount": recs[min(len(recs) - 1, 5)]["num"] * 2 // 3, "state": 0,
+                     "progress": min(len(recs) - 1, 5), "type": t}
+            for t, recs in tiers.items()}
+        user["achievement"]["2"]["state"] = 3
+        user["achievement"]["2"]["progress"] = len(tiers[2])
     with open(a.out, "w") as f:
         json.dump(save, f, indent=1)
 

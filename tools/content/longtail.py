@@ -90,9 +90,9 @@ KINDS = [
     ("Camera Shop", "sand", "grey", "press", "carpet", "tiles",
      [("Film Roll", "🎞️"), ("Camera", "📷"), ("Film Camera", "🎥"), ("Film Projector", "📽️")]),
     ("Optician", "sky", "blue", "bench", "carpet", "stripes",
-     [("Reading Glasses", "👓"), ("Sunglasses", "🕶️"), ("Telescope", "🔭"), ("Microscope", "🔬")]),
+     [("Spectacles", "👓"), ("Sunglasses", "🕶️"), ("Telescope", "🔭"), ("Microscope", "🔬")]),
     ("Record Shop", "lilac", "gold", "vat", "wood", "stripes",
-     [("Cassette", "📼"), ("Record", "💿"), ("Headphones", "🎧"), ("Studio Microphone", "🎙️")]),
+     [("Cassette", "📼"), ("Record", "💿"), ("Headphones", "🎧"), ("Microphone", "🎙️")]),
     ("Boatyard", "teal", "blue", "bench", "wood", "tiles",
      [("Anchor", "⚓"), ("Canoe", "🛶"), ("Sailboat", "⛵"), ("Speedboat", "🚤")]),
 ]

@@ -85,6 +85,16 @@ void StoreRoomBoxView::showBox(CollectionRoomInfo* room) {
     if (room_ == nullptr) {
         return;
     }
+    // A card for every set: the layout's, then copies of its first, empty one for the sets after.
+    if (auto* cards = dynamic_cast<engine::ui::ListView*>(list)) {
+        auto* first = dynamic_cast<engine::ui::Widget*>(child(list, "item1"));
+        for (std::size_t n = cards->getItems().size() + 1;
+             first != nullptr && n <= room_->getFields().size(); ++n) {
+            engine::ui::Widget* card = first->clone();
+            card->setName("item" + std::to_string(n));
+            cards->pushBackCustomItem(card);
+        }
+    }
     unsigned i = 0;
     for (const auto& [key, collectibles] : room_->getFields()) {
         engine::Node* item = child(list, "item" + std::to_string(++i));

@@ -10,10 +10,11 @@ missing, or when the game reports a bad script line.
 
 The tour file is a list of blocks, in one or more runs of the game:
 
-  tower [floors=N] [gifts=N] [channel=NAME] [rough=0] [diamonds=N] [freebed=1]
+  tower [floors=N] [gifts=N] [channel=NAME] [rough=0] [diamonds=N] [freebed=1] [late=1]
                         starts a new run on a fresh tower (6 floors with a rough one on top, no
                         gift pack bought, the desktop channel, the tower's diamonds, every bed
-                        taken unless told; freebed=1 makes the hall's first bed a free one);
+                        taken unless told; freebed=1 makes the hall's first bed a free one;
+                        late=1 a player months in: full hall, big bag, collectibles);
                         the boxes before the first such line run on the default tower
   box NAME CLASS        the steps below it open a box of class CLASS (its picture is NAME.png)
     tap X Y / wait S /  game script lines (README) that open it
@@ -38,7 +39,7 @@ BAD_LOG = re.compile(r"^(Layout: cannot read|Texture: cannot load|Script: )")
 
 
 TOWER_DEFAULTS = {"floors": "6", "gifts": "0", "channel": "", "rough": "1", "diamonds": "",
-                  "freebed": "0"}
+                  "freebed": "0", "late": "0"}
 
 
 def parse(path):
@@ -79,7 +80,8 @@ def play(build, run, first, out, work, language):
     save = os.path.join(work, "tower.json")
     subprocess.run([sys.executable, os.path.join(HERE, "..", "make_tower.py"), "--content",
                     os.path.join(ROOT, "content"), "--floors", tower["floors"], "--out", save,
-                    "--clock", str(CLOCK + 5)], check=True)
+                    "--clock", str(CLOCK + 5)] + (["--late"] if tower["late"] == "1" else []),
+                   check=True)
     state = json.load(open(save))
     state["user"]["giftNumber"] = int(tower["gifts"])
     if tower["rough"] == "0":

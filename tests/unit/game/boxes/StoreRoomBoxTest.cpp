@@ -1,7 +1,9 @@
 #include <string>
 
 #include "BoxesFixture.h"
+#include "configures/Configures.h"
 #include "controllers/BuildingController.h"
+#include "engine/ui/Layout.h"
 #include "models/BuildingInfo.h"
 #include "models/CollectionRoomInfo.h"
 #include "views/boxes/StoreRoomBoxView.h"
@@ -83,6 +85,34 @@ TEST_F(StoreRoomBoxTest, SetsShowWhatIsOwnedAndWhatIsMissing) {
     click(at(box->getPanel(), "btnClose"));
     advance(0.1f);
     EXPECT_EQ(scene->topBoxes->size(), 0u);
+}
+
+// More sets than the layout has cards: every set gets a card of its own, one under the other,
+// and the list scrolls down to the last.
+TEST_F(StoreRoomBoxTest, EverySetOfTheTableHasACardDownToTheLast) {
+    Controllers::building->clickFloor(nullptr, room);
+    ASSERT_EQ(scene->topBoxes->size(), 1u);
+    auto* box = dynamic_cast<StoreRoomBoxView*>(scene->topBoxes->getBoxes()[0].first);
+    ASSERT_NE(box, nullptr);
+    auto* list = dynamic_cast<engine::ui::ListView*>(at(box->getPanel(), "lst"));
+    ASSERT_NE(list, nullptr);
+    const std::size_t sets = Configures::collection->size();
+    ASSERT_GT(sets, 6u) << "the layout lays out six cards";
+    ASSERT_EQ(list->getItems().size(), sets);
+    const auto& last = *Configures::collection->rbegin();
+    engine::Node* card = at(list, "item" + std::to_string(sets));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(textOf(at(card, "lbName")), last.second.name);
+    EXPECT_NE(at(card, "collection" + std::to_string(last.second.stuff.back())), nullptr);
+    EXPECT_EQ(at(card, "icoGrey") != nullptr, true) << "an empty set shows its grey icon";
+    for (std::size_t n = 1; n < sets; ++n) {
+        EXPECT_GT(list->getItem(n - 1)->getPositionY(), list->getItem(n)->getPositionY()) << n;
+    }
+    list->jumpToBottom();
+    advance(0.5f);
+    EXPECT_GE(card->getPositionY() + list->getInnerContainerPosition().y, 0.0f)
+        << "the last card comes into view";
+    picture("collection_room_last_sets");
 }
 
 }  // namespace
