@@ -4,6 +4,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
 #include "engine/scene/Stage.h"
 #include "engine/ui/Button.h"
 #include "views/BaseSceneView.h"
@@ -13,6 +14,9 @@
 namespace {
 
 constexpr float kGrowSeconds = 0.13f;
+constexpr int kOpeningTag = 0x0b0e;
+// Before every listener bound to a node: the box is in place before any widget hears the touch.
+constexpr int kHurryPriority = -100;
 constexpr float kSettleSeconds = 0.08f;
 constexpr float kSlideSeconds = 0.13f;
 constexpr float kCloseButtonLift = 39;
@@ -54,9 +58,12 @@ void BaseBoxView::scaleOut() {
     }
     beforeOpenAnimation();
     engine::log("BaseBoxView: a box opens");
-    runAction(engine::Sequence::create(engine::ScaleTo::create(kGrowSeconds, 1.2f),
-                                       engine::ScaleTo::create(kSettleSeconds, 1.0f),
-                                       engine::CallFunc::create([this] { opened(); })));
+    auto* opening = engine::Sequence::create(engine::ScaleTo::create(kGrowSeconds, 1.2f),
+                                             engine::ScaleTo::create(kSettleSeconds, 1.0f),
+                                             engine::CallFunc::create([this] { opened(); }));
+    opening->setTag(kOpeningTag);
+    runAction(opening);
+    startOpening(centre);
 }
 
 void BaseBoxView::slideOut() {
@@ -65,13 +72,54 @@ void BaseBoxView::slideOut() {
     setPositionY(-designSize().height);
     beforeOpenAnimation();
     engine::log("BaseBoxView: a box opens");
-    runAction(engine::Sequence::create(engine::MoveTo::create(kSlideSeconds, target),
-                                       engine::CallFunc::create([this] { opened(); })));
+    auto* opening = engine::Sequence::create(engine::MoveTo::create(kSlideSeconds, target),
+                                             engine::CallFunc::create([this] { opened(); }));
+    opening->setTag(kOpeningTag);
+    runAction(opening);
+    startOpening(target);
+}
+
+void BaseBoxView::startOpening(engine::Vec2 target) {
+    openTarget_ = target;
+    if (hurry_ != nullptr) {
+        return;
+    }
+    hurry_ = engine::EventListenerTouchOneByOne::create();
+    hurry_->retain();
+    hurry_->onTouchBegan = [this](engine::Touch*, engine::Node*) {
+        finishOpening();
+        return false;  // the touch goes on to the box's widgets, now in place
+    };
+    engine::Stage::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
+        hurry_, kHurryPriority);
+}
+
+void BaseBoxView::finishOpening() {
+    if (getActionByTag(kOpeningTag) == nullptr) {
+        return;
+    }
+    stopActionByTag(kOpeningTag);
+    setScale(1);
+    setPosition(openTarget_);
+    opened();
+}
+
+BaseBoxView::~BaseBoxView() {
+    if (hurry_ != nullptr) {
+        engine::Stage::getInstance()->getEventDispatcher()->removeEventListener(hurry_);
+        hurry_->release();
+    }
 }
 
 // Every box that logs its opening logs its being open, so a script playing the game can wait
 // until no box is on its way.
 void BaseBoxView::opened() {
+    if (hurry_ != nullptr) {
+        // Possibly from inside the listener's own call: it lives to the end of the frame.
+        engine::Stage::getInstance()->getEventDispatcher()->removeEventListener(hurry_);
+        hurry_->autorelease();
+        hurry_ = nullptr;
+    }
     engine::log("BaseBoxView: a box is open");
     onOpenAnimationFinished();
 }

@@ -6,7 +6,8 @@
 
 namespace engine {
 class Touch;
-}
+class EventListenerTouchOneByOne;
+}  // namespace engine
 
 // A modal dialog. Boxes are opened through a scene's box layer (BoxView<T>::createBox<U>()),
 // which gives each its own dimming mask; the box then fills itself in its showBox() and starts
@@ -37,6 +38,16 @@ class BaseBoxView : public engine::Layer {
   private:
     // The end of an opening animation: logged, then onOpenAnimationFinished().
     void opened();
+    // A box takes taps as soon as it shows: a touch that begins while it is still opening ends
+    // the animation first (the box at its place and size), so the touch lands on the widgets
+    // where they will stay.
+    void startOpening(engine::Vec2 target);
+    void finishOpening();
+    engine::EventListenerTouchOneByOne* hurry_ = nullptr;
+    engine::Vec2 openTarget_;
+
+  public:
+    ~BaseBoxView() override;
 };
 
 // Boxes of the scene's normal layer (the game's panels).

@@ -1,6 +1,8 @@
 #include "views/guide/GuideView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "configures/Configures.h"
@@ -14,12 +16,19 @@
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Stage.h"
+#include "views/BoxView.h"
 #include "views/BuildingSceneView.h"
+#include "views/building/BuildingView.h"
+#include "views/building/ScreenCommon.h"
+#include "views/hud/CurrencyBarView.h"
 
 namespace {
 
 constexpr int kHoldTag = 0x6d1;
 constexpr int kPulseTag = 0x6d2;
+// Room between a card and what it must not cover, and the welcome's second card's place.
+constexpr float kCardGap = 6;
+constexpr float kSecondCardY = 590;
 
 // What each step shows. A null picture hides the text picture; a hand at NaN stays where it was.
 // A hand from below is turned over to point up at its target, where pointing down would hide
@@ -85,6 +94,55 @@ void logTakesTap(int step) {
 }
 
 }  // namespace
+
+bool GuideView::stepOnBox(int step) {
+    // The steps whose rectangle lies on a box's widget (docs/tutorial.md).
+    static constexpr int kBoxSteps[] = {1,  5,  6,  8,  9,  10, 11, 12, 13, 16,
+                                        18, 19, 21, 22, 23, 24, 25, 27, 28, 29};
+    return std::find(std::begin(kBoxSteps), std::end(kBoxSteps), step) != std::end(kBoxSteps);
+}
+
+bool GuideView::sceneReadyFor(int step) {
+    const BaseSceneView* scene = BaseSceneView::running();
+    if (scene == nullptr) {
+        return true;
+    }
+    const bool boxes = (scene->normalBoxes != nullptr && scene->normalBoxes->size() > 0) ||
+                       (scene->topBoxes != nullptr && scene->topBoxes->size() > 0);
+    if (boxes != stepOnBox(step)) {
+        return false;
+    }
+    // Goods still flying to the bag are not in it yet: an order sent now would lack them.
+    const auto* building = dynamic_cast<const BuildingSceneView*>(scene);
+    const CurrencyBarView* flights = building != nullptr ? building->getCurrencyBarView() : nullptr;
+    return boxes || flights == nullptr || flights->getFlyingGoods().empty();
+}
+
+void GuideView::announceWhenReady() {
+    if (!readyCheck_ || readyCheck_(step_)) {
+        logTakesTap(step_);
+        announcing_ = false;
+        return;
+    }
+    // Told once the step's widget is there (a box still on its way in, or one still closing).
+    if (!announcing_) {
+        announcing_ = true;
+        scheduleUpdate();
+    }
+}
+
+void GuideView::update(float) {
+    if (!announcing_) {
+        unscheduleUpdate();
+        return;
+    }
+    if (finished_ || (readyCheck_ && !readyCheck_(step_))) {
+        return;
+    }
+    announcing_ = false;
+    unscheduleUpdate();
+    logTakesTap(step_);
+}
 
 GuideView* GuideView::create() {
     auto* view = new GuideView();
@@ -168,6 +226,10 @@ void GuideView::onTouchEnded(engine::Touch* touch, engine::Node* /*target*/) {
     if (!stepRects_[static_cast<std::size_t>(step_)].containsPoint(point)) {
         return;
     }
+    if (readyCheck_ && !readyCheck_(step_)) {
+        engine::log("GuideView: step %d is not ready for its tap yet", step_);
+        return;
+    }
     // The tap goes on to the game as a fresh touch at the same point; being busy, the guide does
     // not claim it, so the widget beneath gets an ordinary tap.
     retain();
@@ -190,7 +252,7 @@ void GuideView::setNextDetails() {
     const engine::Rect& rect = stepRects_[static_cast<std::size_t>(step_)];
     hole_->setContentSize(rect.size);
     hole_->setPosition(rect.origin);
-    logTakesTap(step_);
+    announceWhenReady();
 }
 
 void GuideView::toNextStep() {
@@ -216,7 +278,7 @@ void GuideView::enterStep() {
         addChild(hand_, kHandZ);
         secondPicture_ = engine::Sprite::create("guide/guide0002.png");
         secondPicture_->setName("secondPicture");
-        secondPicture_->setPosition({229, 590});
+        secondPicture_->setPosition({229, kSecondCardY});
         addChild(secondPicture_, kPictureZ);
     } else if (step_ == kStepPickFactory && secondPicture_ != nullptr) {
         secondPicture_->removeFromParent();
@@ -230,6 +292,13 @@ void GuideView::enterStep() {
     } else {
         hideText();
     }
+    if (step_ == kStepWelcome && secondPicture_ != nullptr && textPicture_ != nullptr) {
+        // The second card hangs just below the first, whatever their heights.
+        const float firstBottom =
+            textPicture_->getPositionY() - textPicture_->getContentSize().height / 2;
+        const float half = secondPicture_->getContentSize().height / 2;
+        secondPicture_->setPositionY(std::min(kSecondCardY, firstBottom - kCardGap - half));
+    }
     if (!std::isnan(look.hand.x)) {
         placeHand(look.hand, look.fromBelow, step_ >= kStepFirstQueue && step_ <= kStepLastQueue);
     }
@@ -237,7 +306,7 @@ void GuideView::enterStep() {
     switch (step_) {
         case kStepQuickBuild:
             // Its tap lands on the quick-build button inside the hole of the step before.
-            logTakesTap(step_);
+            announceWhenReady();
             break;
         case kStepFactoryUnlocked:
             holdTouches(1.5f, [this] { setNextDetails(); });
@@ -303,7 +372,10 @@ void GuideView::showText(const char* file, engine::Vec2 position) {
         textPicture_->setTexture(file);
     }
     textFile_ = file;
-    textPicture_->setPosition(position);
+    // A card never covers the top bar's gauges, however tall its words made it.
+    const float top = screen::visibleHeight() - BuildingView::kTopBarDepth - kCardGap;
+    const float half = textPicture_->getContentSize().height / 2;
+    textPicture_->setPosition({position.x, std::min(position.y, top - half)});
     textPicture_->setVisible(true);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/scene/Node.h"
@@ -74,10 +76,25 @@ class GuideView : public engine::Layer {
     const std::string& getTextPictureFile() const { return textFile_; }
     unsigned getSkipTimer() const { return skipTimer_; }
 
+    // Whether a step's widget is there to take its tap: a step on a box (kBoxSteps) needs a box
+    // open (or opening: the tap ends its animation), a step on the tower needs every box gone
+    // and the goods collected in the bag (none still flying there).
+    // A tap made before is swallowed and the step waits for the next one, so a quick player
+    // cannot move the script on past an action that did not happen.
+    static bool stepOnBox(int step);
+    static bool sceneReadyFor(int step);
+    // What decides it (tests without boxes put their own).
+    void setReadyCheck(std::function<bool(int)> check) { readyCheck_ = std::move(check); }
+
   protected:
     GuideView() = default;
 
   private:
+    std::function<bool(int)> readyCheck_ = &GuideView::sceneReadyFor;
+    // The step's "takes its tap" line waits until the step is ready.
+    void announceWhenReady();
+    void update(float dt) override;
+    bool announcing_ = false;
     void setStepRect();
     void enterStep();
     void finish();

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstdio>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,8 @@ class GuideViewTest : public controllers_test::ControllerTest {
         main->showGuide();
         guide = main->getGuideView();
         ASSERT_NE(guide, nullptr);
+        // The probe stands in for every box and floor: each step's widget is always there.
+        guide->setReadyCheck([](int) { return true; });
         probe = Probe::create();
         // Between the box layers and the guide in drawing order.
         main->addChild(probe, BuildingSceneView::kGuideZ - 1);
@@ -352,6 +356,44 @@ TEST_F(GuideViewTest, TheLastStepFinishesTheTutorialAndStartsAutoSave) {
 }
 
 // The tower as it stands at step 7, with the real game under the guide.
+// A quick player taps each step the moment its line is logged, as the browser's test player
+// does: nothing waits for a box to finish opening or closing. Every tap must still do what its
+// step asks, and the tutorial must end with the planned account (docs/tutorial.md).
+TEST_F(GuideViewTest, AQuickPlayerTappingAsEachStepIsToldGetsThePlannedTutorial) {
+    probe->removeFromParent();
+    probe = nullptr;
+    guide->setReadyCheck(&GuideView::sceneReadyFor);
+    std::vector<engine::Vec2> taps;
+    std::istringstream script(
+        testsupport::readFile(controllers_test::repoDir() + "tests/screens/tutorial/play.txt"));
+    for (std::string line; std::getline(script, line);) {
+        float x = 0;
+        float y = 0;
+        if (std::sscanf(line.c_str(), "tap %f %f", &x, &y) == 2) {
+            taps.push_back({x, y});
+        }
+    }
+    ASSERT_EQ(taps.size(), static_cast<std::size_t>(GuideView::kStepCount));
+    const auto told = [this](int n) {
+        const std::string wanted = "GuideView: step " + std::to_string(n) + " takes its tap";
+        return std::find(logLines.begin(), logLines.end(), wanted) != logLines.end();
+    };
+    for (int n = 0; n < GuideView::kStepCount; ++n) {
+        SCOPED_TRACE("step " + std::to_string(n));
+        // One frame at a time, for at most half a minute of game time.
+        for (int frame = 0; frame < 1800 && !told(n); ++frame) {
+            step(1);
+        }
+        ASSERT_TRUE(told(n)) << "boxes open: " << boxCount() << ", step " << guide->getStep();
+        tapAt(taps[static_cast<std::size_t>(n)]);
+    }
+    advance(2);
+    EXPECT_EQ(main->getGuideView(), nullptr);
+    EXPECT_TRUE(account().isGuideFinish());
+    EXPECT_EQ(account().getCoin(), 308);
+    EXPECT_EQ(account().getDiamond(), 48);
+}
+
 class GuideOverBakeryTest : public GuideViewTest {
   protected:
     // The Bakery built and idle, one roll in the bag.
