@@ -35,7 +35,7 @@ TWO_FLOOR_KINDS = range(36, 43)  # ...but the last seven kinds twice
 LEVELS = 120                 # building levels: one hall and 119 shops
 # Price of the n-th floor of the tail (ordered by what it needs): a geometric climb from the last
 # price of the opening. Income grows with the tail's goods, so the time per floor grows slower.
-TAIL_PRICE_START = float(os.environ.get("BZ_TAIL_PRICE_START", 9000))
+TAIL_PRICE_START = float(os.environ.get("BZ_TAIL_PRICE_START", 8500))
 TAIL_PRICE_GROWTH = float(os.environ.get("BZ_TAIL_PRICE_GROWTH", 1.04))
 # From this floor of the tail on, prices climb faster: the late goods pay far more.
 TAIL_PRICE_KNEE = int(os.environ.get("BZ_TAIL_PRICE_KNEE", 25))

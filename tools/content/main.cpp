@@ -11,7 +11,7 @@ int usage() {
         stderr,
         "usage: bz_content build <content dir> <resource dir>\n"
         "       bz_content decipher <file>\n"
-        "       bz_content check <content dir>   (the tables, then a week of simulated play)\n");
+        "       bz_content check <content dir>   (the tables, then 30 days of simulated play)\n");
     return 2;
 }
 
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     if (command == "check" && argc == 3) {
         auto faults = content::checkContent(argv[2]);
         if (faults.empty()) {
-            // The tables are sound; now a week of play must flow without a dead end.
+            // The tables are sound; now 30 days of play must flow without a dead end.
             faults = sim::checkFlow(argv[2]);
         }
         for (const auto& fault : faults) {

@@ -29,8 +29,13 @@ BuildingController& building() {
 
 // Seconds between two looks of a person at the tower.
 constexpr long long kPersonLook = 4;
-// Diamonds a person keeps before hurrying anything: two purchases of beds.
-constexpr int kPlentifulDiamonds = 2 * BuildingController::kExpandBedsPrice;
+// Diamonds a player keeps before hurrying anything: two purchases of beds while beds can still be
+// bought, one after.
+int plentifulDiamonds() {
+    HallInfo* hall = Models::building->getHall();
+    const bool bedsToBuy = hall != nullptr && hall->hasPlaceholder();
+    return (bedsToBuy ? 2 : 1) * BuildingController::kExpandBedsPrice;
+}
 // Waits a person finds long enough to hurry: a decoration, a job.
 constexpr int kLongDecoration = 15 * 60;
 constexpr int kLongJob = 60 * 60;
@@ -104,7 +109,8 @@ bool Bot::buyBeds() {
 }
 
 bool Bot::hurryLongWaits() {
-    if (Models::user->getDiamond() < kPlentifulDiamonds) {
+    const int plentiful = plentifulDiamonds();
+    if (Models::user->getDiamond() < plentiful) {
         return false;
     }
     for (BaseFloorInfo* floor : Models::building->getFloors()) {
@@ -112,7 +118,7 @@ bool Bot::hurryLongWaits() {
             continue;
         }
         const int price = BuildingController::fastBuildPrice(floor);
-        if (Models::user->getDiamond() - price < kPlentifulDiamonds / 2) {
+        if (Models::user->getDiamond() - price < plentiful / 2) {
             return false;
         }
         hooks_.price("quick_build", price);
@@ -129,7 +135,7 @@ bool Bot::hurryLongWaits() {
             continue;
         }
         const int price = job->getFastStockNeedDiamond();
-        if (Models::user->getDiamond() - price < kPlentifulDiamonds / 2) {
+        if (Models::user->getDiamond() - price < plentiful / 2) {
             continue;
         }
         hooks_.price("finish_now", price);
