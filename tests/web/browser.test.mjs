@@ -11,8 +11,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  countLines, serve, launch, openGame, playTutorial, savedFile, setHidden, tapDesign, waitFor, waitForBoxesOpen,
-  waitForLine,
+  countLines, serve, launch, openGame, playTutorial, savedFile, setHidden, sleep, tapDesign, waitFor,
+  waitForBoxesOpen, waitForLine,
 } from './support.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -207,6 +207,60 @@ test("the component library's HTTP client fetches through the browser", async ()
   // Any status but 200 is a failure, with its code.
   assert.match(await check(`${server.url}missing.txt`), /^http check: 404 0 /);
   page.gameLog.errors = page.gameLog.errors.filter((line) => !line.includes('missing.txt'));
+  assert.deepEqual(page.gameLog.errors, []);
+  await page.close();
+});
+
+test("the game's language is the browser's, or the one chosen in the settings box, kept", async () => {
+  // A browser in Chinese, on a profile of its own: the game starts in Chinese, and the page's
+  // own dialogs take the game's words.
+  const chinese = await browser.createBrowserContext();
+  try {
+    const page = await openGame(chinese, server.url, '?frame=480x800', undefined, 'zh-CN');
+    await waitForLine(page, 'host: host words: zh', PATIENCE);
+    await waitForLine(page, 'GuideView: step 0 takes its tap', PATIENCE);
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('[data-dialog=quit]');
+    assert.equal(await page.$eval('[data-dialog=quit] h2', (e) => e.textContent), '要退出集市大厦吗？');
+    assert.equal(await page.$eval('[data-dialog=quit] button[data-value=no]', (e) => e.textContent), '否');
+    assert.equal(await page.evaluate(() => document.documentElement.lang), 'zh');
+    await page.click('[data-dialog=quit] button[data-value=no]');
+    assert.deepEqual(page.gameLog.errors, []);
+    await page.close();
+  } finally {
+    await chinese.close();
+  }
+
+  // The player of the tests above (tutorial done) in an English browser switches to Chinese in
+  // the settings box: the screen is built again in Chinese, and a reload keeps it.
+  const page = await openGame(browser, server.url, '?frame=480x800', undefined, 'en-US');
+  await waitForLine(page, 'host: host words: en', PATIENCE);
+  // The menu, then its settings entry, tapped again until the unfolded menu takes it.
+  const openSettings = async () => {
+    const opened = countLines(page, 'BaseBoxView: a box opens');
+    await tapDesign(page, 240, 40);
+    await waitFor(page, async () => {
+      await tapDesign(page, 350, 105);
+      await sleep(250);
+      return countLines(page, 'BaseBoxView: a box opens') > opened;
+    }, 'the settings box opens', PATIENCE);
+    await waitForBoxesOpen(page, PATIENCE);
+  };
+  await openSettings();
+  page.gameLog.lines.length = 0;
+  await tapDesign(page, 346, 440);  // the language button: the next language, Chinese
+  await waitForLine(page, 'host: host words: zh', PATIENCE);
+  await waitForLine(page, 'BuildingSceneView: on the stage', PATIENCE);
+  page.gameLog.lines.length = 0;
+  await page.reload({ waitUntil: 'load' });
+  await waitForLine(page, 'host: host words: zh', PATIENCE);
+  assert.equal(countLines(page, 'host: host words: en'), 0);
+  // Back to English for whatever runs after.
+  await waitForLine(page, 'BuildingSceneView: on the stage', PATIENCE);
+  await openSettings();
+  page.gameLog.lines.length = 0;
+  await tapDesign(page, 346, 440);
+  await waitForLine(page, 'host: host words: en', PATIENCE);
   assert.deepEqual(page.gameLog.errors, []);
   await page.close();
 });

@@ -29,9 +29,15 @@ export async function launch() {
 // A page of the game, with everything it logs collected. Errors are console errors, page errors
 // and failed loads of the page's own files; the game's online services (other origins, not
 // running in the tests) may fail and are only listed.
-export async function openGame(browser, siteUrl, query = '', viewport = { width: 480, height: 800 }) {
+// `browser` may be a browser context; `language`, when given, is the page's navigator.language.
+export async function openGame(browser, siteUrl, query = '', viewport = { width: 480, height: 800 }, language = null) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
+  if (language) {
+    await page.evaluateOnNewDocument((name) => {
+      Object.defineProperty(navigator, 'language', { get: () => name });
+    }, language);
+  }
   const log = { lines: [], errors: [], offline: [] };
   const origin = new URL(siteUrl).origin;
   page.on('console', (message) => {

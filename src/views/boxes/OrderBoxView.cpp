@@ -329,7 +329,10 @@ void OrderBoxView::addTiles(const OrderInfo& order) {
         const bool enough = owned >= needed;
         setText(child(tile, "lbCount"), decimal(owned));
         setText(child(tile, "lbFull"), decimal(needed));
+        // Not by colour alone: a short count also wears the "!" mark and says so.
         show(child(tile, "markOK"), enough);
+        show(child(tile, "markShort"), !enough);
+        show(child(tile, "lbShort"), !enough);
         if (engine::Node* count = child(tile, "lbCount")) {
             count->setColor(enough ? kEnough : kLacking);
         }

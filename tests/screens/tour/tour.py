@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The box tour: every box of the game opened one after another from a mid-game tower.
 
-  tour.py --build BUILD_DIR [--out DIR] [--tour tour.txt] [--language CODE]
+  tour.py --build BUILD_DIR [--out DIR] [--tour tour.txt] [--language CODE] [--text-size N]
 
 It prepares a mid-game save (make_tower.py), plays the tour headless at 480 x 800, writes a PNG
 and a node-tree dump of each box into DIR (default BUILD_DIR/tour), and fails when a box does not
@@ -32,6 +32,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 CLOCK = 1800000000
+SCREEN = (480, 800)
 # Time for the opening animation to end (0.21 s) and the box to settle.
 SETTLE = "wait 0.6"
 CLASS_NAME = re.compile(r"\b[A-Z][A-Za-z]*(?:BoxView|View|Box)\b")
@@ -74,7 +75,7 @@ def parse(path):
     return runs
 
 
-def play(build, run, first, out, work, language):
+def play(build, run, first, out, work, language, text_size):
     """Plays one run of the tour on its own tower; the game's log lines and exit status."""
     tower = run["tower"]
     save = os.path.join(work, "tower.json")
@@ -99,6 +100,8 @@ def play(build, run, first, out, work, language):
     subprocess.run([os.path.join(build, "tools", "saveinspector", "bz_saveinspector"),
                     "encipher", save, os.path.join(work, "BazaariumSave.json")],
                    check=True, stdout=subprocess.DEVNULL)
+    if text_size != 100:
+        json.dump({"text_size": text_size}, open(os.path.join(work, "UserDefault.json"), "w"))
     flags = []
     if tower["channel"]:
         settings = os.path.join(work, "host.properties")
@@ -158,6 +161,63 @@ def check_box(box, nodes):
              not any(p["name"] == "btnClose" for p in n["parents"])]
     if not any("text" in n or "picture" in n for n in drawn):
         faults.append(f"{box['class']} draws nothing but its close button (no layout?)")
+    faults += [f"{box['class']}: {f}" for f in text_fit(inside)]
+    return faults
+
+
+def _inside(inner, outer, slack=1.0):
+    return (inner[0] >= outer[0] - slack and inner[1] >= outer[1] - slack and
+            inner[0] + inner[2] <= outer[0] + outer[2] + slack and
+            inner[1] + inner[3] <= outer[1] + outer[3] + slack)
+
+
+def _overlap(a, b, slack=1.0):
+    w = min(a[0] + a[2], b[0] + b[2]) - max(a[0], b[0])
+    h = min(a[1] + a[3], b[1] + b[3]) - max(a[1], b[1])
+    return w > slack and h > slack
+
+
+def on_screen(r):
+    return r[0] + r[2] > 0 and r[0] < SCREEN[0] and r[1] + r[3] > 0 and r[1] < SCREEN[1]
+
+
+def _label(n):
+    return repr(n.get("text") or n.get("title") or "")[:40] + f" ({n['name']})"
+
+
+def text_fit(inside):
+    """Words that leave their box or lie over other words, as lines. The box is what its pictures
+    cover (panel, ribbon, cards); words off the screen or clipped by a list they scroll in are
+    left out."""
+    pictures = [n["rect"] for n in inside if n.get("picture") and n.get("rect") and
+                n["name"] != "btnClose" and on_screen(n["rect"])]
+    if not pictures:
+        return []
+    x0 = min(r[0] for r in pictures)
+    y0 = min(r[1] for r in pictures)
+    panel = [x0, y0, max(r[0] + r[2] for r in pictures) - x0,
+             max(r[1] + r[3] for r in pictures) - y0]
+    words = []
+    for n in inside:
+        ink = n.get("ink")
+        if not ink or not (n.get("text") or n.get("title") or "").strip():
+            continue
+        if not on_screen(ink):
+            continue
+        clips = [p["rect"] for p in n["parents"] if p.get("clips") and p.get("rect")]
+        if any(not _inside(ink, c) for c in clips):
+            continue  # scrolled out of (or across the edge of) its list: the list clips it
+        words.append(n)
+    faults = []
+    for n in words:
+        if not _inside(n["ink"], panel):
+            faults.append(f"the words {_label(n)} at {n['ink']} leave the box {panel}")
+    for i, a in enumerate(words):
+        for b in words[i + 1:]:
+            if a in b["parents"] or b in a["parents"]:
+                continue
+            if _overlap(a["ink"], b["ink"]):
+                faults.append(f"the words {_label(a)} and {_label(b)} overlap")
     return faults
 
 
@@ -167,8 +227,12 @@ def main():
     ap.add_argument("--out")
     ap.add_argument("--tour", default=os.path.join(HERE, "tour.txt"))
     ap.add_argument("--language", default="en", help="the system's language the game starts in")
+    ap.add_argument("--text-size", type=int, default=100, choices=(100, 125, 150),
+                    help="the player's text size, in percent")
     a = ap.parse_args()
-    default_out = os.path.join(a.build, "tour" if a.language == "en" else f"tour-{a.language}")
+    name = "tour" + ("" if a.language == "en" else f"-{a.language}") + \
+        ("" if a.text_size == 100 else f"-{a.text_size}")
+    default_out = os.path.join(a.build, name)
     out = os.path.abspath(a.out or default_out)
     os.makedirs(out, exist_ok=True)
     runs = parse(a.tour)
@@ -176,7 +240,7 @@ def main():
     log, faults, boxes = [], [], []
     for run in runs:
         with tempfile.TemporaryDirectory() as work:
-            lines, status = play(a.build, run, len(boxes) + 1, out, work, a.language)
+            lines, status = play(a.build, run, len(boxes) + 1, out, work, a.language, a.text_size)
         boxes += run["boxes"]
         log += lines
         faults += [f"the game: {l}" for l in lines if BAD_LOG.match(l)]
