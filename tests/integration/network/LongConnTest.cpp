@@ -433,7 +433,7 @@ TEST_F(LongConnTest, GarbageOrAKickClosesTheConnection) {
         const char* name;
         std::string afterData;
     } cases[] = {
-        {"garbage", std::string("\xff\x00\x00\x01zzzz not pomelo", 22)},
+        {"garbage", std::string("\xff\x00\x00\x01zzzz not pomelo", 19)},
         {"kick with a garbage body",
          ScriptedPomelo::package(pomelo::PackageType::Kick, "\xff\xfe not json")},
         {"kick with a reason",
