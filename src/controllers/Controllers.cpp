@@ -2,6 +2,7 @@
 
 #include "controllers/AdsController.h"
 #include "controllers/BuildingController.h"
+#include "controllers/CloudController.h"
 #include "controllers/OrderController.h"
 #include "controllers/SystemController.h"
 #include "controllers/UserController.h"
@@ -11,6 +12,7 @@ UserController* Controllers::user = nullptr;
 BuildingController* Controllers::building = nullptr;
 OrderController* Controllers::order = nullptr;
 AdsController* Controllers::ads = nullptr;
+CloudController* Controllers::cloud = nullptr;
 
 namespace {
 
@@ -36,6 +38,7 @@ int Controllers::init() {
     create(building);
     create(order);
     create(ads);
+    cloud = new CloudController();
     return 0;
 }
 
@@ -45,5 +48,6 @@ int Controllers::clear() {
     destroy(building);
     destroy(order);
     destroy(ads);
+    destroy(cloud);
     return 0;
 }

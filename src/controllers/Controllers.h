@@ -5,6 +5,7 @@ class UserController;
 class BuildingController;
 class OrderController;
 class AdsController;
+class CloudController;
 
 // The registry of the game's rule holders. Each slot is null until init() and owns its
 // controller until clear().
@@ -15,8 +16,10 @@ class Controllers {
     static BuildingController* building;
     static OrderController* order;
     static AdsController* ads;
+    static CloudController* cloud;
 
-    // Creates the controllers (system, user, building, order, ads), each initialised at once.
+    // Creates the controllers (system, user, building, order, ads, cloud), each initialised at
+    // once.
     static int init();
     // Destroys the controllers in the same order; empty slots are skipped.
     static int clear();

@@ -38,6 +38,12 @@ class Screen {
     virtual bool confirm(const std::string& /*text*/, Action /*ok*/, Action /*cancel*/ = {}) {
         return false;
     }
+    // A choice between two named answers, each with its action (the cloud's chooser). False when
+    // there is nowhere to ask: then neither action runs.
+    virtual bool choose(const std::string& /*text*/, const std::string& /*first*/,
+                        const std::string& /*second*/, Action /*onFirst*/, Action /*onSecond*/) {
+        return false;
+    }
 
     // The box of what a floor holds: the hall, the factory, the collection room, the floor list.
     virtual void openFloor(BaseFloorInfo* /*floor*/) {}

@@ -10,7 +10,10 @@
 #include "component/stats/StatsCollector.h"
 #include "component/usercenter/SplashAgent.h"
 #include "configures/Configures.h"
+#include "controllers/CloudController.h"
+#include "controllers/Controllers.h"
 #include "controllers/Screen.h"
+#include "core/GameClock.h"
 #include "core/NotificationManager.h"
 #include "core/Texts.h"
 #include "core/TimerManager.h"
@@ -18,6 +21,8 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/StartupTrace.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Stage.h"
 #include "models/AppInfo.h"
 #include "models/BuildingInfo.h"
 #include "models/ElevatorInfo.h"
@@ -200,6 +205,7 @@ void SystemController::onResourceInited() {
         if (Models::user->isGuideFinish()) {
             startAutoSaveTimer();
             startElevator();
+            startCloud();
         }
     }
     QN::AdsRequest::getInstance()->init(kAdvertAppKey);
@@ -215,6 +221,67 @@ void SystemController::guideFinish() {
     startAutoSaveTimer();
     autoSave();
     startElevator();
+    startCloud();
+}
+
+void SystemController::startCloud() {
+    CloudController* cloud = Controllers::cloud;
+    if (cloud == nullptr) {
+        return;
+    }
+    CloudController::Hooks hooks;
+    hooks.load = [](const std::string& bytes) {
+        return Controllers::system != nullptr && Controllers::system->loadSaveBytes(bytes);
+    };
+    hooks.tip = [](const std::string& text) { Screen::current().tip(text); };
+    hooks.choose = [](const CloudController::Choice& choice) {
+        const bool asked = Screen::current().choose(
+            CloudController::choiceText(choice, gameNow()), "Cloud", "This device",
+            [choice] {
+                if (Controllers::cloud != nullptr) {
+                    Controllers::cloud->chooseCloud(choice);
+                }
+            },
+            [choice] {
+                if (Controllers::cloud != nullptr) {
+                    Controllers::cloud->chooseDevice(choice);
+                }
+            });
+        if (!asked && Controllers::cloud != nullptr) {
+            Controllers::cloud->chooseDevice(choice);  // nowhere to ask: keep playing this one
+        }
+    };
+    cloud->setHooks(std::move(hooks));
+    cloud->check();
+}
+
+bool SystemController::loadSaveBytes(const std::string& bytes) {
+    if (Models::writeSaveBytes(bytes) != 0) {
+        return false;
+    }
+    // Nothing may write the old models over the new file meanwhile.
+    if (autoSaveTimer != 0) {
+        TimerManager::getInstance()->stop(autoSaveTimer);
+        autoSaveTimer = 0;
+    }
+    engine::Stage::getInstance()->replaceScene(engine::Scene::create());
+    // The empty scene takes the stage at the end of the next frame; on the one after, the old
+    // scene and its views are gone and the models can be built again.
+    auto* scheduler = engine::Director::getInstance()->getScheduler();
+    scheduler->performFunctionInMainThread([scheduler] {
+        scheduler->performFunctionInMainThread([] {
+            if (Controllers::system != nullptr) {
+                Controllers::system->reloadModels();
+            }
+        });
+    });
+    return true;
+}
+
+void SystemController::reloadModels() {
+    Models::clear();
+    Models::init();
+    onResourceInited();
 }
 
 void SystemController::startAutoSaveTimer() {
@@ -228,6 +295,9 @@ void SystemController::startAutoSaveTimer() {
 void SystemController::autoSave() {
     if (Models::save() == 0) {
         saveNoticeShown_ = false;
+        if (Controllers::cloud != nullptr) {
+            Controllers::cloud->tick();
+        }
         return;
     }
     if (!saveNoticeShown_) {
@@ -244,6 +314,9 @@ void SystemController::saveNow() {
     }
     if (Models::saveNow() == 0) {
         saveNoticeShown_ = false;
+        if (Controllers::cloud != nullptr) {
+            Controllers::cloud->uploadNow();
+        }
     }
 }
 
@@ -274,6 +347,9 @@ void SystemController::onEnteredForeground(SystemStatus const&, void*, void*) {
         engine::AudioEngine::getInstance()->resumeBackgroundMusic();
     }
     updateModelsWithLeftTime();
+    if (Controllers::cloud != nullptr) {
+        Controllers::cloud->check();
+    }
 }
 
 void SystemController::updateModelsWithLeftTime() {

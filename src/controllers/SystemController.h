@@ -45,6 +45,10 @@ class SystemController : public BaseController, public QN::UserCenterListener {
     void onWillExit();
     // The tutorial has ended.
     void guideFinish();
+    // Replaces the running game by another save's bytes (a copy from the cloud): they become
+    // the save file, and the models and the building scene are built again from it once the
+    // old scene has left the stage. False when the bytes are no save or cannot be written.
+    bool loadSaveBytes(const std::string& bytes);
 
     void playEffect(AudioEffects const& effect);
     void playEffect(int effect) { playEffect(static_cast<AudioEffects>(effect)); }
@@ -71,6 +75,8 @@ class SystemController : public BaseController, public QN::UserCenterListener {
     void startAudio();
     void releaseInitScene();
     void rebuildScreen();
+    void startCloud();
+    void reloadModels();
 
     unsigned autoSaveTimer = 0;
     bool sceneEntered_ = false;

@@ -340,6 +340,25 @@ int Models::saveNow() {
     return 0;
 }
 
+int Models::writeSaveBytes(const std::string& bytes) {
+    rapidjson::Document probe;
+    if (!parseSaveBytes(bytes, probe)) {
+        engine::log("Save: bytes that are no save are not written");
+        return 1;
+    }
+    if (!refusalReason.empty()) {
+        return 1;
+    }
+    const SaveStore::Result result = currentStore().write(bytes, gameNow());
+    if (!result.ok()) {
+        engine::log("Save: not written: %s failed: %s", result.step.c_str(),
+                    std::strerror(result.error));
+        return 1;
+    }
+    currentStore().setMainState(SaveStore::MainState::Good);
+    return 0;
+}
+
 int Models::clear() {
     delete order;
     order = nullptr;

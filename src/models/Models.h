@@ -59,6 +59,9 @@ class Models {
     static bool parseSaveBytes(const std::string& bytes, rapidjson::Document& document);
     // Parses a deciphered save text into a JSON object, the way every save is read.
     static bool parseSaveText(const std::string& text, rapidjson::Document& document);
+    // Writes another save's bytes (a copy from the cloud) as the save file, the current one
+    // becoming the backup. Refuses bytes that do not read as a save. Returns 0 when written.
+    static int writeSaveBytes(const std::string& bytes);
     // Destroys order, building, user and app, in that order. Returns 0.
     static int clear();
 

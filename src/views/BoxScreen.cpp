@@ -14,6 +14,7 @@
 #include "views/LoadingView.h"
 #include "views/ResourceManager.h"
 #include "views/TipsView.h"
+#include "views/boxes/CloudChoiceBoxView.h"
 #include "views/boxes/FactoryBoxView.h"
 #include "views/boxes/FloorSelectBoxView.h"
 #include "views/boxes/GoodsConfromBoxView.h"
@@ -110,6 +111,16 @@ bool BoxScreen::confirm(const std::string& text, Action ok, Action cancel) {
     } else {
         box->showBox(text, wrap(ok));
     }
+    return true;
+}
+
+bool BoxScreen::choose(const std::string& text, const std::string& first,
+                       const std::string& second, Action onFirst, Action onSecond) {
+    auto* box = widgets::openTopBox<CloudChoiceBoxView>();
+    if (box == nullptr) {
+        return false;
+    }
+    box->showChoice(text, first, second, wrap(onFirst), wrap(onSecond));
     return true;
 }
 

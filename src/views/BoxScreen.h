@@ -19,6 +19,8 @@ class BoxScreen : public Screen {
     void offerLack(const rules::Quote& lack, Action consent) override;
     void offerDiamondShop() override;
     bool confirm(const std::string& text, Action ok, Action cancel) override;
+    bool choose(const std::string& text, const std::string& first, const std::string& second,
+                Action onFirst, Action onSecond) override;
 
     void openFloor(BaseFloorInfo* floor) override;
     void openFactory(FactoryInfo* factory) override;

@@ -31,6 +31,9 @@
 #ifndef BZ_SERVER_LIST_BASE_URL
 #define BZ_SERVER_LIST_BASE_URL "http://127.0.0.1:5203/serverlist"
 #endif
+#ifndef BZ_CLOUD_BASE_URL
+#define BZ_CLOUD_BASE_URL "https://127.0.0.1:8443"
+#endif
 
 namespace {
 
@@ -104,6 +107,11 @@ const std::string& updateServerBaseUrl() {
 
 const std::string& serverListBaseUrl() {
     static const std::string value(BZ_SERVER_LIST_BASE_URL);
+    return value;
+}
+
+const std::string& cloudBaseUrl() {
+    static const std::string value(BZ_CLOUD_BASE_URL);
     return value;
 }
 

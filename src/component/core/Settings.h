@@ -27,6 +27,7 @@ const std::string& commanderBaseUrl();     // the commander service ("/action" i
 const std::string& advertSwitchBaseUrl();  // the advert-switch service
 const std::string& updateServerBaseUrl();  // the resource update server
 const std::string& serverListBaseUrl();    // the game-server list host
+const std::string& cloudBaseUrl();         // the cloud save service (HTTPS)
 
 }  // namespace QN::settings
 

@@ -12,6 +12,7 @@
 #include "component/market/MarketChannelConfMgr.h"
 #include "configures/Configures.h"
 #include "controllers/BaseController.h"
+#include "controllers/CloudController.h"
 #include "controllers/Controllers.h"
 #include "controllers/SystemController.h"
 #include "engine/base/Log.h"
@@ -19,12 +20,14 @@
 #include "engine/text/Label.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
 #include "models/AppInfo.h"
 #include "models/Models.h"
 #include "views/ResourceManager.h"
 #include "views/ViewEffects.h"
 #include "views/boxes/AboutBoxView.h"
+#include "views/boxes/CloudBoxView.h"
 #include "views/common/OpenBox.h"
 #include "views/common/Widgets.h"
 
@@ -71,7 +74,55 @@ auto nextOf(const List& list, const Value& current) {
     return it == list.end() || std::next(it) == list.end() ? *list.begin() : *std::next(it);
 }
 
+// The rows a panel of the layout's height holds; more grow the panel downwards.
+constexpr std::size_t kRowsInPanel = 6;
+
+engine::ui::Widget* cloneOf(engine::Node* panel, const char* from, const char* name) {
+    auto* original = widgets::widget(panel, from);
+    if (original == nullptr) {
+        return nullptr;
+    }
+    engine::ui::Widget* copy = original->clone();
+    copy->setName(name);
+    copy->setVisible(true);
+    panel->addChild(copy);
+    return copy;
+}
+
 }  // namespace
+
+void PersonalSetBoxView::addCloudRows() {
+    CloudController* cloud = Controllers::cloud;
+    if (cloud == nullptr) {
+        return;
+    }
+    if (auto* label = dynamic_cast<engine::ui::Text*>(cloneOf(panel_, "lb1", "lbCloud"))) {
+        label->setString("Cloud save");
+    }
+    if (auto* box = dynamic_cast<engine::ui::CheckBox*>(cloneOf(panel_, "cbMusic", "cbCloud"))) {
+        box->setSelected(cloud->isOn());
+        box->addClickEventListener([box](engine::Ref*) {
+            if (Controllers::cloud != nullptr) {
+                Controllers::cloud->setOn(!box->isSelected());
+            }
+        });
+    }
+    if (auto* state = dynamic_cast<engine::ui::Text*>(cloneOf(panel_, "lb1", "lbCloudState"))) {
+        state->setFontSize(16);
+        state->setTextAreaSize({250, 44});
+        state->setString(cloud->statusText());
+        // The state follows the cloud while the box is open (an upload, going offline).
+        state->schedule(
+            [state](float) {
+                if (Controllers::cloud != nullptr) {
+                    state->setString(Controllers::cloud->statusText());
+                }
+            },
+            1.0f, "cloud_state");
+    }
+    bindButton(cloneOf(panel_, "Button_1", "btnCloud"), "Link...",
+               [] { widgets::openNormalBox<CloudBoxView>(); });
+}
 
 bool PersonalSetBoxView::init() {
     if (!BaseNormalBoxView::init()) {
@@ -133,6 +184,22 @@ void PersonalSetBoxView::showBox() {
     if (QN::MarketChannelConfMgr::getInstance()->getMarketChannelName() == "dianxin") {
         rows.push_back({"lb3", "Button_2"});
         rows.push_back({"lb5", "Button_3"});
+    }
+    addCloudRows();
+    if (child(panel_, "cbCloud") != nullptr) {
+        rows.push_back({"lbCloud", "cbCloud"});
+        rows.push_back({"lbCloudState", "btnCloud"});
+    }
+    engine::Node* panelBg = child(panel_, "bg_");
+    if (rows.size() > kRowsInPanel && panelBg != nullptr) {
+        // Taller by the extra rows, its top where it was: what it holds moves up with the top.
+        const float extra = kRowStep * static_cast<float>(rows.size() - kRowsInPanel);
+        const engine::Size size = panelBg->getContentSize();
+        panelBg->setContentSize({size.width, size.height + extra});
+        panelBg->setPositionY(panelBg->getPositionY() - extra / 2);
+        for (engine::Node* part : panelBg->getChildren()) {
+            part->setPositionY(part->getPositionY() + extra);
+        }
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const float y = kFirstRowY - kRowStep * static_cast<float>(i);

@@ -3,8 +3,8 @@
 #include "views/BaseBoxView.h"
 
 // The settings ("setPanel.csb"): the music and sound-effect switches, which follow and change
-// the saved settings, and on the "dianxin" channel more games and the about page. A box of the
-// normal layer.
+// the saved settings, the cloud save's switch, state and box, and on the "dianxin" channel more
+// games and the about page. A box of the normal layer.
 class PersonalSetBoxView : public BaseNormalBoxView {
   public:
     BZ_BOX_CREATE_FUNC(PersonalSetBoxView)
@@ -19,5 +19,7 @@ class PersonalSetBoxView : public BaseNormalBoxView {
     PersonalSetBoxView() = default;
 
   private:
+    void addCloudRows();
+
     engine::Node* panel_ = nullptr;
 };

@@ -16,11 +16,13 @@ namespace cloudtest {
 class CloudStack {
   public:
     CloudStack() {
-        const char* modules = std::getenv("BZ_CLOUD_MODULES");
+        // The packages the build installed (server/CMakeLists.txt).
+        const char* given = std::getenv("BZ_CLOUD_MODULES");
+        const std::string modules =
+            given != nullptr ? given : testsupport::buildDir() + "cloud-server/node_modules";
         if (!child_.start({"node", testsupport::sourceDir() + "server/src/stack.js", "--dir",
                            dir_.file("stack")},
-                          dir_.file("stack.log"),
-                          {std::string("NODE_PATH=") + (modules != nullptr ? modules : "")})) {
+                          dir_.file("stack.log"), {"NODE_PATH=" + modules})) {
             why_ = "node cannot be started";
             return;
         }
