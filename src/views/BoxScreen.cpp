@@ -114,8 +114,8 @@ bool BoxScreen::confirm(const std::string& text, Action ok, Action cancel) {
     return true;
 }
 
-bool BoxScreen::choose(const std::string& text, const std::string& first,
-                       const std::string& second, Action onFirst, Action onSecond) {
+bool BoxScreen::choose(const std::string& text, const std::string& first, const std::string& second,
+                       Action onFirst, Action onSecond) {
     auto* box = widgets::openTopBox<CloudChoiceBoxView>();
     if (box == nullptr) {
         return false;
