@@ -5,6 +5,7 @@
 // process group; the test's death ends it too).
 
 #include <string>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "RunLoop.h"
@@ -15,14 +16,16 @@ namespace cloudtest {
 
 class CloudStack {
   public:
-    CloudStack() {
+    // `extra`: flags for stack.js (a benchmark lifts the per-address rate: --rate 10000r/s).
+    explicit CloudStack(const std::vector<std::string>& extra = {}) {
         // The packages the build installed (server/CMakeLists.txt).
         const char* given = std::getenv("BZ_CLOUD_MODULES");
         const std::string modules =
             given != nullptr ? given : testsupport::buildDir() + "cloud-server/node_modules";
-        if (!child_.start({"node", testsupport::sourceDir() + "server/src/stack.js", "--dir",
-                           dir_.file("stack")},
-                          dir_.file("stack.log"), {"NODE_PATH=" + modules})) {
+        std::vector<std::string> args = {"node", testsupport::sourceDir() + "server/src/stack.js",
+                                         "--dir", dir_.file("stack")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        if (!child_.start(args, dir_.file("stack.log"), {"NODE_PATH=" + modules})) {
             why_ = "node cannot be started";
             return;
         }
