@@ -70,6 +70,24 @@ function build(options) {
     },
   });
 
+  // The browser game calls from its own page's origin: the origins allowed to (none unless
+  // configured) get the CORS answers a fetch with credentials in a header needs.
+  const origins = new Set(options.allowedOrigins || []);
+  app.addHook('onRequest', async (request, reply) => {
+    const origin = request.headers.origin;
+    if (typeof origin === 'string' && origins.has(origin)) {
+      reply.header('access-control-allow-origin', origin);
+      reply.header('vary', 'Origin');
+      if (request.method === 'OPTIONS') {
+        reply.header('access-control-allow-methods', 'GET, PUT, POST');
+        reply.header('access-control-allow-headers', 'authorization, content-type, accept');
+        reply.header('access-control-max-age', '600');
+        return reply.code(204).send();
+      }
+    }
+    return undefined;
+  });
+
   app.addHook('onSend', async (request, reply) => {
     reply.header('x-bz-process', name);
     reply.header('cache-control', 'no-store');

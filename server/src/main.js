@@ -4,6 +4,7 @@
 //   BZ_CLOUD_PORT          the port on 127.0.0.1 (0: any free one; the line "listening on" says)
 //   BZ_CLOUD_NAME          the name this process answers with (x-bz-process)
 //   BZ_CLOUD_SAVE_CAP      the most bytes a save may hold (1 MiB by default)
+//   BZ_CLOUD_ORIGINS       the browser pages' origins allowed to call (comma-separated; none)
 
 const { build } = require('./app');
 const db = require('./db');
@@ -18,7 +19,8 @@ async function main() {
   if (process.env.BZ_CLOUD_SAVE_CAP) limits.saveCap = Number(process.env.BZ_CLOUD_SAVE_CAP);
   const pool = db.connect(url, 20, process.env.BZ_CLOUD_NAME);
   await db.migrate(pool);
-  const app = build({ pool, name: process.env.BZ_CLOUD_NAME, limits });
+  const allowedOrigins = (process.env.BZ_CLOUD_ORIGINS || '').split(',').filter(Boolean);
+  const app = build({ pool, name: process.env.BZ_CLOUD_NAME, limits, allowedOrigins });
   const address = await app.listen({ host: '127.0.0.1', port: Number(process.env.BZ_CLOUD_PORT || 0) });
   console.log(`cloud: listening on ${address}`);
 

@@ -93,6 +93,7 @@ class Stack {
     this.saveCap = options.saveCap;
     this.rate = options.rate || '20r/s';
     this.burst = options.burst || 40;
+    this.origins = options.origins || [];
     this.logs = path.join(this.dir, 'logs');
     this.services = [];
   }
@@ -237,6 +238,7 @@ class Stack {
       BZ_CLOUD_NAME: existing.name,
     };
     if (this.saveCap) env.BZ_CLOUD_SAVE_CAP = String(this.saveCap);
+    env.BZ_CLOUD_ORIGINS = this.origins.join(',');
     const start = fs.statSync(log, { throwIfNoEntry: false })?.size || 0;
     const out = fs.openSync(log, 'a');
     const child = spawn(process.execPath, [MAIN], { stdio: ['ignore', out, out], env });
@@ -400,7 +402,8 @@ if (require.main === module) {
   };
   const dir = option('--dir');
   if (!dir) {
-    console.error('usage: stack.js --dir DIR [--port N] [--processes N] [--save-cap BYTES]');
+    console.error('usage: stack.js --dir DIR [--port N] [--processes N] [--save-cap BYTES] ' +
+      '[--rate N r/s] [--burst N] [--allow-origin ORIGIN,...]');
     process.exit(2);
   }
   fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
@@ -408,6 +411,7 @@ if (require.main === module) {
     dir, port: Number(option('--port', '0')), processes: Number(option('--processes', '2')),
     saveCap: option('--save-cap') ? Number(option('--save-cap')) : undefined,
     rate: option('--rate'), burst: option('--burst') ? Number(option('--burst')) : undefined,
+    origins: option('--allow-origin') ? option('--allow-origin').split(',') : [],
   }).then((stack) => {
     console.log(`cloud: serving ${stack.url} (CA ${stack.tls.ca}; logs in ${stack.logs})`);
     let stopping = false;

@@ -14,7 +14,8 @@ describe('cloud service', () => {
   const secrets = [];  // every secret, code and save text the tests saw: none may be logged
   const remember = (device) => secrets.push(device.auth.secret);
 
-  before(async () => { stack = await withStack({ saveCap: CAP }); });
+  const PAGE = 'http://127.0.0.1:8080';
+  before(async () => { stack = await withStack({ saveCap: CAP, origins: [PAGE] }); });
   after(async () => { if (stack) await stack.stop(); });
 
   test('a save goes up and comes back byte for byte, each upload one version more', async () => {
@@ -216,6 +217,23 @@ describe('cloud service', () => {
     assert.equal((await desktop.call('GET', `/v1/accounts/${desktop.auth.account}`)).body.devices, 1);
     desktop.close();
     phone.close();
+  });
+
+  test('the browser page allowed to call gets its CORS answers; another origin none', async () => {
+    const preflight = (origin) => new Promise((resolve, reject) => {
+      const request = require('node:https').request({
+        host: '127.0.0.1', port: stack.port, method: 'OPTIONS', path: '/v1/accounts/1/save', ca: stack.ca,
+        headers: { origin, 'access-control-request-method': 'PUT', 'access-control-request-headers': 'authorization' },
+      }, (res) => { res.resume(); res.on('end', () => resolve(res)); });
+      request.on('error', reject);
+      request.end();
+    });
+    const allowed = await preflight(PAGE);
+    assert.equal(allowed.statusCode, 204);
+    assert.equal(allowed.headers['access-control-allow-origin'], PAGE);
+    assert.match(allowed.headers['access-control-allow-headers'], /authorization/);
+    const other = await preflight('https://elsewhere.example');
+    assert.equal(other.headers['access-control-allow-origin'], undefined);
   });
 
   test('the logs hold no secret, link code or save content', async () => {
