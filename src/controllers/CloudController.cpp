@@ -1,10 +1,12 @@
 #include "controllers/CloudController.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <ctime>
 
 #include "component/core/Settings.h"
 #include "core/GameClock.h"
+#include "core/Texts.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/UserDefault.h"
@@ -31,36 +33,46 @@ engine::UserDefault& settings() {
     return *engine::UserDefault::getInstance();
 }
 
+// The player's language's wording of an English printf format, filled in.
+std::string say(const char* english, ...) {
+    char text[512];
+    va_list arguments;
+    va_start(arguments, english);
+    std::vsnprintf(text, sizeof text, texts::tr(english).c_str(), arguments);
+    va_end(arguments);
+    return text;
+}
+
 std::string ago(long long seconds) {
+    const int minutes = static_cast<int>(seconds / 60);
+    const int hours = static_cast<int>(seconds / 3600);
+    const int days = static_cast<int>(seconds / 86400);
     if (seconds < 60) {
-        return "now";
+        return texts::tr("now");
     }
-    auto unit = [](long long n, const char* one) {
-        return std::to_string(n) + " " + one + (n == 1 ? "" : "s") + " ago";
-    };
     if (seconds < 3600) {
-        return unit(seconds / 60, "minute");
+        return minutes == 1 ? texts::tr("1 minute ago") : say("%d minutes ago", minutes);
     }
     if (seconds < 86400) {
-        return unit(seconds / 3600, "hour");
+        return hours == 1 ? texts::tr("1 hour ago") : say("%d hours ago", hours);
     }
-    return unit(seconds / 86400, "day");
+    return days == 1 ? texts::tr("1 day ago") : say("%d days ago", days);
 }
 
 std::string reasonOf(const QN::CloudResult& result) {
     switch (result.kind) {
         case Kind::Offline:
-            return "the cloud cannot be reached";
+            return texts::tr("the cloud cannot be reached");
         case Kind::NotFound:
-            return "that code is not valid";
+            return texts::tr("that code is not valid");
         case Kind::Limited:
-            return "too many tries, wait a few minutes";
+            return texts::tr("too many tries, wait a few minutes");
         case Kind::Unauthorized:
-            return "this device is no longer linked";
+            return texts::tr("this device is no longer linked");
         case Kind::TooLarge:
-            return "the save is too large for the cloud";
+            return texts::tr("the save is too large for the cloud");
         default:
-            return "the cloud refused it";
+            return texts::tr("the cloud refused it");
     }
 }
 
@@ -113,21 +125,21 @@ CloudController::Phase CloudController::phase() const {
 
 std::string CloudController::statusText() const {
     const long long last = settings().getIntegerForKey(kLastUpload, 0);
-    const std::string lastText =
-        last > 0 ? "last upload " + ago(gameNow() - last) : std::string("nothing uploaded yet");
+    const std::string lastText = last > 0 ? say("last upload %s", ago(gameNow() - last).c_str())
+                                          : texts::tr("nothing uploaded yet");
     switch (phase()) {
         case Phase::Off:
-            return "Off";
+            return texts::tr("Off");
         case Phase::Offline:
-            return "Offline, trying again; " + lastText;
+            return say("Offline, trying again; %s", lastText.c_str());
         case Phase::Choosing:
-            return "Waiting for your choice";
+            return texts::tr("Waiting for your choice");
         case Phase::Busy:
-            return "Talking to the cloud; " + lastText;
+            return say("Talking to the cloud; %s", lastText.c_str());
         case Phase::Idle:
             break;
     }
-    return "On; " + lastText;
+    return say("On; %s", lastText.c_str());
 }
 
 QN::CloudCredentials CloudController::credentials() const {
@@ -173,12 +185,12 @@ QN::CloudSummary CloudController::currentSummary() {
 }
 
 std::string CloudController::describe(const QN::CloudSummary& summary, long long now) {
-    return "level " + std::to_string(summary.level) + ", " + ago(now - summary.time);
+    return say("level %d, %s", static_cast<int>(summary.level), ago(now - summary.time).c_str());
 }
 
 std::string CloudController::choiceText(const Choice& choice, long long now) {
-    return "Cloud: " + describe(choice.cloud.summary, now) +
-           "\nThis device: " + describe(choice.local, now) + "\nWhich tower do you keep?";
+    return say("Cloud: %s\nThis device: %s\nWhich tower do you keep?",
+               describe(choice.cloud.summary, now).c_str(), describe(choice.local, now).c_str());
 }
 
 std::string CloudController::localSaveBytes() {
@@ -294,7 +306,7 @@ void CloudController::failed(const QN::CloudResult& result, const char* what) {
         settings().setIntegerForKey(kOn, 0);
         offline_ = false;
         engine::log("Cloud: this device is no longer linked (%s)", what);
-        tip("This device was unlinked from its cloud save. Cloud save is off.");
+        tip(texts::tr("This device was unlinked from its cloud save. Cloud save is off."));
         return;
     }
     offline_ = true;
@@ -346,8 +358,8 @@ void CloudController::check() {
                         return;
                     }
                     if (!changedHere) {
-                        loadCloud(save, "Your tower from the cloud is loaded (" +
-                                            describe(save.summary, gameNow()) + ").");
+                        loadCloud(save, say("Your tower from the cloud is loaded (%s).",
+                                            describe(save.summary, gameNow()).c_str()));
                         return;
                     }
                     Choice choice{save, localSaveBytes(), currentSummary()};
@@ -397,9 +409,8 @@ void CloudController::chooseCloud(const Choice& choice) {
             auto loaded = [this, cloud, cloudSha](int at) {
                 busy_ = false;
                 settings().setIntegerForKey(kLastUpload, static_cast<int>(gameNow()));
-                loadCloud(cloud,
-                          "Your tower from the cloud is loaded; this device's game is "
-                          "kept beside it.");
+                loadCloud(cloud, texts::tr("Your tower from the cloud is loaded; this device's "
+                                           "game is kept beside it."));
                 seen(at, cloudSha);
             };
             if (!first.ok()) {
@@ -488,7 +499,7 @@ void CloudController::enterLinkCode(const std::string& code,
                 if (!local.empty()) {
                     setAside(local, "device");
                 }
-                loadCloud(save, "Linked: your tower from the cloud is loaded.");
+                loadCloud(save, texts::tr("Linked: your tower from the cloud is loaded."));
                 done(true, "");
             });
     });
@@ -496,7 +507,7 @@ void CloudController::enterLinkCode(const std::string& code,
 
 void CloudController::unlinkOthers(std::function<void(bool, const std::string&)> done) {
     if (!isLinked()) {
-        done(false, "this device is not linked");
+        done(false, texts::tr("this device is not linked"));
         return;
     }
     client().unlinkOthers(credentials(),

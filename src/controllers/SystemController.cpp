@@ -236,7 +236,8 @@ void SystemController::startCloud() {
     hooks.tip = [](const std::string& text) { Screen::current().tip(text); };
     hooks.choose = [](const CloudController::Choice& choice) {
         const bool asked = Screen::current().choose(
-            CloudController::choiceText(choice, gameNow()), "Cloud", "This device",
+            CloudController::choiceText(choice, gameNow()), texts::tr("Cloud"),
+            texts::tr("This device"),
             [choice] {
                 if (Controllers::cloud != nullptr) {
                     Controllers::cloud->chooseCloud(choice);

@@ -4,6 +4,7 @@
 
 #include "controllers/CloudController.h"
 #include "controllers/Controllers.h"
+#include "core/Texts.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/Text.h"
@@ -81,15 +82,16 @@ void CloudBoxView::showBox() {
                 return;
             }
             waiting_ = true;
-            setLine("lbHint", "Asking the cloud for a code...");
+            setLine("lbHint", texts::tr("Asking the cloud for a code..."));
             retain();  // the answer may come after the box closed
             Controllers::cloud->requestLinkCode([this](bool ok, const std::string& text) {
                 waiting_ = false;
                 if (ok) {
                     setLine("lbCode", text.substr(0, 4) + " " + text.substr(4));
-                    setLine("lbHint", "Enter this code on the other device within 10 minutes.");
+                    setLine("lbHint",
+                            texts::tr("Enter this code on the other device within 10 minutes."));
                 } else {
-                    setLine("lbHint", "No code: " + text + ".");
+                    setLine("lbHint", texts::tr("No code:") + " " + text + ".");
                 }
                 refreshState();
                 release();
@@ -106,14 +108,14 @@ void CloudBoxView::showBox() {
             retain();
             Controllers::cloud->unlinkOthers([this](bool ok, const std::string& text) {
                 waiting_ = false;
-                setLine("lbHint",
-                        ok ? "Every other device is unlinked." : "Not unlinked: " + text + ".");
+                setLine("lbHint", ok ? texts::tr("Every other device is unlinked.")
+                                     : texts::tr("Not unlinked:") + " " + text + ".");
                 refreshState();
                 release();
             });
         });
     }
-    setLine("lbHint", "Enter the code another device shows:");
+    setLine("lbHint", texts::tr("Enter the code another device shows:"));
     showTyped();
     refreshState();
     schedule([this](float) { refreshState(); }, 1.0f, "cloud_state");
@@ -133,17 +135,18 @@ void CloudBoxView::press(const std::string& key) {
     }
     if (key == "ok") {
         if (typed_.size() != kCodeDigits || Controllers::cloud == nullptr) {
-            setLine("lbHint", "The code has 8 digits.");
+            setLine("lbHint", texts::tr("The code has 8 digits."));
             return;
         }
         waiting_ = true;
-        setLine("lbHint", "Linking...");
+        setLine("lbHint", texts::tr("Linking..."));
         retain();
         Controllers::cloud->enterLinkCode(typed_, [this](bool ok, const std::string& text) {
             waiting_ = false;
             typed_.clear();
             showTyped();
-            setLine("lbHint", ok ? "Linked." : "Not linked: " + text + ".");
+            setLine("lbHint",
+                    ok ? texts::tr("Linked.") : texts::tr("Not linked:") + " " + text + ".");
             refreshState();
             release();
         });

@@ -97,7 +97,7 @@ void PersonalSetBoxView::addCloudRows() {
         return;
     }
     if (auto* label = dynamic_cast<engine::ui::Text*>(cloneOf(panel_, "lb1", "lbCloud"))) {
-        label->setString("Cloud save");
+        label->setString(texts::tr("Cloud save"));
     }
     if (auto* box = dynamic_cast<engine::ui::CheckBox*>(cloneOf(panel_, "cbMusic", "cbCloud"))) {
         box->setSelected(cloud->isOn());
@@ -120,7 +120,7 @@ void PersonalSetBoxView::addCloudRows() {
             },
             1.0f, "cloud_state");
     }
-    bindButton(cloneOf(panel_, "Button_1", "btnCloud"), "Link...",
+    bindButton(cloneOf(panel_, "Button_1", "btnCloud"), texts::tr("Link..."),
                [] { widgets::openNormalBox<CloudBoxView>(); });
 }
 
