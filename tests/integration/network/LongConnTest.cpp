@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <initializer_list>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,33 @@ rapidjson::Document* json(const std::string& text) {
     JsonUtils::parseFromString(*document, text);
     return document;
 }
+
+// Log lines as they come, from whichever thread: the network thread logs too.
+class LogLines {
+  public:
+    LogLines() {
+        engine::setLogSink([this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lines_.push_back(line);
+        });
+    }
+    ~LogLines() { engine::setLogSink(nullptr); }
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+    // Whether a line holds every one of `parts`.
+    bool has(std::initializer_list<const char*> parts) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& line) {
+            return std::all_of(parts.begin(), parts.end(), [&](const char* part) {
+                return line.find(part) != std::string::npos;
+            });
+        });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
 
 class Listener : public LongConnectionListener {
   public:
@@ -210,14 +239,13 @@ TEST_F(LongConnTest, PushesReachTheirObserver) {
     EXPECT_TRUE(other.routes.empty());
 
     // Without an observer the push is skipped with a log line.
-    std::vector<std::string> lines;
-    engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    LogLines lines;
     EXPECT_EQ(connection_->removeServerPushObserver("onTick"), &recorder);
     ASSERT_EQ(ask("connector.entry.push", R"({"tick":6})").status, 200);
     ASSERT_TRUE(peers::runUntil([&] {
-        return std::find(lines.begin(), lines.end(),
-                         "Server push event [onTick] is not observed, skip this server push "
-                         "message.") != lines.end();
+        return lines.has(
+            {"Server push event [onTick] is not observed, skip this server push "
+             "message."});
     }));
     EXPECT_EQ(recorder.routes.size(), 1u);
 }
@@ -311,8 +339,7 @@ TEST_F(LongConnTest, DispatcherNamesTheConnector) {
 
 TEST_F(LongConnTest, DispatcherAnswerWithoutPortFails) {
     startPeer(true);
-    std::vector<std::string> lines;
-    engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    LogLines lines;
     bool done = false, ok = true, noSession = false;
     LongConnBalancer::connectByDispatcher({"127.0.0.1", peer_->dispatcherPort()}, &listener_,
                                           [&](bool success, NetworkSession* s) {
@@ -323,7 +350,7 @@ TEST_F(LongConnTest, DispatcherAnswerWithoutPortFails) {
     ASSERT_TRUE(peers::runUntil([&] { return done; }));
     EXPECT_FALSE(ok);
     EXPECT_TRUE(noSession);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "dispatcher result is wrong."), lines.end());
+    EXPECT_TRUE(lines.has({"dispatcher result is wrong."}));
 }
 
 TEST_F(LongConnTest, ConnectFailsWhenRefusedOrUnanswered) {
@@ -472,8 +499,7 @@ TEST_F(LongConnTest, HandshakeWithoutAUsableHeartbeatIsRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         ScriptedPomelo server(c.answer, "");
-        std::vector<std::string> lines;
-        engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+        LogLines lines;
         delete connection_;
         connection_ = LongConnFactory::createNormalLongConn();
         int calls = 0;
@@ -483,13 +509,9 @@ TEST_F(LongConnTest, HandshakeWithoutAUsableHeartbeatIsRefused) {
             ok = success;
         });
         ASSERT_TRUE(peers::runUntil([&] { return calls > 0; }));
-        engine::setLogSink(nullptr);
         EXPECT_FALSE(ok);
         EXPECT_FALSE(connection_->isConnected());
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-            return line.find("cannot connect") != std::string::npos &&
-                   line.find(c.reason) != std::string::npos;
-        })) << c.reason;
+        EXPECT_TRUE(lines.has({"cannot connect", c.reason})) << c.reason;
         delete connection_;
         connection_ = nullptr;
     }
