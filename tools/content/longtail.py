@@ -39,7 +39,7 @@ TAIL_PRICE_START = float(os.environ.get("BZ_TAIL_PRICE_START", 8500))
 TAIL_PRICE_GROWTH = float(os.environ.get("BZ_TAIL_PRICE_GROWTH", 1.04))
 # From this floor of the tail on, prices climb faster: the late goods pay far more.
 TAIL_PRICE_KNEE = int(os.environ.get("BZ_TAIL_PRICE_KNEE", 25))
-TAIL_PRICE_LATE_GROWTH = float(os.environ.get("BZ_TAIL_PRICE_LATE_GROWTH", 1.105))
+TAIL_PRICE_LATE_GROWTH = float(os.environ.get("BZ_TAIL_PRICE_LATE_GROWTH", 1.10))
 # Shops needed for the tail's floors: the n-th floor of the tail needs TAIL_NEED_START + n.
 TAIL_NEED_START = 22
 # Goods of tail kind i (0-based): crates in a first-tier unit, minutes of each tier, and how much
@@ -327,7 +327,7 @@ def make_levels(levels, goods, factory):
         rec["value_coins"] = 0.02 if level < 25 else 0.01
         # The tail's decorations take longer: a minute of hurry costs less so that a day's free
         # diamonds still buy a few quick builds.
-        rec["value_minute"] = 1.5 if level <= 30 else (0.7 if level <= 50 else 0.5)
+        rec["value_minute"] = 1.5 if level <= 30 else (0.6 if level <= 50 else 0.5)
         rec["diamond_goods"] = 100 if level < 26 else (200 if level < 60 else 300)
         rec["goods_diamond"] = 5 if level < 26 else (8 if level < 60 else 10)
         rec["order_goods_max"] = 5 if level < 25 else 6

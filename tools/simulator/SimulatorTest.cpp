@@ -123,6 +123,27 @@ TEST(Simulator, GreedyPlayerGrowsTheTowerAndMeetsNoDeadEnd) {
     EXPECT_EQ(r.rows.back().earned.at("purchase"), 0) << "a free player buys nothing";
 }
 
+// The person grows the tower and buys beds once its hall is full; every coin it holds is one
+// it earned and did not spend, and the summary sets them against each other.
+TEST(Simulator, PersonBuysBedsAndItsCoinsAddUp) {
+    const sim::Result person = play(options(4, sim::Profile::Engaged, sim::Strategy::Person, 2));
+    EXPECT_LT(person.deadEnd.at, 0) << person.deadEnd.reason << ": " << person.deadEnd.state;
+    ASSERT_FALSE(person.rows.empty());
+    EXPECT_GT(person.rows.back().activatedFactories, 10);
+    EXPECT_GT(person.rows.back().residents, 2) << "the hall starts with two beds";
+    EXPECT_GT(person.rows.back().spent.at("beds"), 0);
+    const int start = person.rows.front().coins;
+    for (const sim::HourRow& row : person.rows) {
+        ASSERT_EQ(row.coins, start + row.coinsEarned - row.coinsSpent) << "hour " << row.hour;
+    }
+    EXPECT_GT(person.rows.back().coinsSpent, 0);
+    const std::string summary =
+        sim::toSummary(options(4, sim::Profile::Engaged, sim::Strategy::Person, 2), person);
+    for (const char* line : {"longest wait between level-ups", "coins banked", "residents |"}) {
+        EXPECT_NE(summary.find(line), std::string::npos) << line;
+    }
+}
+
 TEST(Simulator, PayerBuysTheDefaultPackOnceAWeek) {
     const sim::Result r = play(options(8, sim::Profile::Casual, sim::Strategy::Payer, 3));
     ASSERT_FALSE(r.rows.empty());
