@@ -18,6 +18,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long the loop keeps polling after a turn with work before it blocks.
+constexpr auto kPollAfterWork = std::chrono::microseconds(100);
+
 enum class State { Idle, Connecting, Handshaking, Connected, Closed };
 
 std::string dumpBody(json_t* body) {
@@ -50,6 +53,7 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
     bool silent = false;  // stopped by the owner: no events
     // What waits for the loop to write it, in order, with the notifies waiting for it.
     bool writing = false;  // a loop write is in flight
+    bool polling = false;  // the loop looks at the backlog by itself for now
     std::string backlog;
     std::vector<NotifyCallback> backlogWritten;
     std::map<std::uint32_t, Pending> pending;
@@ -110,8 +114,44 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
         } else {
             armDeadlines();
         }
-        uv_run(&loop, UV_RUN_DEFAULT);
+        runLoop();
         uv_loop_close(&loop);
+    }
+
+    // The loop, polling without blocking for a moment after each turn with work: a send queued
+    // meanwhile (the next request of a conversation, typically) is picked up without the cost
+    // of waking the thread. Then it blocks until the socket, a timer or a wake-up calls.
+    void runLoop() {
+        for (;;) {
+            setPolling(true);
+            const auto until = Clock::now() + kPollAfterWork;
+            int alive = 0;
+            for (;;) {
+                alive = uv_run(&loop, UV_RUN_NOWAIT);
+                flushBacklog();
+                if (alive == 0 || Clock::now() >= until) {
+                    break;
+                }
+                std::this_thread::yield();  // a busy machine gets the core back
+            }
+            if (alive == 0) {
+                return;
+            }
+            // Senders wake the loop from now on; what came before this is written first.
+            if (!setPolling(false)) {
+                continue;
+            }
+            if (uv_run(&loop, UV_RUN_ONCE) == 0) {
+                return;
+            }
+        }
+    }
+
+    // False when bytes wait in the backlog (the loop goes on polling instead of blocking).
+    bool setPolling(bool on) {
+        std::lock_guard<std::mutex> lock(mutex);
+        polling = on;
+        return on || backlog.empty() || writing;
     }
 
     bool onLoopThread() {
@@ -384,8 +424,11 @@ struct Client::Impl : std::enable_shared_from_this<Impl> {
             backlog.append(bytes);
             backlogWritten.push_back(std::move(written));
             if (loopThread != std::this_thread::get_id()) {
-                // Safe from any thread while the handle is open, which the lock guarantees.
-                uv_async_send(&wake);
+                // A polling loop finds the bytes by itself; a blocked one is woken (safe from
+                // any thread while the handle is open, which the lock guarantees).
+                if (!polling) {
+                    uv_async_send(&wake);
+                }
                 return;
             }
         }
