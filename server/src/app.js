@@ -115,8 +115,11 @@ function build(options) {
       [kind, key, settings.windowSeconds]);
     return rows[0].n >= limit;
   }
+  // Counts one attempt; attempts older than the window count for nothing and are let go.
   async function count(client, kind, key) {
     await client.query('INSERT INTO attempts (kind, key) VALUES ($1, $2)', [kind, key]);
+    await client.query('DELETE FROM attempts WHERE at < now() - make_interval(secs => $1)',
+      [settings.windowSeconds]);
   }
 
   // The device the request authenticates as, for the account in its path.
@@ -297,7 +300,7 @@ function build(options) {
     }).catch(async (error) => {
       // The failed attempt is counted even though its transaction rolled back.
       if (error instanceof HttpError && error.status === 404) {
-        await pool.query('INSERT INTO attempts (kind, key) VALUES ($1, $2)', ['link', request.ip]);
+        await count(pool, 'link', request.ip);
       }
       throw error;
     });

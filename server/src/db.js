@@ -41,6 +41,7 @@ CREATE TABLE IF NOT EXISTS attempts (
   at    TIMESTAMPTZ NOT NULL DEFAULT now()
 );
 CREATE INDEX IF NOT EXISTS attempts_kind_key ON attempts(kind, key, at);
+CREATE INDEX IF NOT EXISTS attempts_at ON attempts(at);
 `;
 
 function connect(url, max, name) {
