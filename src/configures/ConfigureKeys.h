@@ -115,6 +115,8 @@ enum class InfoKeys : unsigned {
     HostClose = 10321,
     SaveFailed = 10330,     // %s
     BagNearlyFull = 10331,  // %d/%d
+    LackOfferList = 10332,  // %s: what is missing, "2 Milk Bottle, 1 Cheese Wheel"
+    ListSeparator = 10333,  // between the things of a list
     TimeUnits = 20000,      // the hour, minute and second letters at positions 1, 2 and 3
 };
 
@@ -235,6 +237,8 @@ inline constexpr std::array kInfoKeysUsed = {
     InfoKeyUse{InfoKeys::HostClose, ""},
     InfoKeyUse{InfoKeys::SaveFailed, "s"},
     InfoKeyUse{InfoKeys::BagNearlyFull, "dd"},
+    InfoKeyUse{InfoKeys::LackOfferList, "s"},
+    InfoKeyUse{InfoKeys::ListSeparator, ""},
     InfoKeyUse{InfoKeys::TimeUnits, ""},
 };
 

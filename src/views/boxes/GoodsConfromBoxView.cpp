@@ -1,5 +1,8 @@
 #include "views/boxes/GoodsConfromBoxView.h"
 
+#include "controllers/BaseController.h"
+#include "core/Texts.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -65,6 +68,7 @@ void GoodsConfromBoxView::showGoodsBox(std::map<unsigned, int> const& lack, unsi
                                        std::function<void(void*)> const& confirm) {
     lack_ = lack;
     addCards(lack, "material/material_%d.png");
+    sayWhatLacks(lack, false);
     open(InfoKeys::LackGoods, price, confirm);
 }
 
@@ -72,7 +76,34 @@ void GoodsConfromBoxView::showStuffBox(std::map<unsigned, int> const& lack, unsi
                                        std::function<void(void*)> const& confirm) {
     lack_ = lack;
     addCards(lack, "stuff/stuff_%d.png");
+    sayWhatLacks(lack, true);
     open(InfoKeys::LackStuff, price, confirm);
+}
+
+// The offer names what is missing before it names the price: "Missing: 2 Milk Bottle, 1 Cheese
+// Wheel. Buy it with diamonds?"
+void GoodsConfromBoxView::sayWhatLacks(const std::map<unsigned, int>& lack, bool materials) {
+    std::string list;
+    for (const auto& [id, count] : lack) {
+        std::string name;
+        if (materials && Configures::stuff != nullptr) {
+            auto found = Configures::stuff->find(id);
+            name = found != Configures::stuff->end() ? found->second.name : "";
+        } else if (!materials && Configures::goods != nullptr) {
+            auto found = Configures::goods->find(id);
+            name = found != Configures::goods->end() ? found->second.name : "";
+        }
+        if (name.empty()) {
+            continue;
+        }
+        list += (list.empty() ? "" : Configures::getInfo(InfoKeys::ListSeparator)) +
+                std::to_string(count) + " " + texts::tr(name);
+    }
+    if (!list.empty()) {
+        setText(
+            child(panel_, "lbText"),
+            formatInfo(255, Configures::getInfo(InfoKeys::LackOfferList).c_str(), list.c_str()));
+    }
 }
 
 void GoodsConfromBoxView::addCards(const std::map<unsigned, int>& lack, const char* picture) {

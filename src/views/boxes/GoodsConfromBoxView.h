@@ -34,6 +34,7 @@ class GoodsConfromBoxView : public BaseTopBoxView {
     GoodsConfromBoxView() = default;
 
   private:
+    void sayWhatLacks(const std::map<unsigned, int>& lack, bool materials);
     void open(InfoKeys title, unsigned price, std::function<void(void*)> const& confirm);
     // One visible card per (picture, count text), spread over the panel's width.
     void addCards(const std::map<unsigned, int>& lack, const char* picture);

@@ -29,6 +29,9 @@
 
 namespace {
 
+constexpr float kEntryLabelSize = 12;
+constexpr float kEntryLabelWidth = 66;
+constexpr float kEntryLabelHeight = 18;
 constexpr const char* kEntries[] = {"btnUser", "btnWarehouse", "btnStore", "btnAchievement",
                                     "btnSet"};
 
@@ -153,8 +156,45 @@ bool MenuView::init() {
     bind("btnAchievement", [] { widgets::openNormalBox<AchievementBoxView>(); });
     bind("btnStore", [] { widgets::openNormalBox<StoreHouseBoxView>(); });
     bind("btnSet", [] { widgets::openNormalBox<PersonalSetBoxView>(); });
+    labelEntries();
     updateOrder();
     return true;
+}
+
+// Each entry says what it opens, on its icon: light words on a dark copy of themselves, so
+// they read on the sky, the floors and the street. The entries' labels go with them (they are
+// children), through the unfolding and the folding.
+void MenuView::labelEntries() {
+    const std::pair<const char*, InfoKeys> entries[] = {
+        {"btnUser", InfoKeys::WorkerTitle},  {"btnWarehouse", InfoKeys::WarehouseTitle},
+        {"btnStore", InfoKeys::BagTitle},    {"btnAchievement", InfoKeys::AchievementTitle},
+        {"btnSet", InfoKeys::SettingsTitle},
+    };
+    for (const auto& [name, key] : entries) {
+        engine::Node* entry = widgets::find(menu_, name);
+        if (entry == nullptr || entry->getChildByName("label") != nullptr) {
+            continue;
+        }
+        const engine::Size size = entry->getContentSize();
+        auto make = [&](engine::Color4B colour, engine::Vec2 at) {
+            auto* text =
+                engine::ui::Text::create(Configures::getInfo(key), "Arial Bold", kEntryLabelSize);
+            text->setTextAreaSize({kEntryLabelWidth, kEntryLabelHeight});
+            text->setTextHorizontalAlignment(engine::TextHAlignment::Center);
+            text->setTextVerticalAlignment(engine::TextVAlignment::Center);
+            text->setTextColor(colour);
+            text->setAnchorPoint({0.5f, 0.5f});
+            text->setPosition(at);
+            return text;
+        };
+        // On the icon's lower rim: the entries of the fan lie too close for words beneath.
+        const engine::Vec2 under{size.width / 2, kEntryLabelHeight / 2 + 1};
+        auto* label = make({255, 255, 255, 255}, under);
+        label->setName("label");
+        label->addChild(
+            make({60, 34, 12, 255}, {kEntryLabelWidth / 2 + 1, kEntryLabelHeight / 2 - 1}), -1);
+        entry->addChild(label);
+    }
 }
 
 void MenuView::hideMenu(bool show) {

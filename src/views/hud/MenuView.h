@@ -46,6 +46,7 @@ class MenuView : public engine::Layer {
     MenuView() = default;
 
   private:
+    void labelEntries();
     engine::Node* root_ = nullptr;
     engine::ui::Widget* menu_ = nullptr;
     engine::Node* top_ = nullptr;

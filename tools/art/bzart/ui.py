@@ -409,7 +409,7 @@ def generic_pieces(cat, icons):
     # menu entries
     for name, glyph, colors in (("user", "person", P.BLUE), ("warehouse", "warehouse", P.ORANGE),
                                 ("store", "backpack", P.GREEN), ("achievement", "trophy", P.GOLD),
-                                ("set", "gears", P.GREY), ("message", "envelope", P.RED),
+                                ("set", "gears", P.BLUE), ("message", "envelope", P.RED),
                                 ("order", "scroll-unfurled", P.ORANGE), ("gift", "present", P.RED),
                                 ("todo", "checklist", P.BLUE), ("more", "joystick", P.PURPLE)):
         d = Doc(64, 64)
