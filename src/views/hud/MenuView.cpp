@@ -170,8 +170,9 @@ void MenuView::labelEntries() {
         {"btnStore", InfoKeys::BagTitle},    {"btnAchievement", InfoKeys::AchievementTitle},
         {"btnSet", InfoKeys::SettingsTitle},
     };
-    for (const auto& [name, key] : entries) {
-        engine::Node* entry = widgets::find(menu_, name);
+    for (const auto& named : entries) {
+        const InfoKeys key = named.second;
+        engine::Node* entry = widgets::find(menu_, named.first);
         if (entry == nullptr || entry->getChildByName("label") != nullptr) {
             continue;
         }
