@@ -248,9 +248,14 @@ test("the game's language is the browser's, or the one chosen in the settings bo
   };
   await openSettings();
   page.gameLog.lines.length = 0;
+  const stored = await page.evaluate(() => window.bazaarium.saves);
   await tapDesign(page, 346, 440);  // the language button: the next language, Chinese
   await waitForLine(page, 'host: host words: zh', PATIENCE);
   await waitForLine(page, 'BuildingSceneView: on the stage', PATIENCE);
+  // The choice is in the device settings once the folder has been stored after it was written:
+  // a store already under way when it was written is followed by one more.
+  await waitFor(page, async () => (await page.evaluate(() => window.bazaarium.saves)) >= stored + 2,
+    'the settings folder stored after the switch', PATIENCE);
   page.gameLog.lines.length = 0;
   await page.reload({ waitUntil: 'load' });
   await waitForLine(page, 'host: host words: zh', PATIENCE);
