@@ -274,6 +274,7 @@ bool View::pollEvents() {
                 } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     Redraw::mark();  // the window's picture was lost or resized
+                    pictureLost_ = true;
                 }
                 if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
                     event.window.event == SDL_WINDOWEVENT_SHOWN ||

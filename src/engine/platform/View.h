@@ -71,6 +71,14 @@ class View {
     // covers the frame).
     void startFrame();
     void present();
+    // Whether the window's picture was lost (uncovered, resized) since the last
+    // takePictureLost(): the frame must be shown again even when nothing in it changed.
+    bool isPictureLost() const { return pictureLost_; }
+    bool takePictureLost() {
+        const bool lost = pictureLost_;
+        pictureLost_ = false;
+        return lost;
+    }
     // Writes the pixels drawn so far into a PNG file. False (and a log line) on failure.
     bool saveToPNG(const std::string& path);
     // The pixels drawn so far as a new ARGB8888 surface (the caller frees it).
@@ -109,6 +117,7 @@ class View {
     float offsetY_ = 0;
     bool closeRequested_ = false;
     bool drawn_ = false;  // cleared since the last present
+    bool pictureLost_ = false;
     bool mouseDown_ = false;
     bool inBackground_ = false;
 };

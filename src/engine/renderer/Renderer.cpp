@@ -87,6 +87,7 @@ void Renderer::drawTexture(Texture* texture, const TextureRect& src, const Rect&
     }
     Draw draw;
     draw.texture = texture;
+    draw.serial = texture->getSerial();
     draw.src = src;
     draw.color = {color.r, color.g, color.b, opacity};
     // An opaque picture at full opacity replaces the pixels it is copied onto, tinted or not.
@@ -100,7 +101,9 @@ void Renderer::drawTexture(Texture* texture, const TextureRect& src, const Rect&
         draw.y = centre.y + v.y / 2;
         draw.w = u.x;
         draw.h = -v.y;
-        if (!(software_ && keepPixelCopy(draw, centre, opaque))) {
+        if (!software_) {
+            keepCentred(draw, q.minX, q.minY, q.maxX, q.maxY, opaque);
+        } else if (!keepPixelCopy(draw, centre, opaque)) {
             keep(draw, outer(q.minX, q.minY, q.maxX, q.maxY), false);
         }
         return;
@@ -220,9 +223,32 @@ void Renderer::keep(Draw draw, Box bounds, bool covers) {
         return;
     }
     draw.bounds = bounds;
-    draw.covers = covers && software_;
+    draw.covered = covers ? bounds : Box{};
     draw.clip = clip_;
     draws_.push_back(draw);
+}
+
+void Renderer::keepCentred(Draw draw, float x0, float y0, float x1, float y1, bool opaque) {
+    const std::size_t before = draws_.size();
+    keep(draw, outer(x0, y0, x1, y1), false);
+    if (!opaque || draws_.size() == before || !(std::fabs(x0) < 1e6f && std::fabs(y0) < 1e6f &&
+                                                std::fabs(x1) < 1e6f && std::fabs(y1) < 1e6f)) {
+        return;
+    }
+    // A pixel is drawn when its centre lies inside the quad; one on an edge may go either way.
+    constexpr float kEdge = 0.001f;
+    Box inner{static_cast<int>(std::ceil(x0 - 0.5f + kEdge)),
+              static_cast<int>(std::ceil(y0 - 0.5f + kEdge)),
+              static_cast<int>(std::floor(x1 - 0.5f - kEdge)) + 1,
+              static_cast<int>(std::floor(y1 - 0.5f - kEdge)) + 1};
+    const Box& bounds = draws_.back().bounds;
+    inner.x0 = std::max(inner.x0, bounds.x0);
+    inner.y0 = std::max(inner.y0, bounds.y0);
+    inner.x1 = std::min(inner.x1, bounds.x1);
+    inner.y1 = std::min(inner.y1, bounds.y1);
+    if (!inner.empty()) {
+        draws_.back().covered = inner;
+    }
 }
 
 void Renderer::keepTriangles(Texture* texture, const Vertex* vertices, int count,
@@ -302,7 +328,9 @@ void Renderer::clear(Color4B color) {
     draw.w = static_cast<float>(pixelsWide_);
     draw.h = static_cast<float>(pixelsHigh_);
     draw.bounds = {0, 0, pixelsWide_, pixelsHigh_};
-    draw.covers = software_ && color.a == 255;
+    if (color.a == 255) {
+        draw.covered = draw.bounds;
+    }
     clipStates_.push_back({});
     draw.clip = static_cast<std::uint32_t>(clipStates_.size() - 1);
     draws_.push_back(draw);
@@ -334,6 +362,10 @@ void Renderer::fillQuad(const PixelQuad& q, Color4B color) {
             keep(draw, {x, y, x + static_cast<int>(draw.w), y + static_cast<int>(draw.h)}, true);
             return;
         }
+        if (!software_) {
+            keepCentred(draw, q.minX, q.minY, q.maxX, q.maxY, opaque);
+            return;
+        }
         keep(draw, outer(q.minX, q.minY, q.maxX, q.maxY), false);
         return;
     }
@@ -351,39 +383,230 @@ void Renderer::flush() {
     if (draws_.empty()) {
         return;
     }
-    if (skipHidden_ && software_) {
-        // From the top down: a draw is hidden when the opaque draws above it have covered its
-        // every pixel; the pixels covered so far are kept one bit each.
-        const int words = (pixelsWide_ + 63) / 64;
-        covered_.assign(static_cast<std::size_t>(words) * static_cast<std::size_t>(pixelsHigh_), 0);
-        bool any = false;
-        for (auto it = draws_.rbegin(); it != draws_.rend(); ++it) {
-            if (any && allCovered(it->bounds, words)) {
-                it->hidden = true;
-                ++hidden_;
-            } else if (it->covers && (it->texture == nullptr ||
-                                      it->texture->getSDLTexture(renderer_) != nullptr)) {
-                // (A picture the renderer cannot take draws nothing, and covers nothing.)
-                cover(it->bounds, words);
-                any = true;
-            }
+    flushedEarly_ = true;
+    markHidden();
+    runAll(nullptr);
+    discard();
+}
+
+void Renderer::markHidden() {
+    if (!skipHidden_) {
+        return;
+    }
+    // From the top down: a draw is hidden when the opaque draws above it have covered its
+    // every pixel; the pixels covered so far are kept one bit each.
+    const int words = (pixelsWide_ + 63) / 64;
+    covered_.assign(static_cast<std::size_t>(words) * static_cast<std::size_t>(pixelsHigh_), 0);
+    bool any = false;
+    for (auto it = draws_.rbegin(); it != draws_.rend(); ++it) {
+        if (any && allCovered(it->bounds, words)) {
+            it->hidden = true;
+            ++hidden_;
+        } else if (!it->covered.empty() && (it->texture == nullptr ||
+                                            it->texture->getSDLTexture(renderer_) != nullptr)) {
+            // (A picture the renderer cannot take draws nothing, and covers nothing.)
+            cover(it->covered, words);
+            any = true;
         }
     }
+}
+
+namespace {
+
+Renderer::Box intersect(const Renderer::Box& a, const Renderer::Box& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+            std::min(a.y1, b.y1)};
+}
+
+Renderer::Box unite(const Renderer::Box& a, const Renderer::Box& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+            std::max(a.y1, b.y1)};
+}
+
+long long area(const Renderer::Box& b) {
+    return b.empty() ? 0 : static_cast<long long>(b.x1 - b.x0) * (b.y1 - b.y0);
+}
+
+// Adds `box` to a few rectangles: merged with the one it wastes least pixels with when that
+// waste is small or the rectangles are many, so that a frame is drawn in a few passes.
+void addChanged(std::vector<Renderer::Box>& boxes, Renderer::Box box) {
+    if (box.empty()) {
+        return;
+    }
+    constexpr std::size_t kMostBoxes = 6;
+    constexpr long long kSmallWaste = 64 * 64;
+    for (;;) {
+        std::size_t best = boxes.size();
+        long long bestWaste = 0;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const long long waste =
+                area(unite(boxes[i], box)) - area(boxes[i]) - area(box) + area(intersect(boxes[i], box));
+            if (best == boxes.size() || waste < bestWaste) {
+                best = i;
+                bestWaste = waste;
+            }
+        }
+        if (best == boxes.size() || (bestWaste > kSmallWaste && boxes.size() < kMostBoxes)) {
+            boxes.push_back(box);
+            return;
+        }
+        // The merged rectangle may now be worth merging with another: take it out and add it
+        // again.
+        box = unite(boxes[best], box);
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(best));
+    }
+}
+
+bool sameBox(const Renderer::Box& a, const Renderer::Box& b) {
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+bool sameColor(Color4B a, Color4B b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+}  // namespace
+
+bool Renderer::sameAs(const Draw& mine, const Draw& old, const FrameRecord& last) const {
+    if (mine.kind != old.kind || mine.serial != old.serial || mine.blend != old.blend ||
+        mine.mirrored != old.mirrored || !sameBox(mine.bounds, old.bounds) ||
+        mine.x != old.x || mine.y != old.y || mine.w != old.w || mine.h != old.h ||
+        mine.angle != old.angle || !sameColor(mine.color, old.color) ||
+        mine.src.x != old.src.x || mine.src.y != old.src.y || mine.src.w != old.src.w ||
+        mine.src.h != old.src.h || mine.scaledW != old.scaledW || mine.scaledH != old.scaledH ||
+        mine.vertices != old.vertices || mine.indices != old.indices) {
+        return false;
+    }
+    const ClipState& a = clipStates_[mine.clip];
+    const ClipState& b = last.clips[old.clip];
+    if (a.on != b.on || (a.on && (a.x != b.x || a.y != b.y || a.w != b.w || a.h != b.h))) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < mine.vertices; ++i) {
+        const Vertex& v = vertices_[mine.first + i];
+        const Vertex& w = last.vertices[old.first + i];
+        if (v.at.x != w.at.x || v.at.y != w.at.y || v.uv.x != w.uv.x || v.uv.y != w.uv.y ||
+            !sameColor(v.color, w.color)) {
+            return false;
+        }
+    }
+    return std::equal(indices_.begin() + mine.firstIndex,
+                      indices_.begin() + mine.firstIndex + mine.indices,
+                      last.indices.begin() + old.firstIndex);
+}
+
+bool Renderer::flushChanges(FrameRecord& last) {
+    markHidden();
+    changed_.clear();
+    const Box frame{0, 0, pixelsWide_, pixelsHigh_};
+    if (flushedEarly_ || !last.valid) {
+        runAll(nullptr);
+        changed_.push_back(frame);
+        last.valid = false;
+        if (!flushedEarly_) {
+            record(last);
+        }
+        discard();
+        return true;
+    }
+    // Both frames' draws in order: a draw found in both, the same, keeps its pixels; every
+    // other one, dropped, added or changed, is drawn again with all that lies above or below
+    // it. Matches keep their order, so a pixel outside the changed rectangles is made by the
+    // same draws, in the same order, in both frames.
+    constexpr std::size_t kLookAhead = 16;
+    const std::vector<Draw>& old = last.draws;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < old.size() || j < draws_.size()) {
+        if (i < old.size() && j < draws_.size() && sameAs(draws_[j], old[i], last)) {
+            ++i;
+            ++j;
+            continue;
+        }
+        std::size_t dropped = 0;
+        std::size_t added = 0;
+        for (std::size_t k = 1; k <= kLookAhead; ++k) {
+            if (j < draws_.size() && i + k < old.size() && sameAs(draws_[j], old[i + k], last)) {
+                dropped = k;
+                break;
+            }
+            if (i < old.size() && j + k < draws_.size() && sameAs(draws_[j + k], old[i], last)) {
+                added = k;
+                break;
+            }
+        }
+        if (dropped == 0 && added == 0) {
+            dropped = i < old.size() ? 1 : 0;
+            added = j < draws_.size() ? 1 : 0;
+        }
+        for (std::size_t k = 0; k < dropped; ++k, ++i) {
+            addChanged(changed_, old[i].bounds);
+        }
+        for (std::size_t k = 0; k < added; ++k, ++j) {
+            addChanged(changed_, draws_[j].bounds);
+        }
+    }
+    long long total = 0;
+    for (Box& box : changed_) {
+        box = intersect(box, frame);
+        total += area(box);
+    }
+    if (total * 10 > area(frame) * 6) {
+        // Most of the frame: one pass over the whole of it costs less.
+        changed_.assign(1, frame);
+    }
+    for (const Box& box : changed_) {
+        if (!box.empty()) {
+            runAll(&box);
+        }
+    }
+    record(last);
+    discard();
+    return !changed_.empty();
+}
+
+void Renderer::record(FrameRecord& last) {
+    const ClipState current = clipStates_[clip_];
+    last.draws.swap(draws_);
+    last.clips.swap(clipStates_);
+    last.vertices.swap(vertices_);
+    last.indices.swap(indices_);
+    last.valid = true;
+    clipStates_.assign(1, current);
+    clip_ = 0;
+}
+
+void Renderer::runAll(const Box* box) {
     std::uint32_t applied = ~0u;
     for (const Draw& draw : draws_) {
         if (draw.hidden) {
             continue;
         }
-        if (draw.clip != applied) {
-            setSDLClip(clipStates_[draw.clip]);
-            applied = draw.clip;
+        if (box == nullptr) {
+            if (draw.clip != applied) {
+                setSDLClip(clipStates_[draw.clip]);
+                applied = draw.clip;
+            }
+            run(draw);
+            continue;
         }
+        const Box part = intersect(draw.bounds, *box);
+        if (part.empty()) {
+            continue;
+        }
+        const ClipState& own = clipStates_[draw.clip];
+        const Box clip = own.on ? intersect(*box, {own.x, own.y, own.x + own.w, own.y + own.h})
+                                : *box;
+        if (clip.empty()) {
+            continue;
+        }
+        setSDLClip({true, clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0});
+        applied = ~0u;
         run(draw);
     }
     if (applied != clip_) {
         setSDLClip(clipStates_[clip_]);
     }
-    discard();
 }
 
 void Renderer::discard() {
@@ -572,6 +795,7 @@ void Renderer::setSDLClip(const ClipState& clip) {
 
 void Renderer::setTarget(SDL_Texture* target) {
     flush();
+    flushedEarly_ = true;
     SDL_SetRenderTarget(renderer_, target);
     setSDLClip(clipStates_[clip_]);
 }

@@ -25,9 +25,10 @@ struct TextureRect {
 // the visible area (or the current clip) and picks the cheapest SDL call for the quad: a plain
 // copy, a rotated or mirrored copy, or a textured triangle pair for skewed transforms.
 //
-// The draws are kept in order and handed to SDL by flush(): on the software renderer, a draw
-// whose every pixel is covered by opaque pictures or fills drawn after it (a full-screen sky
-// behind a tower's floors) is left out, which changes no pixel of the frame.
+// The draws are kept in order and handed to SDL by flush(): a draw whose every pixel is covered
+// by opaque pictures or fills drawn after it (a full-screen sky behind a tower's floors) is left
+// out, which changes no pixel of the frame, on every renderer kind. flushChanges() draws only
+// where the frame differs from the one drawn before into the same kept target.
 class Renderer {
   public:
     Renderer(SDL_Renderer* renderer, const Affine& designToPixel, int pixelsWide, int pixelsHigh,
@@ -77,6 +78,14 @@ class Renderer {
     // opaque ones. Whoever draws with SDL directly (or reads the pixels back) flushes first.
     void flush();
 
+    struct FrameRecord;
+    // Ends a frame drawn into a target that still holds the frame `last` records: compares the
+    // kept draws with that frame's, draws them only inside the rectangles where the two differ
+    // (each changed, added or removed draw's pixels, old and new) and records this frame in
+    // `last`. Draws everything when `last` records nothing or this frame was flushed before
+    // (a stencil drew by itself). Returns whether any pixel may have changed.
+    bool flushChanges(FrameRecord& last);
+
     // Frames draw every kept draw, hidden or not, while this is off (for comparing frames).
     static void setHiddenSkipped(bool skipped) { skipHidden_ = skipped; }
     static bool isHiddenSkipped() { return skipHidden_; }
@@ -94,6 +103,7 @@ class Renderer {
         bool mirrored = false;
         bool blend = true;           // fills: blended (else they replace)
         Texture* texture = nullptr;  // null for fills and untextured triangles
+        std::uint64_t serial = 0;    // the texture's (Texture::getSerial), 0 without one
         TextureRect src;
         int scaledW = 0, scaledH = 0;      // software copies: the size drawn
         float x = 0, y = 0, w = 0, h = 0;  // where, in frame pixels
@@ -102,7 +112,7 @@ class Renderer {
         std::uint32_t first = 0, vertices = 0, firstIndex = 0, indices = 0;
         std::uint32_t clip = 0;  // index into clipStates_
         Box bounds;              // every pixel it may touch
-        bool covers = false;     // it replaces every pixel of `bounds`
+        Box covered;             // the pixels it replaces, whatever lies below (may be empty)
         bool hidden = false;     // covered by later draws: left out
     };
     struct ClipState {
@@ -122,6 +132,19 @@ class Renderer {
     const std::vector<Vertex>& getKeptVertices() const { return vertices_; }
     const std::vector<int>& getKeptIndices() const { return indices_; }
     void discard();
+
+    // A frame as drawn, kept to tell the next one's changes: its draws with their clips and
+    // triangles. Its draws' texture pointers are never followed (the pictures may be gone);
+    // the serials tell pictures apart.
+    struct FrameRecord {
+        std::vector<Draw> draws;
+        std::vector<ClipState> clips;
+        std::vector<Vertex> vertices;
+        std::vector<int> indices;
+        bool valid = false;
+    };
+    // The rectangles the last flushChanges() drew (the whole frame when it drew everything).
+    const std::vector<Box>& getChangedBoxes() const { return changed_; }
 
     unsigned getDrawCalls() const { return drawCalls_; }
     unsigned getCulled() const { return culled_; }
@@ -143,6 +166,17 @@ class Renderer {
     // Keeps a draw touching no pixel outside `bounds` (cut to the drawable box); `covers` when
     // it replaces every pixel there.
     void keep(Draw draw, Box bounds, bool covers);
+    // The same for a quad a graphics card draws: it replaces (when `opaque`) the pixels whose
+    // centres lie inside the rectangle (x0, y0)-(x1, y1), the rasterisation rule of OpenGL.
+    void keepCentred(Draw draw, float x0, float y0, float x1, float y1, bool opaque);
+    // Marks the draws hidden under opaque ones above them (when left out at all).
+    void markHidden();
+    // Draws every kept draw that is not hidden, each under its clip cut to `box` (the whole
+    // frame when null).
+    void runAll(const Box* box);
+    // Whether `mine` of this frame draws the very pixels `old` of the frame `last` drew.
+    bool sameAs(const Draw& mine, const Draw& old, const FrameRecord& last) const;
+    void record(FrameRecord& last);
     // The software renderer's copy of an upright, unmirrored quad of `draw`'s size around
     // `centre`, kept at whole pixels; false when it has to be stretched by SDL instead.
     bool keepPixelCopy(Draw& draw, Vec2 centre, bool opaque);
@@ -171,6 +205,8 @@ class Renderer {
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<std::uint64_t> covered_;  // while flushing: the pixels opaque draws cover
+    std::vector<Box> changed_;
+    bool flushedEarly_ = false;  // the frame was flushed before its end
     static inline bool skipHidden_ = true;
     unsigned hidden_ = 0;
     StencilMode stencil_ = StencilMode::None;

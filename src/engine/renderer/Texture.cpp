@@ -316,6 +316,7 @@ void Texture::updateSurface(SDL_Surface* surface) {
     }
     adopt(surface);
     source_ = nullptr;
+    serial_ = ++serials_;
 }
 
 Texture* Texture::getGreyCopy() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <map>
@@ -47,6 +48,9 @@ class Texture : public Ref {
     // Every pixel fully opaque (found whenever the pixels are set): drawn at full opacity, such
     // a picture replaces whatever lies below it.
     bool isOpaque() const { return opaque_; }
+    // Tells this picture's pixels apart from every other picture's, and from its own before
+    // updateSurface: two draws of the same serial copy the same pixels. Never reused.
+    std::uint64_t getSerial() const { return serial_; }
 
     // The pixels held in memory: a picture's given as bare pixels or told to keep them, any
     // picture's before its first draw; null otherwise (copyPixels makes them again).
@@ -104,6 +108,8 @@ class Texture : public Ref {
     std::string name_;
     bool placeholder_ = false;
     bool opaque_ = false;
+    static inline std::uint64_t serials_ = 0;
+    std::uint64_t serial_ = ++serials_;
 };
 
 // Pictures by resource name, loaded once through the search paths.

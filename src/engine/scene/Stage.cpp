@@ -27,6 +27,7 @@ void Stage::install() {
 }
 
 void Stage::setView(std::unique_ptr<View> view) {
+    dropKeptTarget();  // it dies with the old view's renderer
     view_ = std::move(view);
     wireView();
 }
@@ -123,14 +124,20 @@ void Stage::applyPendingScene() {
 void Stage::frame(float dt) {
     applyPendingScene();
     actionManager_->update(dt);
-    if (view_ && !view_->isHeadless() && needsRedraw()) {
-        drawFrame();
-        view_->present();
-        if (!firstFramePresented_) {
-            firstFramePresented_ = true;
-            startup::step("first frame presented");
+    if (view_ && !view_->isHeadless() && (needsRedraw() || view_->isPictureLost())) {
+        // A frame whose draws are all the last frame's changes no pixel: nothing to present.
+        if (drawFrame()) {
+            view_->present();
+            if (!firstFramePresented_) {
+                firstFramePresented_ = true;
+                startup::step("first frame presented");
+            }
         }
     }
+    finishFrame();
+}
+
+void Stage::finishFrame() {
     if (!afterFirstFrame_.empty()) {
         std::vector<std::function<void()>> work;
         work.swap(afterFirstFrame_);
@@ -144,19 +151,7 @@ void Stage::afterFirstFrame(std::function<void()> work) {
     afterFirstFrame_.push_back(std::move(work));
 }
 
-void Stage::drawFrame() {
-    if (!view_) {
-        return;
-    }
-    if (running_ == nullptr) {
-        view_->clear();
-        return;
-    }
-    view_->startFrame();
-    const Size frame = view_->getFrameSize();
-    Renderer renderer(view_->getRenderer(), view_->getDesignToFrame(),
-                      static_cast<int>(frame.width), static_cast<int>(frame.height),
-                      view_->isSoftware());
+void Stage::drawScene(Renderer& renderer) {
     renderer.clear({0, 0, 0, 255});
     if (view_->getResolutionPolicy() == ResolutionPolicy::ShowAll) {
         // Letter-boxing: nothing is drawn outside the design area.
@@ -164,11 +159,95 @@ void Stage::drawFrame() {
         renderer.pushClip({0, 0, design.width, design.height}, Affine::identity());
     }
     running_->visit(renderer, DrawState{});
+}
+
+SDL_Texture* Stage::keptTarget() {
+    const Size frame = view_->getFrameSize();
+    const int w = static_cast<int>(frame.width);
+    const int h = static_cast<int>(frame.height);
+    if (kept_ != nullptr && (w != keptW_ || h != keptH_)) {
+        dropKeptTarget();
+    }
+    if (kept_ == nullptr) {
+        kept_ = SDL_CreateTexture(view_->getRenderer(), SDL_PIXELFORMAT_ARGB8888,
+                                  SDL_TEXTUREACCESS_TARGET, w, h);
+        if (kept_ == nullptr) {
+            return nullptr;
+        }
+        // Copied to the view as it is, alpha and all.
+        SDL_SetTextureBlendMode(kept_, SDL_BLENDMODE_NONE);
+        keptW_ = w;
+        keptH_ = h;
+        keptFrame_.valid = false;
+    }
+    return kept_;
+}
+
+void Stage::dropKeptTarget() {
+    if (kept_ != nullptr) {
+        SDL_DestroyTexture(kept_);
+        kept_ = nullptr;
+    }
+    keptFrame_ = {};
+}
+
+void Stage::showKept() {
+    view_->startFrame();
+    SDL_RenderCopy(view_->getRenderer(), kept_, nullptr, nullptr);
+}
+
+bool Stage::drawFrame() {
+    if (!view_) {
+        return false;
+    }
+    if (running_ == nullptr) {
+        view_->clear();
+        keptFrame_.valid = false;
+        return true;
+    }
+    SDL_Renderer* sdl = view_->getRenderer();
+    SDL_Texture* kept = keptTarget();
+    if (kept == nullptr) {
+        drawWholeFrame();
+        Redraw::drawn();
+        return true;
+    }
+    SDL_SetRenderTarget(sdl, kept);
+    SDL_RenderSetClipRect(sdl, nullptr);
+    const Size frame = view_->getFrameSize();
+    Renderer renderer(sdl, view_->getDesignToFrame(), static_cast<int>(frame.width),
+                      static_cast<int>(frame.height), view_->isSoftware());
+    drawScene(renderer);
+    if (!partial_) {
+        keptFrame_.valid = false;
+    }
+    const bool changed = renderer.flushChanges(keptFrame_);
+    changedBoxes_ = renderer.getChangedBoxes();
+    lastFrame_ = {renderer.getDrawCalls(), renderer.getCulled(), renderer.getHidden()};
+    SDL_SetRenderTarget(sdl, nullptr);
+    const bool lost = view_->takePictureLost();
+    if (changed || lost || view_->isHeadless()) {
+        showKept();
+    }
+    SDL_RenderFlush(sdl);
+    // What the drawing itself settled (a label laid out on first draw) is in this picture.
+    Redraw::drawn();
+    return changed || lost;
+}
+
+void Stage::drawWholeFrame() {
+    if (!view_ || running_ == nullptr) {
+        return;
+    }
+    view_->startFrame();
+    const Size frame = view_->getFrameSize();
+    Renderer renderer(view_->getRenderer(), view_->getDesignToFrame(),
+                      static_cast<int>(frame.width), static_cast<int>(frame.height),
+                      view_->isSoftware());
+    drawScene(renderer);
     renderer.flush();
     lastFrame_ = {renderer.getDrawCalls(), renderer.getCulled(), renderer.getHidden()};
     SDL_RenderFlush(view_->getRenderer());
-    // What the drawing itself settled (a label laid out on first draw) is in this picture.
-    Redraw::drawn();
 }
 
 bool Stage::captureFrame(const std::string& path) {
@@ -177,6 +256,9 @@ bool Stage::captureFrame(const std::string& path) {
         return false;
     }
     drawFrame();
+    if (kept_ != nullptr && !view_->isHeadless()) {
+        showKept();  // a window's picture after a present is not kept
+    }
     return view_->saveToPNG(path);
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/base/Redraw.h"
 #include "engine/platform/View.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/scene/Geometry.h"
 
 namespace engine {
@@ -23,6 +24,13 @@ class Scene;
 // next event or frame time. A headless view draws only when a capture is asked for, so a script
 // can step through hours of game time quickly; the frame it captures is drawn from the scene as
 // it stands at that moment, with the very same code the window uses.
+//
+// Frames are drawn into a target the stage keeps (an SDL render target of the frame's size, on
+// every renderer kind) and copied to the view from there. The kept target holds the last frame,
+// so a frame is drawn only where it differs from that one: the renderer compares the frame's
+// draws with the last frame's and draws again only inside the rectangles that hold a changed,
+// added or removed draw, old place and new (Renderer::flushChanges). A frame whose draws are all
+// the same draws nothing and is not presented.
 class Stage {
   public:
     static Stage* getInstance();
@@ -52,8 +60,21 @@ class Stage {
     // otherwise sleeps until the next event or frame; any other frame loop asks the same.
     bool needsRedraw() const { return Redraw::isPending() || next_ != nullptr; }
 
-    // Draws the running scene into the view now.
-    void drawFrame();
+    // Draws the running scene into the kept frame now, only where it changed since the last
+    // frame drawn, and copies it to the view when anything changed (headless: always, so that
+    // the view's pixels are the frame's). Returns whether the picture changed: a frame loop
+    // presents only then. The frame loops (the window's runLoop, the browser's per-frame
+    // callback through the director) ask needsRedraw() first and call nothing when it is false;
+    // the director's frame hook then draws and presents only when this returns true.
+    bool drawFrame();
+    // Draws the whole running scene straight into the view, leaving the kept frame alone: what
+    // drawFrame's picture must equal (tests compare the two frame by frame).
+    void drawWholeFrame();
+    // Whether drawFrame draws only what changed (the default) or the whole frame every time.
+    static void setPartialRedraw(bool partial) { partial_ = partial; }
+    static bool isPartialRedraw() { return partial_; }
+    // The frame-pixel rectangles the last drawFrame drew again.
+    const std::vector<Renderer::Box>& getLastChangedBoxes() const { return changedBoxes_; }
     // What the last drawn frame did: the pictures and fills handed to SDL, those left out
     // outside the view or clip, and those left out under opaque ones drawn above them.
     struct FrameCounts {
@@ -86,7 +107,16 @@ class Stage {
   private:
     Stage();
     void frame(float dt);
+    void finishFrame();
     void wireView();
+    // Clears the frame and draws the running scene into `renderer` (not flushed).
+    void drawScene(Renderer& renderer);
+    // The kept target for the view's renderer at its frame size, made when missing; null when
+    // the renderer cannot give one (the frame is then drawn whole, straight into the view).
+    SDL_Texture* keptTarget();
+    void dropKeptTarget();
+    // Copies the kept frame to the view.
+    void showKept();
 
     std::unique_ptr<View> view_;
     std::unique_ptr<ActionManager> actionManager_;
@@ -97,6 +127,12 @@ class Stage {
     bool firstFramePresented_ = false;
     std::vector<std::function<void()>> afterFirstFrame_;
     FrameCounts lastFrame_;
+    SDL_Texture* kept_ = nullptr;
+    int keptW_ = 0;
+    int keptH_ = 0;
+    Renderer::FrameRecord keptFrame_;  // what kept_ holds
+    std::vector<Renderer::Box> changedBoxes_;
+    static inline bool partial_ = true;
 };
 
 }  // namespace engine
