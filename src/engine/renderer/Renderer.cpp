@@ -229,18 +229,23 @@ void Renderer::keep(Draw draw, Box bounds, bool covers) {
 }
 
 void Renderer::keepCentred(Draw draw, float x0, float y0, float x1, float y1, bool opaque) {
-    const std::size_t before = draws_.size();
-    keep(draw, outer(x0, y0, x1, y1), false);
-    if (!opaque || draws_.size() == before || !(std::fabs(x0) < 1e6f && std::fabs(y0) < 1e6f &&
-                                                std::fabs(x1) < 1e6f && std::fabs(y1) < 1e6f)) {
+    if (!(std::fabs(x0) < 1e6f && std::fabs(y0) < 1e6f && std::fabs(x1) < 1e6f &&
+          std::fabs(y1) < 1e6f)) {
+        keep(draw, outer(x0, y0, x1, y1), false);
         return;
     }
-    // A pixel is drawn when its centre lies inside the quad; one on an edge may go either way.
+    // A pixel is drawn when its centre lies inside the quad; one on an edge may go either way,
+    // so it counts as touched but not as replaced.
     constexpr float kEdge = 0.001f;
-    Box inner{static_cast<int>(std::ceil(x0 - 0.5f + kEdge)),
-              static_cast<int>(std::ceil(y0 - 0.5f + kEdge)),
-              static_cast<int>(std::floor(x1 - 0.5f - kEdge)) + 1,
-              static_cast<int>(std::floor(y1 - 0.5f - kEdge)) + 1};
+    auto first = [](float v, float e) { return static_cast<int>(std::ceil(v - 0.5f + e)); };
+    auto end = [](float v, float e) { return static_cast<int>(std::floor(v - 0.5f + e)) + 1; };
+    const Box touched{first(x0, -kEdge), first(y0, -kEdge), end(x1, kEdge), end(y1, kEdge)};
+    const std::size_t before = draws_.size();
+    keep(draw, touched, false);
+    if (!opaque || draws_.size() == before) {
+        return;
+    }
+    Box inner{first(x0, kEdge), first(y0, kEdge), end(x1, -kEdge), end(y1, -kEdge)};
     const Box& bounds = draws_.back().bounds;
     inner.x0 = std::max(inner.x0, bounds.x0);
     inner.y0 = std::max(inner.y0, bounds.y0);

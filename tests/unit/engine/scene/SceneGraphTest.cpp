@@ -1,12 +1,14 @@
 #include <SDL_image.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
 #include "Misuse.h"
 #include "StageFixture.h"
 #include "TempDir.h"
+#include "XDisplay.h"
 #include "engine/actions/Action.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -695,18 +697,35 @@ TEST_F(SceneGraph, HiddenDrawsLeftOutChangeNoPixel) {
         }
         return out;
     };
-    for (const Case& c : cases) {
-        scene->removeAllChildren();
-        c.build();
-        SDL_Surface* skipped = frame();
-        const unsigned hidden = Stage::getInstance()->getLastFrameCounts().hidden;
-        Renderer::setHiddenSkipped(false);
-        SDL_Surface* whole = frame();
-        Renderer::setHiddenSkipped(true);
-        EXPECT_EQ(Stage::getInstance()->getLastFrameCounts().hidden, 0u) << c.name;
-        EXPECT_EQ(hidden, c.hidden) << c.name;
-        EXPECT_TRUE(pixelsOf(skipped) == pixelsOf(whole)) << c.name;
-        SDL_FreeSurface(skipped);
-        SDL_FreeSurface(whole);
+    // Each frame drawn whole, both ways (a partial frame would draw nothing the second time).
+    Stage::setPartialRedraw(false);
+    // On each renderer kind there is: the software renderer, and OpenGL in a window of an X
+    // server of the test's own.
+    for (const bool openGL : {false, true}) {
+        const char* kind = openGL ? "OpenGL" : "software";
+        if (openGL) {
+            std::string why;
+            auto window = testsupport::openGLWindow(480, 800, &why);
+            if (window == nullptr) {
+                std::printf("OpenGL left out: %s\n", why.c_str());
+                continue;
+            }
+            useView(std::move(window), 480, 800, ResolutionPolicy::ShowAll);
+        }
+        for (const Case& c : cases) {
+            scene->removeAllChildren();
+            c.build();
+            SDL_Surface* skipped = frame();
+            const unsigned hidden = Stage::getInstance()->getLastFrameCounts().hidden;
+            Renderer::setHiddenSkipped(false);
+            SDL_Surface* whole = frame();
+            Renderer::setHiddenSkipped(true);
+            EXPECT_EQ(Stage::getInstance()->getLastFrameCounts().hidden, 0u) << c.name << kind;
+            EXPECT_EQ(hidden, c.hidden) << c.name << ", " << kind;
+            EXPECT_TRUE(pixelsOf(skipped) == pixelsOf(whole)) << c.name << ", " << kind;
+            SDL_FreeSurface(skipped);
+            SDL_FreeSurface(whole);
+        }
     }
+    Stage::setPartialRedraw(true);
 }

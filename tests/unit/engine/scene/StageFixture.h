@@ -20,6 +20,7 @@ class StageTest : public ::testing::Test {
   protected:
     void SetUp() override { makeStage(480, 800, 480, 800, engine::ResolutionPolicy::ShowAll); }
     void TearDown() override {
+        engine::Stage::setPartialRedraw(true);
         engine::Stage::getInstance()->reset();
         engine::Director::getInstance()->reset();
         engine::AutoreleasePool::getInstance()->clear();
@@ -27,11 +28,15 @@ class StageTest : public ::testing::Test {
     }
 
     void makeStage(int fw, int fh, float dw, float dh, engine::ResolutionPolicy policy) {
+        useView(engine::View::createHeadless(fw, fh), dw, dh, policy);
+    }
+    // The same stage on `view` (a window, for the OpenGL renderer).
+    void useView(std::unique_ptr<engine::View> view, float dw, float dh,
+                 engine::ResolutionPolicy policy) {
         engine::Stage* stage = engine::Stage::getInstance();
         stage->reset();
         engine::Director::getInstance()->reset();
         stage->install();
-        auto view = engine::View::createHeadless(fw, fh);
         ASSERT_NE(view, nullptr);
         view->setDesignResolutionSize(dw, dh, policy);
         stage->setView(std::move(view));

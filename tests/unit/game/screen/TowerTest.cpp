@@ -79,6 +79,7 @@ TEST_F(ScreenTest, TheScreenIsTheSameWithHiddenPicturesLeftOut) {
         const char* where;
         bool skyHidden;
     };
+    engine::Stage::setPartialRedraw(false);  // both frames drawn whole
     for (const Case& c : {Case{"ground floor", true}, Case{"top", false}}) {
         if (!c.skyHidden) {
             tower()->getMainScroll()->jumpToTop();
@@ -94,6 +95,7 @@ TEST_F(ScreenTest, TheScreenIsTheSameWithHiddenPicturesLeftOut) {
         }
         EXPECT_TRUE(skipped == whole) << c.where;
     }
+    engine::Stage::setPartialRedraw(true);
 }
 
 TEST_F(ScreenTest, TheFloorIndexFollowsTheFloorRoot) {
