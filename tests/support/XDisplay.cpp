@@ -32,9 +32,9 @@ struct XServer {
     XServer() {
         const std::string log = dir.file("xvfb.log");
         // -displayfd writes the display's number, once the server accepts clients, to the log.
-        if (!process.start({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x1024x24",
-                            "-nolisten", "tcp"},
-                           log)) {
+        if (!process.start(
+                {"Xvfb", "-displayfd", "1", "-screen", "0", "1024x1024x24", "-nolisten", "tcp"},
+                log)) {
             return;
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -407,8 +407,8 @@ void Renderer::markHidden() {
         if (any && allCovered(it->bounds, words)) {
             it->hidden = true;
             ++hidden_;
-        } else if (!it->covered.empty() && (it->texture == nullptr ||
-                                            it->texture->getSDLTexture(renderer_) != nullptr)) {
+        } else if (!it->covered.empty() &&
+                   (it->texture == nullptr || it->texture->getSDLTexture(renderer_) != nullptr)) {
             // (A picture the renderer cannot take draws nothing, and covers nothing.)
             cover(it->covered, words);
             any = true;
@@ -419,13 +419,11 @@ void Renderer::markHidden() {
 namespace {
 
 Renderer::Box intersect(const Renderer::Box& a, const Renderer::Box& b) {
-    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
-            std::min(a.y1, b.y1)};
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
 Renderer::Box unite(const Renderer::Box& a, const Renderer::Box& b) {
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
-            std::max(a.y1, b.y1)};
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
 long long area(const Renderer::Box& b) {
@@ -444,8 +442,8 @@ void addChanged(std::vector<Renderer::Box>& boxes, Renderer::Box box) {
         std::size_t best = boxes.size();
         long long bestWaste = 0;
         for (std::size_t i = 0; i < boxes.size(); ++i) {
-            const long long waste =
-                area(unite(boxes[i], box)) - area(boxes[i]) - area(box) + area(intersect(boxes[i], box));
+            const long long waste = area(unite(boxes[i], box)) - area(boxes[i]) - area(box) +
+                                    area(intersect(boxes[i], box));
             if (best == boxes.size() || waste < bestWaste) {
                 best = i;
                 bestWaste = waste;
@@ -474,12 +472,12 @@ bool sameColor(Color4B a, Color4B b) {
 
 bool Renderer::sameAs(const Draw& mine, const Draw& old, const FrameRecord& last) const {
     if (mine.kind != old.kind || mine.serial != old.serial || mine.blend != old.blend ||
-        mine.mirrored != old.mirrored || !sameBox(mine.bounds, old.bounds) ||
-        mine.x != old.x || mine.y != old.y || mine.w != old.w || mine.h != old.h ||
-        mine.angle != old.angle || !sameColor(mine.color, old.color) ||
-        mine.src.x != old.src.x || mine.src.y != old.src.y || mine.src.w != old.src.w ||
-        mine.src.h != old.src.h || mine.scaledW != old.scaledW || mine.scaledH != old.scaledH ||
-        mine.vertices != old.vertices || mine.indices != old.indices) {
+        mine.mirrored != old.mirrored || !sameBox(mine.bounds, old.bounds) || mine.x != old.x ||
+        mine.y != old.y || mine.w != old.w || mine.h != old.h || mine.angle != old.angle ||
+        !sameColor(mine.color, old.color) || mine.src.x != old.src.x || mine.src.y != old.src.y ||
+        mine.src.w != old.src.w || mine.src.h != old.src.h || mine.scaledW != old.scaledW ||
+        mine.scaledH != old.scaledH || mine.vertices != old.vertices ||
+        mine.indices != old.indices) {
         return false;
     }
     const ClipState& a = clipStates_[mine.clip];
@@ -600,8 +598,8 @@ void Renderer::runAll(const Box* box) {
             continue;
         }
         const ClipState& own = clipStates_[draw.clip];
-        const Box clip = own.on ? intersect(*box, {own.x, own.y, own.x + own.w, own.y + own.h})
-                                : *box;
+        const Box clip =
+            own.on ? intersect(*box, {own.x, own.y, own.x + own.w, own.y + own.h}) : *box;
         if (clip.empty()) {
             continue;
         }

@@ -184,9 +184,11 @@ SDL_Texture* Stage::keptTarget() {
 }
 
 void Stage::dropKeptTarget() {
-    if (kept_ != nullptr) {
-        SDL_DestroyTexture(kept_);
-        kept_ = nullptr;
+    for (SDL_Texture** target : {&kept_, &whole_}) {
+        if (*target != nullptr) {
+            SDL_DestroyTexture(*target);
+            *target = nullptr;
+        }
     }
     keptFrame_ = {};
 }
@@ -223,6 +225,10 @@ bool Stage::drawFrame() {
     }
     const bool changed = renderer.flushChanges(keptFrame_);
     changedBoxes_ = renderer.getChangedBoxes();
+    for (const Renderer::Box& box : changedBoxes_) {
+        pixelsRedrawn_ += static_cast<std::uint64_t>(box.x1 - box.x0) *
+                          static_cast<std::uint64_t>(box.y1 - box.y0);
+    }
     lastFrame_ = {renderer.getDrawCalls(), renderer.getCulled(), renderer.getHidden()};
     SDL_SetRenderTarget(sdl, nullptr);
     const bool lost = view_->takePictureLost();
@@ -239,15 +245,47 @@ void Stage::drawWholeFrame() {
     if (!view_ || running_ == nullptr) {
         return;
     }
-    view_->startFrame();
+    // Into a target of its own, as drawFrame draws into the kept one: a graphics card may
+    // settle a pixel whose centre lies on an edge differently in a target than in the window.
+    SDL_Renderer* sdl = view_->getRenderer();
     const Size frame = view_->getFrameSize();
-    Renderer renderer(view_->getRenderer(), view_->getDesignToFrame(),
-                      static_cast<int>(frame.width), static_cast<int>(frame.height),
-                      view_->isSoftware());
+    const int w = static_cast<int>(frame.width);
+    const int h = static_cast<int>(frame.height);
+    if (whole_ != nullptr && (w != keptW_ || h != keptH_)) {
+        dropKeptTarget();
+    }
+    if (whole_ == nullptr && keptTarget() != nullptr) {
+        whole_ = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    }
+    SDL_Texture* target = whole_;
+    if (target != nullptr) {
+        SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
+        SDL_SetRenderTarget(sdl, target);
+        SDL_RenderSetClipRect(sdl, nullptr);
+    } else {
+        view_->startFrame();
+    }
+    Renderer renderer(sdl, view_->getDesignToFrame(), w, h, view_->isSoftware());
     drawScene(renderer);
     renderer.flush();
     lastFrame_ = {renderer.getDrawCalls(), renderer.getCulled(), renderer.getHidden()};
-    SDL_RenderFlush(view_->getRenderer());
+    if (target != nullptr) {
+        SDL_SetRenderTarget(sdl, nullptr);
+        view_->startFrame();
+        SDL_RenderCopy(sdl, target, nullptr, nullptr);
+    }
+    SDL_RenderFlush(sdl);
+}
+
+SDL_Surface* Stage::readFrame() {
+    if (!view_) {
+        return nullptr;
+    }
+    drawFrame();
+    if (kept_ != nullptr && !view_->isHeadless()) {
+        showKept();  // a window's picture after a present is not kept
+    }
+    return view_->readPixels();
 }
 
 bool Stage::captureFrame(const std::string& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,14 +68,20 @@ class Stage {
     // callback through the director) ask needsRedraw() first and call nothing when it is false;
     // the director's frame hook then draws and presents only when this returns true.
     bool drawFrame();
-    // Draws the whole running scene straight into the view, leaving the kept frame alone: what
-    // drawFrame's picture must equal (tests compare the two frame by frame).
+    // Draws the whole running scene into a target of its own and copies it to the view, leaving
+    // the kept frame alone: what drawFrame's picture must equal (tests compare the two frame by
+    // frame).
     void drawWholeFrame();
     // Whether drawFrame draws only what changed (the default) or the whole frame every time.
     static void setPartialRedraw(bool partial) { partial_ = partial; }
     static bool isPartialRedraw() { return partial_; }
-    // The frame-pixel rectangles the last drawFrame drew again.
+    // The frame-pixel rectangles the last drawFrame drew again, and the pixels all of them
+    // together have drawn again since the stage began.
     const std::vector<Renderer::Box>& getLastChangedBoxes() const { return changedBoxes_; }
+    std::uint64_t getPixelsRedrawn() const { return pixelsRedrawn_; }
+    // Draws what changed (drawFrame) and gives the frame's pixels as a new ARGB8888 surface
+    // for the caller to free, also with a window, whose own picture is not kept once presented.
+    SDL_Surface* readFrame();
     // What the last drawn frame did: the pictures and fills handed to SDL, those left out
     // outside the view or clip, and those left out under opaque ones drawn above them.
     struct FrameCounts {
@@ -128,10 +135,12 @@ class Stage {
     std::vector<std::function<void()>> afterFirstFrame_;
     FrameCounts lastFrame_;
     SDL_Texture* kept_ = nullptr;
+    SDL_Texture* whole_ = nullptr;  // drawWholeFrame's
     int keptW_ = 0;
     int keptH_ = 0;
     Renderer::FrameRecord keptFrame_;  // what kept_ holds
     std::vector<Renderer::Box> changedBoxes_;
+    std::uint64_t pixelsRedrawn_ = 0;
     static inline bool partial_ = true;
 };
 

@@ -103,7 +103,11 @@ TEST_F(PartialRedraw, AChangedFrameIsTheWholeFrameBitForBit) {
         {"a picture moved by a fraction of a pixel", [&] { a->setPosition(40.4f, 500.3f); }, true,
          30000},
         {"a picture faded", [&] { b->setOpacity(120); }, true, 10000},
-        {"a picture tinted", [&] { b->setColor({200, 100, 50}); }, true, 10000},
+        {"a picture tinted",
+         [&] {
+             b->setColor({200, 100, 50});
+         },
+         true, 10000},
         {"a picture turned", [&] { b->setRotation(30); }, true, 20000},
         {"a picture hidden", [&] { a->setVisible(false); }, true, 15000},
         {"a picture removed", [&] { b->removeFromParent(); }, true, 10000},
@@ -117,14 +121,20 @@ TEST_F(PartialRedraw, AChangedFrameIsTheWholeFrameBitForBit) {
         {"two pictures swapped in order", [&] { a->setLocalZOrder(5); }, true, 15000},
         {"a picture's pixels replaced",
          [&] {
-             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 60, 60, 32, SDL_PIXELFORMAT_ARGB8888);
+             SDL_Surface* s =
+                 SDL_CreateRGBSurfaceWithFormat(0, 60, 60, 32, SDL_PIXELFORMAT_ARGB8888);
              SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 10, 200, 30, 255));
              changing->updateSurface(s);
          },
          true, 10000},
         {"inside a clip, moved", [&] { inClip->setPosition(170, 80); }, true, 30000},
-        {"a veil grown", [&] { veil->setContentSize({160, 70}); }, true, 20000},
-        {"changes far apart", [&] {
+        {"a veil grown",
+         [&] {
+             veil->setContentSize({160, 70});
+         },
+         true, 20000},
+        {"changes far apart",
+         [&] {
              a->setPosition(42, 500);
              veil->setOpacity(30);
          },
@@ -147,7 +157,8 @@ TEST_F(PartialRedraw, AChangedFrameIsTheWholeFrameBitForBit) {
             ASSERT_TRUE(partial() == whole()) << "first frame, " << kind;
             c.change();
             const bool changed = Stage::getInstance()->drawFrame();
-            const std::vector<Uint32> drawn = pixelsOf(Stage::getInstance()->getView()->readPixels());
+            const std::vector<Uint32> drawn =
+                pixelsOf(Stage::getInstance()->getView()->readPixels());
             EXPECT_EQ(changed, c.changed) << c.name << ", " << kind;
             EXPECT_LE(areaOf(Stage::getInstance()->getLastChangedBoxes()), c.mostPixels)
                 << c.name << ", " << kind;
