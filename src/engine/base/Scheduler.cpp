@@ -14,11 +14,13 @@ constexpr double kTolerance = 1e-6;
 }  // namespace
 
 Scheduler::Entry* Scheduler::find(const std::string& key, const void* target) {
-    for (auto* list : {&entries_, &added_}) {
-        for (auto& entry : *list) {
-            if (!entry->removed && entry->target == target && entry->key == key) {
-                return entry.get();
-            }
+    const auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) {
+        return nullptr;
+    }
+    for (Entry* entry : it->second) {
+        if (entry->key == key) {
+            return entry;
         }
     }
     return nullptr;
@@ -36,6 +38,7 @@ void Scheduler::schedule(Callback callback, void* target, float interval, unsign
         created->target = target;
         created->key = key;
         entry = created.get();
+        byTarget_[target].push_back(entry);
         (updating_ ? added_ : entries_).push_back(std::move(created));
     }
     entry->callback = std::make_shared<Callback>(std::move(callback));
@@ -49,34 +52,54 @@ void Scheduler::schedule(Callback callback, void* target, float interval, unsign
     ++entry->generation;
 }
 
+void Scheduler::remove(Entry* entry) {
+    if (entry->removed) {
+        return;
+    }
+    entry->removed = true;
+    // (A call in progress holds its own reference to the callback.)
+    entry->callback.reset();
+    removedAny_ = true;
+    const auto it = byTarget_.find(entry->target);
+    if (it == byTarget_.end()) {
+        return;
+    }
+    std::vector<Entry*>& list = it->second;
+    list.erase(std::find(list.begin(), list.end(), entry));
+    if (list.empty()) {
+        byTarget_.erase(it);
+    }
+}
+
 void Scheduler::unschedule(const std::string& key, void* target) {
     if (Entry* entry = find(key, target)) {
-        entry->removed = true;
-        if (!updating_) {
-            compact();
-        }
+        remove(entry);
     }
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
-    for (auto* list : {&entries_, &added_}) {
-        for (auto& entry : *list) {
-            if (entry->target == target) {
-                entry->removed = true;
-            }
-        }
+    const auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) {
+        return;
     }
-    if (!updating_) {
-        compact();
+    const std::vector<Entry*> list = std::move(it->second);
+    byTarget_.erase(it);
+    for (Entry* entry : list) {
+        entry->removed = true;
+        entry->callback.reset();
     }
+    removedAny_ = true;
 }
 
 void Scheduler::unscheduleAll() {
     for (auto* list : {&entries_, &added_}) {
         for (auto& entry : *list) {
             entry->removed = true;
+            entry->callback.reset();
         }
     }
+    byTarget_.clear();
+    removedAny_ = true;
     if (!updating_) {
         compact();
     }
@@ -92,17 +115,16 @@ void Scheduler::pauseTarget(void* target) {
 
 void Scheduler::resumeTarget(void* target) {
     pausedTargets_.erase(target);
-    for (auto* list : {&entries_, &added_}) {
-        for (auto& entry : *list) {
-            if (entry->target == target) {
-                entry->paused = false;
-            }
+    const auto it = byTarget_.find(target);
+    if (it != byTarget_.end()) {
+        for (Entry* entry : it->second) {
+            entry->paused = false;
         }
     }
 }
 
 bool Scheduler::isTargetPaused(const void* target) const {
-    return pausedTargets_.count(target) != 0;
+    return !pausedTargets_.empty() && pausedTargets_.count(target) != 0;
 }
 
 void Scheduler::performFunctionInMainThread(std::function<void()> function) {
@@ -113,6 +135,8 @@ void Scheduler::performFunctionInMainThread(std::function<void()> function) {
 void Scheduler::reset() {
     entries_.clear();
     added_.clear();
+    byTarget_.clear();
+    removedAny_ = false;
     pausedTargets_.clear();
     std::lock_guard<std::mutex> lock(queueMutex_);
     queue_.clear();
@@ -125,7 +149,7 @@ bool Scheduler::fire(Entry& entry, float argument) {
     // Hold the callback: it may schedule its own key again while it runs.
     const std::shared_ptr<Callback> callback = entry.callback;
     if (last) {
-        entry.removed = true;
+        remove(&entry);
     }
     if (*callback) {
         (*callback)(argument);
@@ -194,9 +218,12 @@ void Scheduler::update(float dt) {
 }
 
 void Scheduler::compact() {
-    auto isRemoved = [](const std::unique_ptr<Entry>& entry) { return entry->removed; };
-    std::erase_if(entries_, isRemoved);
-    std::erase_if(added_, isRemoved);
+    if (removedAny_) {
+        auto isRemoved = [](const std::unique_ptr<Entry>& entry) { return entry->removed; };
+        std::erase_if(entries_, isRemoved);
+        std::erase_if(added_, isRemoved);
+        removedAny_ = false;
+    }
     for (auto& entry : added_) {
         entries_.push_back(std::move(entry));
     }

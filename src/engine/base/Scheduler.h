@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -20,6 +21,10 @@ namespace engine {
 // of 0 means once per frame. A schedule added during update() starts counting at the next frame.
 // The callback's argument is the time the call stands for: the interval (the delay for the call
 // that ends the delay, the frame delta for every-frame schedules).
+//
+// Cost: the schedules are also listed by target, so finding, unscheduling, pausing or resuming
+// one target's schedules costs what that target has, whatever the scheduler holds; the entries
+// they leave are dropped by the next update's walk.
 class Scheduler {
   public:
     using Callback = std::function<void(float dt)>;
@@ -79,8 +84,12 @@ class Scheduler {
     // Calls the entry once; false when the entry must not be called again in this frame.
     bool fire(Entry& entry, float argument);
     void compact();
+    // Marks the entry removed, lets its callback go and takes it off its target's list.
+    void remove(Entry* entry);
 
     std::vector<std::unique_ptr<Entry>> entries_;
+    std::unordered_map<const void*, std::vector<Entry*>> byTarget_;  // live entries, in order
+    bool removedAny_ = false;                    // entries_ or added_ hold removed entries
     std::vector<std::unique_ptr<Entry>> added_;  // schedules added while update() walks entries_
     std::set<const void*> pausedTargets_;
     bool updating_ = false;
