@@ -1,18 +1,20 @@
 // An idle game in a real window, against a bare SDL program doing the least a window loop can:
-// clear and present at the display's rate. Both run in this process, one after the other, in
+// clear and present at the display's rate. All sides run in this process, taking turns, in
 // windows of the same size on an X server of the benchmark's own (Xvfb), each for the same
-// seconds (10, or a fraction of one in a smoke run); the figure is the process CPU time each
-// used. The game's side is the building scene of a 30-floor tower at the ground floor with
-// nothing animating in view (an empty hall below rough floors, every gift pack bought, so no
-// gift button pulses) and nobody touching it: the
-// clocks tick, nothing else moves, so the stage should sleep through the frames in which nothing
-// changed. A second figure shows a tower of factories, whose waiting icon in view plays its
-// animation all the time: those frames are not still and are all drawn.
+// seconds (10, or a fraction of one in a smoke run), three rounds; the figure is the median
+// process CPU time each used. The game's side is the building scene of a mid-game 30-floor
+// tower at the ground floor, nobody touching it: residents walk in the hall, goods lie pulsing
+// on the factories' floors, the gift button pulses. The stage draws only where the picture
+// changed and presents only then. Beside it, with no target: the same against a bare program
+// that draws and presents only when an event arrives (none does: it sleeps), and a still tower
+// (an empty hall below rough floors, every gift pack bought: nothing moves in view).
 #include <SDL.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "TowerScene.h"
@@ -81,6 +83,46 @@ double bareLoopCpu(double duration, int& frames) {
     return used;
 }
 
+// The bare program that draws only when something happens: a window presented once, then
+// asleep until an event arrives or the time is up; an event (none comes) would draw again.
+double eventLoopCpu(double duration) {
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          kWidth, kHeight, SDL_WINDOW_SHOWN);
+    if (window == nullptr) {
+        return -1;
+    }
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer == nullptr) {
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    const double cpu0 = cpuSeconds();
+    const double end = now() + duration;
+    bool draw = true;
+    SDL_Event event;
+    while (now() < end) {
+        if (draw) {
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+            SDL_RenderClear(renderer);
+            SDL_RenderPresent(renderer);
+            draw = false;
+        }
+        const int left = static_cast<int>((end - now()) * 1000.0);
+        if (left > 0 && SDL_WaitEventTimeout(&event, left) != 0) {
+            draw = event.type == SDL_WINDOWEVENT || event.type == SDL_MOUSEBUTTONDOWN;
+        }
+    }
+    const double used = cpuSeconds() - cpu0;
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    return used;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 // The game's window loop on the building scene, ended after `duration` seconds.
 double gameCpu(double duration, bench::TowerLife life, unsigned long long& frames) {
     using namespace engine;
@@ -113,33 +155,54 @@ void BM_IdleWindowCpu(benchmark::State& state) {
     if (!bench::haveDisplay() || SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return state.SkipWithError("no X server (Xvfb) to open windows on");
     }
-    double game = 0;
-    double bare = 0;
-    double busy = 0;
+    std::vector<double> game;
+    std::vector<double> bare;
+    std::vector<double> sleeping;
+    std::vector<double> still;
     unsigned long long gameFrames = 0;
-    unsigned long long busyFrames = 0;
+    unsigned long long stillFrames = 0;
     int bareFrames = 0;
     for (auto _ : state) {
-        bare = bareLoopCpu(seconds(), bareFrames);
-        game = gameCpu(seconds(), {false, false, 6}, gameFrames);
-        busy = gameCpu(seconds(), {false, true, 6}, busyFrames);
+        for (int round = 0; round < (bench::smoke() ? 1 : 3); ++round) {
+            bare.push_back(bareLoopCpu(seconds(), bareFrames));
+            game.push_back(gameCpu(seconds(), {true, true, 0}, gameFrames));
+            sleeping.push_back(eventLoopCpu(seconds()));
+            still.push_back(gameCpu(seconds(), {false, false, 6}, stillFrames));
+        }
     }
-    if (game < 0 || bare < 0 || busy < 0) {
-        return state.SkipWithError("a window could not be opened");
+    for (const auto* side : {&game, &bare, &sleeping, &still}) {
+        if (std::any_of(side->begin(), side->end(), [](double v) { return v < 0; })) {
+            return state.SkipWithError("a window could not be opened");
+        }
     }
-    state.counters["game_cpu_s"] = game;
-    state.counters["bare_cpu_s"] = bare;
-    state.counters["animated_cpu_s"] = busy;
+    const double g = median(game);
+    const double b = median(bare);
+    const double e = median(sleeping);
+    const double s = median(still);
+    state.counters["game_cpu_s"] = g;
+    state.counters["bare_cpu_s"] = b;
+    state.counters["event_loop_cpu_s"] = e;
+    state.counters["still_cpu_s"] = s;
     state.counters["frames"] = static_cast<double>(gameFrames);
-    state.counters["ratio"] = bare > 0 ? game / bare : 0;
-    state.counters["animated_ratio"] = bare > 0 ? busy / bare : 0;
+    state.counters["ratio"] = b > 0 ? g / b : 0;
+    state.counters["ratio_event_loop"] = e > 0 ? g / e : 0;
+    state.counters["still_ratio"] = b > 0 ? s / b : 0;
 }
 BENCHMARK(BM_IdleWindowCpu)->Iterations(1)->Unit(benchmark::kSecond);
 
 [[maybe_unused]] const bool kRatios =
-    bench::ratioCounter("idle building scene in a window, CPU (game / bare loop)",
-                        "BM_IdleWindowCpu", "ratio", 2.0) &&
-    bench::ratioCounter("factories' waiting icon animating in view, CPU (game / bare loop)",
-                        "BM_IdleWindowCpu", "animated_ratio", 0);
+    bench::ratioCounter(
+        "mid-game tower animating in a window, CPU (game / bare clear-present loop)",
+        "BM_IdleWindowCpu", "ratio", 2.0) &&
+    bench::ratioCounter("the same against a bare loop that draws only on events",
+                        "BM_IdleWindowCpu", "ratio_event_loop", 0) &&
+    bench::ratioCounter("still tower (nothing moves in view), CPU (game / bare clear-present loop)",
+                        "BM_IdleWindowCpu", "still_ratio", 0) &&
+    bench::figure("mid-game tower animating, CPU seconds over 10 s", "BM_IdleWindowCpu",
+                  "game_cpu_s", "s") &&
+    bench::figure("bare clear-present loop, CPU seconds over 10 s", "BM_IdleWindowCpu",
+                  "bare_cpu_s", "s") &&
+    bench::figure("bare event-driven loop, CPU seconds over 10 s", "BM_IdleWindowCpu",
+                  "event_loop_cpu_s", "s");
 
 }  // namespace

@@ -1,25 +1,30 @@
-// Frame time of the main screen against plain SDL drawing of the same visible pictures.
+// Frame time of the main screen against plain SDL drawing of the same pictures, and the cost of
+// a game second as the tower grows.
 //
-// The building scene of a tower of 30, 100 or 300 floors (hall, factories at work with goods on
-// their floors and residents walking, rough floors on top), scrolled to the ground floor, with
-// the top bar, menu and truck. An engine frame is a stepped director frame (actions, timers,
-// walking residents) plus the scene's drawing. The plain frame draws, with SDL alone, every
-// picture and fill the scene shows in view at that moment, as the engine's renderer lists them
-// before drawing (gathered between frames, untimed): each copy of a picture or of its piece (a
+// The building scene of a tower of 30, 300 or 1000 floors (hall, factories at work with goods
+// on their floors and residents walking, rough floors on top), scrolled to the ground floor,
+// with the top bar, menu and truck. An engine frame is a stepped director frame (actions,
+// timers, walking residents) plus the scene's drawing, whole (as a scrolled frame is: every
+// pixel drawn again, into the kept frame, then copied to the view). The plain frame draws, with
+// SDL alone, exactly the pictures and fills the engine hands SDL in that frame, as its renderer
+// lists them (gathered between frames, untimed, with those hidden under opaque ones above them
+// left out as the engine leaves them out): each copy of a picture or of its piece (a
 // nine-slice's nine), at its place and size, tinted and faded as shown, from copies of the
 // pictures scaled to those sizes once beforehand; each colour layer as a filled rectangle; each
-// rotated copy and triangle fan as such; under the same clips. It draws them all, also those
-// the engine leaves out because opaque pictures above cover them. Both render into the same
-// headless 480 x 800 software frame, interleaved; the counters give their medians, 99th
-// percentiles and ratios, and the engine time should not grow with the floors off screen. A
-// third frame, the engine drawing every picture (none left out as hidden), shows what leaving
-// them out saves.
+// rotated copy and triangle fan as such; under the same clips. Both render into the same frame,
+// interleaved: a headless 480 x 800 software frame, and a 480 x 800 window with OpenGL (Mesa)
+// on an X server of the benchmark's own, where each side ends by reading a pixel back so that
+// the graphics driver has finished its work. The counters give their medians, 99th
+// percentiles and ratios; the engine time should not grow with the floors off screen. Beside
+// them, with no target: the engine drawing every picture (none left out as hidden), and the
+// engine drawing only what changed since the last frame, as it does when nothing scrolls.
 #include <SDL.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include "BenchSupport.h"
 #include "EveryDrawFrame.h"
 #include "TowerScene.h"
+#include "XServer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -72,10 +77,13 @@ Kept keptDraws(Node* scene) {
                   static_cast<int>(frame.height), view->isSoftware());
     look.clear({0, 0, 0, 255});
     scene->visit(look, DrawState{});
+    look.markHidden();
     Kept kept;
-    kept.draws = look.getKept();
-    for (const Renderer::Draw& d : kept.draws) {
-        kept.clips.push_back(look.getClipOf(d));
+    for (const Renderer::Draw& d : look.getKept()) {
+        if (!d.hidden) {
+            kept.draws.push_back(d);
+            kept.clips.push_back(look.getClipOf(d));
+        }
     }
     for (const Renderer::Vertex& v : look.getKeptVertices()) {
         kept.vertices.push_back(
@@ -229,9 +237,30 @@ void BM_DragOverTower(benchmark::State& state) {
     bench::tearDownTower();
 }
 
-void BM_MainScreenAgainstPlainSDL(benchmark::State& state) {
+// Waits until the graphics driver has drawn all it was handed (reading a pixel back does); the
+// software renderer has drawn it already.
+void finish(SDL_Renderer* sdl, bool openGL) {
+    SDL_RenderFlush(sdl);
+    if (openGL) {
+        Uint32 pixel = 0;
+        const SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    }
+}
+
+void mainScreenAgainstPlainSDL(benchmark::State& state, bool openGL) {
     const int floors = static_cast<int>(state.range(0));
-    BuildingSceneView* scene = bench::buildTower(floors);
+    std::unique_ptr<View> window;
+    if (openGL) {
+        if (!bench::haveDisplay() || SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            return state.SkipWithError("no X server (Xvfb) to open a window on");
+        }
+        window = View::createWindow("frame", 480, 800);
+        if (window == nullptr || window->isSoftware()) {
+            return state.SkipWithError("no OpenGL renderer");
+        }
+    }
+    BuildingSceneView* scene = bench::buildTower(floors, std::move(window));
     if (scene == nullptr) {
         state.SkipWithError("the building scene cannot be built");
         return;
@@ -247,6 +276,7 @@ void BM_MainScreenAgainstPlainSDL(benchmark::State& state) {
     std::vector<double> engineTimes;
     std::vector<double> plainTimes;
     std::vector<double> everyTimes;
+    std::vector<double> partialTimes;
     std::size_t drawn = 0;
     unsigned hidden = 0;
     std::vector<SDL_Texture*> textures;
@@ -263,33 +293,75 @@ void BM_MainScreenAgainstPlainSDL(benchmark::State& state) {
             }
             textures.push_back(texture);
         }
+        Stage::setPartialRedraw(false);
         auto t0 = Clock::now();
         Director::getInstance()->step(1);
         stage->drawFrame();
+        finish(sdl, openGL);
         auto t1 = Clock::now();
+        SDL_SetRenderTarget(sdl, nullptr);
         drawPlain(sdl, kept, textures);
+        finish(sdl, openGL);
         auto t2 = Clock::now();
         hidden = stage->getLastFrameCounts().hidden;
         engineTimes.push_back(ms(t1 - t0));
         plainTimes.push_back(ms(t2 - t1));
         everyTimes.push_back(bench::everyDrawFrameMs());
+        finish(sdl, openGL);
+        Stage::setPartialRedraw(true);
+        stage->drawFrame();  // the kept frame is the last one again
+        auto t3 = Clock::now();
+        Director::getInstance()->step(1);
+        stage->drawFrame();
+        finish(sdl, openGL);
+        partialTimes.push_back(ms(Clock::now() - t3));
     }
+    Stage::setPartialRedraw(true);
     const double e = percentile(engineTimes, 0.5);
     const double p = percentile(plainTimes, 0.5);
     const double e99 = percentile(engineTimes, 0.99);
     const double p99 = percentile(plainTimes, 0.99);
     const double every = percentile(everyTimes, 0.5);
+    const double partial = percentile(partialTimes, 0.5);
     state.counters["engine_ms"] = e;
     state.counters["plain_ms"] = p;
     state.counters["engine_p99_ms"] = e99;
     state.counters["plain_p99_ms"] = p99;
+    state.counters["partial_ms"] = partial;
     state.counters["ratio"] = p > 0 ? e / p : 0;
     state.counters["ratio_p99"] = p99 > 0 ? e99 / p99 : 0;
     state.counters["ratio_every_draw"] = p > 0 ? every / p : 0;
+    state.counters["ratio_partial"] = p > 0 ? partial / p : 0;
     state.counters["pictures"] = static_cast<double>(drawn);
     state.counters["hidden"] = static_cast<double>(hidden);
-    state.counters["resident_MiB"] = residentMiB();
-    state.counters["peak_MiB"] = peakMiB();
+    if (!openGL) {
+        state.counters["resident_MiB"] = residentMiB();
+        state.counters["peak_MiB"] = peakMiB();
+    }
+    bench::tearDownTower();
+    if (openGL) {
+        Stage::getInstance()->setView(nullptr);
+    }
+}
+
+void BM_MainScreenAgainstPlainSDL(benchmark::State& state) {
+    mainScreenAgainstPlainSDL(state, false);
+}
+
+void BM_MainScreenAgainstPlainSDL_GL(benchmark::State& state) {
+    mainScreenAgainstPlainSDL(state, true);
+}
+
+// One game second of the building scene, headless and not drawn: 60 director frames (the
+// schedules, the actions, the residents' and workers' poses, the views' updates). The peer is
+// the same second on a tower of 30 floors, so the ratio is what the floors out of view cost.
+void BM_GameSecond(benchmark::State& state) {
+    if (bench::buildTower(static_cast<int>(state.range(0))) == nullptr) {
+        return state.SkipWithError("the building scene cannot be built");
+    }
+    for (auto _ : state) {
+        Director::getInstance()->step(60);
+    }
     bench::tearDownTower();
 }
 
@@ -299,37 +371,70 @@ BENCHMARK(BM_DragOverTower)->Arg(30)->Arg(300)->Unit(benchmark::kMicrosecond)->A
 
 BENCHMARK(BM_MainScreenAgainstPlainSDL)
     ->Arg(30)
-    ->Arg(100)
     ->Arg(300)
+    ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
     ->Apply([](benchmark::internal::Benchmark* b) { bench::timed(b, 2.0); });
+BENCHMARK(BM_MainScreenAgainstPlainSDL_GL)
+    ->Arg(30)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply([](benchmark::internal::Benchmark* b) { bench::timed(b, 2.0); });
+BENCHMARK(BM_GameSecond)->Arg(30)->Arg(1000)->Unit(benchmark::kMillisecond)->Apply(bench::quick);
 
 namespace {
 [[maybe_unused]] const bool kRatios =
     bench::compare("drag over 300 floors / over 30 floors (touch dispatch)", "BM_DragOverTower/300",
                    "BM_DragOverTower/30", 1.1) &&
-    bench::ratioCounter("frame at 30 floors (engine / plain SDL scaled once), p50",
+    bench::ratioCounter("frame at 30 floors, software (engine / plain SDL, same draws), p50",
                         "BM_MainScreenAgainstPlainSDL/30", "ratio", 1.0) &&
-    bench::ratioCounter("frame at 30 floors (engine / plain SDL scaled once), p99",
+    bench::ratioCounter("frame at 30 floors, software (engine / plain SDL, same draws), p99",
                         "BM_MainScreenAgainstPlainSDL/30", "ratio_p99", 1.0) &&
-    bench::ratioCounter("frame at 100 floors (engine / plain SDL scaled once), p50",
-                        "BM_MainScreenAgainstPlainSDL/100", "ratio", 1.0) &&
-    bench::ratioCounter("frame at 100 floors (engine / plain SDL scaled once), p99",
-                        "BM_MainScreenAgainstPlainSDL/100", "ratio_p99", 1.0) &&
-    bench::ratioCounter("frame at 300 floors (engine / plain SDL scaled once), p50",
+    bench::ratioCounter("frame at 300 floors, software (engine / plain SDL, same draws), p50",
                         "BM_MainScreenAgainstPlainSDL/300", "ratio", 1.0) &&
-    bench::ratioCounter("frame at 300 floors (engine / plain SDL scaled once), p99",
+    bench::ratioCounter("frame at 300 floors, software (engine / plain SDL, same draws), p99",
                         "BM_MainScreenAgainstPlainSDL/300", "ratio_p99", 1.0) &&
-    bench::ratioCounter("frame at 30 floors drawing every picture, none left out as hidden",
+    bench::ratioCounter("frame at 1000 floors, software (engine / plain SDL, same draws), p50",
+                        "BM_MainScreenAgainstPlainSDL/1000", "ratio", 1.0) &&
+    bench::ratioCounter("frame at 1000 floors, software (engine / plain SDL, same draws), p99",
+                        "BM_MainScreenAgainstPlainSDL/1000", "ratio_p99", 1.0) &&
+    bench::ratioCounter("frame at 30 floors, software, drawing every picture, none left out",
                         "BM_MainScreenAgainstPlainSDL/30", "ratio_every_draw", 0) &&
-    bench::ratioCounter("frame at 300 floors drawing every picture, none left out as hidden",
-                        "BM_MainScreenAgainstPlainSDL/300", "ratio_every_draw", 0) &&
+    bench::ratioCounter("frame at 30 floors, software, drawing only what changed",
+                        "BM_MainScreenAgainstPlainSDL/30", "ratio_partial", 0) &&
+    bench::ratioCounter("frame at 1000 floors, software, drawing every picture, none left out",
+                        "BM_MainScreenAgainstPlainSDL/1000", "ratio_every_draw", 0) &&
+    bench::ratioCounter("frame at 1000 floors, software, drawing only what changed",
+                        "BM_MainScreenAgainstPlainSDL/1000", "ratio_partial", 0) &&
+    bench::ratioCounter("frame at 30 floors, OpenGL (engine / plain SDL, same draws), p50",
+                        "BM_MainScreenAgainstPlainSDL_GL/30", "ratio", 1.0) &&
+    bench::ratioCounter("frame at 30 floors, OpenGL (engine / plain SDL, same draws), p99",
+                        "BM_MainScreenAgainstPlainSDL_GL/30", "ratio_p99", 1.0) &&
+    bench::ratioCounter("frame at 300 floors, OpenGL (engine / plain SDL, same draws), p50",
+                        "BM_MainScreenAgainstPlainSDL_GL/300", "ratio", 1.0) &&
+    bench::ratioCounter("frame at 300 floors, OpenGL (engine / plain SDL, same draws), p99",
+                        "BM_MainScreenAgainstPlainSDL_GL/300", "ratio_p99", 1.0) &&
+    bench::ratioCounter("frame at 1000 floors, OpenGL (engine / plain SDL, same draws), p50",
+                        "BM_MainScreenAgainstPlainSDL_GL/1000", "ratio", 1.0) &&
+    bench::ratioCounter("frame at 1000 floors, OpenGL (engine / plain SDL, same draws), p99",
+                        "BM_MainScreenAgainstPlainSDL_GL/1000", "ratio_p99", 1.0) &&
+    bench::ratioCounter("frame at 30 floors, OpenGL, drawing every picture, none left out",
+                        "BM_MainScreenAgainstPlainSDL_GL/30", "ratio_every_draw", 0) &&
+    bench::ratioCounter("frame at 30 floors, OpenGL, drawing only what changed",
+                        "BM_MainScreenAgainstPlainSDL_GL/30", "ratio_partial", 0) &&
+    bench::ratioCounter("frame at 1000 floors, OpenGL, drawing every picture, none left out",
+                        "BM_MainScreenAgainstPlainSDL_GL/1000", "ratio_every_draw", 0) &&
+    bench::ratioCounter("frame at 1000 floors, OpenGL, drawing only what changed",
+                        "BM_MainScreenAgainstPlainSDL_GL/1000", "ratio_partial", 0) &&
+    bench::compare("a game second at 1000 floors / at 30 floors", "BM_GameSecond/1000",
+                   "BM_GameSecond/30", 1.3) &&
     bench::figure("memory held with the 30-floor scene (resident)",
                   "BM_MainScreenAgainstPlainSDL/30", "resident_MiB", "MiB") &&
-    bench::figure("memory held with the 300-floor scene (resident)",
-                  "BM_MainScreenAgainstPlainSDL/300", "resident_MiB", "MiB") &&
+    bench::figure("memory held with the 1000-floor scene (resident)",
+                  "BM_MainScreenAgainstPlainSDL/1000", "resident_MiB", "MiB") &&
     bench::figure("peak memory, process up to the 30-floor scene",
                   "BM_MainScreenAgainstPlainSDL/30", "peak_MiB", "MiB") &&
-    bench::figure("peak memory, process up to the 300-floor scene",
-                  "BM_MainScreenAgainstPlainSDL/300", "peak_MiB", "MiB");
+    bench::figure("peak memory, process up to the 1000-floor scene",
+                  "BM_MainScreenAgainstPlainSDL/1000", "peak_MiB", "MiB");
 }  // namespace

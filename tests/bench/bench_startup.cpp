@@ -8,6 +8,13 @@
 // (the game's --log-startup line, the peer's own line, both written after the present returned).
 // Medians are compared. Every game run gets a fresh writable folder, so that each is a first
 // start with no save and no settings left by the one before.
+//
+// Memory: the resident memory of the game in its window (every process of its group, as the
+// system counts it), two seconds after its building scene is on the stage, against the sum of
+// a bare SDL window showing the same first picture (first_frame_peer, kept open) and a bare JVM
+// (the same java with the same flags the launcher gives it, running a class that does nothing),
+// each measured two seconds after it said it was up. The sum is what any game made of a JVM
+// host and an SDL window cannot do without.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,6 +25,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,13 +36,50 @@
 namespace {
 
 constexpr const char* kMarker = "first frame presented";
+constexpr const char* kSceneMarker = "building scene built";
+
+// The resident memory of every process in process group `group`, in MiB.
+double groupResidentMiB(pid_t group) {
+    double pages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (comm) state ppid pgrp ...: the command may hold spaces, so read after its ')'.
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(line.substr(close + 1));
+        std::string state;
+        long parent = 0;
+        long pgrp = 0;
+        rest >> state >> parent >> pgrp;
+        if (pgrp != group) {
+            continue;
+        }
+        std::ifstream statm(entry.path() / "statm");
+        double size = 0;
+        double resident = 0;
+        if (statm >> size >> resident) {
+            pages += resident;
+        }
+    }
+    return pages * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
 constexpr int kWidth = 480;
 constexpr int kHeight = 800;
 
-// Seconds from the fork of `argv` to the line holding kMarker on its standard output or error,
-// or -1 when it ended or 20 s passed without one (`output` then holds what it said). The
-// program and everything it started are killed once the line is read.
-double timeToMarker(const std::vector<std::string>& argv, std::string& output) {
+// Seconds from the fork of `argv` to the line holding `marker` on its standard output or error,
+// or -1 when it ended or 20 s passed without one (`output` then holds what it said). Then, when
+// `memory` is given, it is set to the program's resident memory `settle` seconds later. The
+// program and everything it started are killed once the line is read (and the memory taken).
+double timeToMarker(const std::vector<std::string>& argv, std::string& output,
+                    const char* marker = kMarker, double* memory = nullptr, double settle = 0) {
     int fds[2];
     if (pipe(fds) != 0) {
         return -1;
@@ -74,10 +120,24 @@ double timeToMarker(const std::vector<std::string>& argv, std::string& output) {
         }
         const std::size_t searchFrom = output.size() > 64 ? output.size() - 64 : 0;
         output.append(buffer, static_cast<std::size_t>(got));
-        if (output.find(kMarker, searchFrom) != std::string::npos) {
+        if (output.find(marker, searchFrom) != std::string::npos) {
             seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
+    }
+    if (memory != nullptr && seconds >= 0) {
+        // Its output is read on meanwhile, so that it never waits on a full pipe.
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               std::chrono::duration<double>(settle));
+        while (std::chrono::steady_clock::now() < until) {
+            pollfd readable{fds[0], POLLIN, 0};
+            char buffer[4096];
+            if (poll(&readable, 1, 50) > 0 && read(fds[0], buffer, sizeof buffer) <= 0) {
+                break;
+            }
+        }
+        *memory = groupResidentMiB(pid);
     }
     kill(-pid, SIGKILL);
     kill(pid, SIGKILL);
@@ -154,9 +214,69 @@ void BM_ColdStartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdStartToFirstFrame)->Iterations(1)->Unit(benchmark::kSecond);
 
+void BM_WindowMemory(benchmark::State& state) {
+    const std::string launcher = BZ_BINARY_DIR "/bin/bazaarium";
+    const std::string peer = BZ_BINARY_DIR "/tests/bench/first_frame_peer";
+    const std::string picture = BZ_BINARY_DIR "/res/start_up.png";
+    if (access(launcher.c_str(), X_OK) != 0 || access(peer.c_str(), X_OK) != 0) {
+        return state.SkipWithError("the launcher or the bare SDL program is not built");
+    }
+    if (!bench::haveDisplay()) {
+        return state.SkipWithError("no X server (Xvfb) to open windows on");
+    }
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    const std::vector<std::string> window = {peer, std::to_string(kWidth), std::to_string(kHeight),
+                                             picture, "stay"};
+    const std::vector<std::string> jvm = {BZ_JAVA, "-XX:-UsePerfData", "-cp", BZ_BARE_JVM_CLASSES,
+                                          "BareJvm"};
+    const double settle = bench::smoke() ? 0.1 : 2.0;
+    const int rounds = bench::smoke() ? 1 : 3;
+    std::vector<double> game;
+    std::vector<double> bareWindow;
+    std::vector<double> bareJvm;
+    std::string output;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            char folder[] = "/tmp/bz-bench-memory-XXXXXX";
+            if (mkdtemp(folder) == nullptr) {
+                return state.SkipWithError("no temporary folder");
+            }
+            double g = 0;
+            double w = 0;
+            double j = 0;
+            const bool shown = timeToMarker({launcher, "--log-startup", "--frame-size", size,
+                                             "--writable-dir", folder},
+                                            output, kSceneMarker, &g, settle) >= 0;
+            std::filesystem::remove_all(folder);
+            if (!shown) {
+                std::fprintf(stderr, "bench_startup: the game showed no building scene:\n%s\n",
+                             output.c_str());
+                return state.SkipWithError("the game showed no building scene");
+            }
+            if (timeToMarker(window, output, kMarker, &w, settle) < 0 ||
+                timeToMarker(jvm, output, "bare jvm ready", &j, settle) < 0) {
+                std::fprintf(stderr, "bench_startup: a bare program did not start:\n%s\n",
+                             output.c_str());
+                return state.SkipWithError("a bare program did not start");
+            }
+            game.push_back(g);
+            bareWindow.push_back(w);
+            bareJvm.push_back(j);
+        }
+    }
+    const double g = median(game);
+    const double w = median(bareWindow);
+    const double j = median(bareJvm);
+    state.counters["game_MiB"] = g;
+    state.counters["window_MiB"] = w;
+    state.counters["jvm_MiB"] = j;
+    state.counters["ratio"] = w + j > 0 ? g / (w + j) : 0;
+}
+BENCHMARK(BM_WindowMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
 [[maybe_unused]] const bool kRatios =
     bench::ratioCounter("cold start to the first frame in a window (game / bare SDL)",
-                        "BM_ColdStartToFirstFrame", "ratio", 1.5) &&
+                        "BM_ColdStartToFirstFrame", "ratio", 1.3) &&
     bench::ratioCounter("cold start against bare SDL presenting black alone",
                         "BM_ColdStartToFirstFrame", "ratio_black", 0) &&
     bench::figure("game: exec to the first frame, median", "BM_ColdStartToFirstFrame", "game_ms",
@@ -164,6 +284,12 @@ BENCHMARK(BM_ColdStartToFirstFrame)->Iterations(1)->Unit(benchmark::kSecond);
     bench::figure("bare SDL, the same first frame: exec to it, median", "BM_ColdStartToFirstFrame",
                   "bare_ms", "ms") &&
     bench::figure("bare SDL, black alone: exec to it, median", "BM_ColdStartToFirstFrame",
-                  "black_ms", "ms");
+                  "black_ms", "ms") &&
+    bench::ratioCounter("resident memory of the game in a window (game / bare window + bare JVM)",
+                        "BM_WindowMemory", "ratio", 1.2) &&
+    bench::figure("game in a window, building scene shown", "BM_WindowMemory", "game_MiB", "MiB") &&
+    bench::figure("bare SDL window with the first picture", "BM_WindowMemory", "window_MiB",
+                  "MiB") &&
+    bench::figure("bare JVM", "BM_WindowMemory", "jvm_MiB", "MiB");
 
 }  // namespace

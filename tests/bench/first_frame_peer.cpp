@@ -3,12 +3,15 @@
 // the same fallback to the software renderer) and presents the frame the game shows first: the
 // start-up picture, read with SDL_image as the game reads it and stretched over the window, on
 // black. It says so on standard output and ends. Without a picture it presents black alone, the
-// least any window program shows. Usage: first_frame_peer WIDTH HEIGHT [PICTURE]
+// least any window program shows. With `stay` after the picture it keeps the window open, asleep
+// until it is killed (the memory benchmark measures it then). Usage:
+// first_frame_peer WIDTH HEIGHT [PICTURE [stay]]
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
     const int width = argc > 2 ? std::atoi(argv[1]) : 480;
@@ -59,6 +62,11 @@ int main(int argc, char** argv) {
     SDL_GetRendererInfo(renderer, &info);
     std::printf("first frame presented (%s)\n", info.name);
     std::fflush(stdout);
+    if (argc > 4 && std::strcmp(argv[4], "stay") == 0) {
+        SDL_Event event;
+        while (SDL_WaitEvent(&event) != 0 && event.type != SDL_QUIT) {
+        }
+    }
     if (texture != nullptr) {
         SDL_DestroyTexture(texture);
     }

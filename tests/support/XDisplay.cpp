@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 #include "ChildProcess.h"
@@ -28,6 +29,7 @@ struct XServer {
     TempDir dir;
     ChildProcess process;
     bool started = false;
+    std::string failure;  // what the server said when it did not start
 
     XServer() {
         const std::string log = dir.file("xvfb.log");
@@ -37,31 +39,39 @@ struct XServer {
                 log)) {
             return;
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        // The machine may be busy: a minute before giving up.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (process.running() && std::chrono::steady_clock::now() < deadline) {
-            const std::string text = readFile(log);
-            const std::size_t end = text.find('\n');
-            if (end != std::string::npos && end > 0 &&
-                text.find_first_not_of("0123456789") == end) {
-                setenv("DISPLAY", (":" + text.substr(0, end)).c_str(), 1);
-                started = true;
-                return;
+            // Warnings may come first: the number is the line that holds nothing else.
+            std::istringstream lines(readFile(log));
+            std::string line;
+            while (std::getline(lines, line) && !lines.eof()) {
+                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
+                    setenv("DISPLAY", (":" + line).c_str(), 1);
+                    started = true;
+                    return;
+                }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        failure = readFile(log);
     }
 };
+
+XServer& server() {
+    static XServer one;
+    return one;
+}
 
 }  // namespace
 
 bool haveXDisplay() {
-    static XServer server;
-    return server.started;
+    return server().started;
 }
 
 std::unique_ptr<engine::View> openGLWindow(int width, int height, std::string* why) {
     if (!haveXDisplay()) {
-        *why = "no X server (Xvfb)";
+        *why = "no X server (Xvfb): " + server().failure;
         return nullptr;
     }
     auto view = engine::View::createWindow("test", width, height);

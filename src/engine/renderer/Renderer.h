@@ -132,6 +132,9 @@ class Renderer {
     const std::vector<Vertex>& getKeptVertices() const { return vertices_; }
     const std::vector<int>& getKeptIndices() const { return indices_; }
     void discard();
+    // Marks the kept draws hidden under opaque ones above them (Draw::hidden), when hidden
+    // draws are left out at all: what the flushes do first, for a caller that looks at a frame.
+    void markHidden();
 
     // A frame as drawn, kept to tell the next one's changes: its draws with their clips and
     // triangles. Its draws' texture pointers are never followed (the pictures may be gone);
@@ -169,8 +172,6 @@ class Renderer {
     // The same for a quad a graphics card draws: it replaces (when `opaque`) the pixels whose
     // centres lie inside the rectangle (x0, y0)-(x1, y1), the rasterisation rule of OpenGL.
     void keepCentred(Draw draw, float x0, float y0, float x1, float y1, bool opaque);
-    // Marks the draws hidden under opaque ones above them (when left out at all).
-    void markHidden();
     // Draws every kept draw that is not hidden, each under its clip cut to `box` (the whole
     // frame when null).
     void runAll(const Box* box);
