@@ -35,11 +35,12 @@ inline std::string readText(const std::string& path) {
 struct TowerLife {
     bool residents = true;  // two residents walking in the hall on the ground floor
     bool factories = true;  // floors 2-40 are factories 11001-11022 in turn (else rough floors)
+    int lastFactory = 40;   // the highest factory floor; rough floors above it
     int giftsTaken = 0;     // gift packs bought: none is offered (nor pulses) once all are
 };
 
 // A tower of `count` floors: the hall, factories with goods lying on their floors, and rough
-// floors above floor 40.
+// floors above floor 40 (or `life.lastFactory`).
 inline std::string towerState(int count, TowerLife life = {}) {
     std::string floors = R"([{"number": 1, "left_time": 0, "activated": true, "key": 10001,
         "bed": [)";
@@ -55,7 +56,7 @@ inline std::string towerState(int count, TowerLife life = {}) {
         const int kind = 11001 + (n - 2) % 22;
         std::string floor = R"({"number": )" + std::to_string(n) +
                             R"(, "left_time": 0, "activated": true, "key": )";
-        if (n > 40 || !life.factories) {
+        if (n > life.lastFactory || !life.factories) {
             floor += "13001}";
         } else {
             floor += std::to_string(kind) + R"(, "stockedGoods": {")" + std::to_string(n * 10) +

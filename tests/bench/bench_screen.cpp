@@ -353,10 +353,14 @@ void BM_MainScreenAgainstPlainSDL_GL(benchmark::State& state) {
 }
 
 // One game second of the building scene, headless and not drawn: 60 director frames (the
-// schedules, the actions, the residents' and workers' poses, the views' updates). The peer is
-// the same second on a tower of 30 floors, so the ratio is what the floors out of view cost.
+// schedules, the actions, the residents' and workers' poses, the views' updates), on a tower
+// whose every floor above the hall is a factory with goods lying on its floor. The peer is the
+// same second on a tower of 30 such floors, so the ratio is what the floors out of view cost.
 void BM_GameSecond(benchmark::State& state) {
-    if (bench::buildTower(static_cast<int>(state.range(0))) == nullptr) {
+    const int floors = static_cast<int>(state.range(0));
+    bench::TowerLife life;
+    life.lastFactory = floors;
+    if (bench::buildTower(floors, nullptr, life) == nullptr) {
         return state.SkipWithError("the building scene cannot be built");
     }
     for (auto _ : state) {

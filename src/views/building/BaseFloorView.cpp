@@ -207,6 +207,31 @@ void BaseFloorView::playActivation() {
 
 void BaseFloorView::updateStateIcon(const char* icon, long leftSeconds, long totalSeconds,
                                     std::string label) {
+    const float percent = totalSeconds > 0 ? static_cast<float>(totalSeconds - leftSeconds) *
+                                                 100.0f / static_cast<float>(totalSeconds)
+                                           : 100.0f;
+    if (stateIcon_ != nullptr && icon != nullptr && stateIconName_ == icon) {
+        // The same icon (a producing factory's, every second): its progress and label change in
+        // place, and its animation runs on.
+        if (auto* timer =
+                dynamic_cast<engine::ProgressTimer*>(stateIcon_->getChildByName("progress"))) {
+            timer->stopAllActions();
+            timer->setPercentage(percent);
+            if (percent < 1) {
+                timer->runAction(engine::ProgressTo::create(static_cast<float>(leftSeconds), 100));
+            }
+        }
+        const std::string& name = stateIconName_;
+        if (name != kHireIcon && name != kBuildingIcon && name != kWaitingIcon) {
+            if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(frontChild("bar"))) {
+                bar->setPercent(percent);
+                if (auto* text = dynamic_cast<engine::ui::Text*>(bar->findChildByName("lbName"))) {
+                    text->setString(label);
+                }
+            }
+        }
+        return;
+    }
     if (stateIcon_ != nullptr) {
         stateIcon_->removeFromParent();
         stateIcon_ = nullptr;
@@ -223,9 +248,6 @@ void BaseFloorView::updateStateIcon(const char* icon, long leftSeconds, long tot
     stateIcon_ = ring;
     stateIconName_ = name;
 
-    const float percent = totalSeconds > 0 ? static_cast<float>(totalSeconds - leftSeconds) *
-                                                 100.0f / static_cast<float>(totalSeconds)
-                                           : 100.0f;
     auto* timer =
         engine::ProgressTimer::create(engine::Sprite::create("items/state_progress_inner.png"));
     timer->setType(engine::ProgressTimer::Type::Radial);

@@ -354,11 +354,15 @@ TEST_F(ScreenTest, AStateRingBelowOnePercentFillsOverTheTimeLeft) {
         bool animates;
         float percent;
     };
+    engine::Node* first = nullptr;
     for (const Case& c : {Case{100, 100, true, 0}, Case{995, 1000, true, 0.5f},
                           Case{99, 100, false, 1}, Case{30, 60, false, 50}}) {
         view->updateStateIcon("items/state_hire.png", c.left, c.total, "");
         auto* ring = view->getStateIcon();
         ASSERT_NE(ring, nullptr);
+        // The same icon again is updated in place.
+        first = first != nullptr ? first : ring;
+        EXPECT_EQ(ring, first) << c.left << "/" << c.total;
         auto* progress = dynamic_cast<engine::ProgressTimer*>(ring->getChildByName("progress"));
         ASSERT_NE(progress, nullptr);
         EXPECT_NEAR(progress->getPercentage(), c.percent, 1e-3) << c.left << "/" << c.total;
