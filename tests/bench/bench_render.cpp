@@ -124,6 +124,9 @@ void BM_SceneAgainstPlainSDL(benchmark::State& state) {
                          {(x - 24) * k, (800 - y - 24) * k, 48 * k, 48 * k}});
     }
     stage->runWithScene(scene);
+    // Every frame drawn whole, as the plain side draws it (most of these frames change only
+    // where the moving sprites are).
+    Stage::setPartialRedraw(false);
     stage->drawFrame();  // warm up: textures made
 
     using Clock = std::chrono::steady_clock;
@@ -158,6 +161,7 @@ void BM_SceneAgainstPlainSDL(benchmark::State& state) {
     state.counters["hidden"] = static_cast<double>(hidden);
     state.counters["sprites_drawn"] = static_cast<double>(plain.size());
 
+    Stage::setPartialRedraw(true);
     stage->reset();
     Director::getInstance()->reset();
     for (Texture* t : small) {

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_opengl.h>
+
+#include <cstring>
+#include <type_traits>
 
 #include "engine/base/Log.h"
 #include "engine/base/Redraw.h"
@@ -192,6 +196,127 @@ void View::present() {
         SDL_RenderPresent(renderer_);
     }
     drawn_ = false;
+}
+
+namespace {
+
+// The few framebuffer calls of OpenGL 3.0 (or ARB_framebuffer_object) the blit needs, taken from
+// the renderer's context.
+struct FramebufferCalls {
+    using GetIntegerv = void (*)(GLenum, GLint*);
+    using IsEnabled = GLboolean (*)(GLenum);
+    using Capability = void (*)(GLenum);
+    using GenFramebuffers = void (*)(GLsizei, GLuint*);
+    using DeleteFramebuffers = void (*)(GLsizei, const GLuint*);
+    using BindFramebuffer = void (*)(GLenum, GLuint);
+    using FramebufferTexture2D = void (*)(GLenum, GLenum, GLenum, GLuint, GLint);
+    using CheckFramebufferStatus = GLenum (*)(GLenum);
+    using BlitFramebuffer = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint,
+                                     GLbitfield, GLenum);
+    GetIntegerv getIntegerv = nullptr;
+    IsEnabled isEnabled = nullptr;
+    Capability enable = nullptr;
+    Capability disable = nullptr;
+    GenFramebuffers genFramebuffers = nullptr;
+    DeleteFramebuffers deleteFramebuffers = nullptr;
+    BindFramebuffer bindFramebuffer = nullptr;
+    FramebufferTexture2D framebufferTexture2D = nullptr;
+    CheckFramebufferStatus checkFramebufferStatus = nullptr;
+    BlitFramebuffer blitFramebuffer = nullptr;
+
+    bool load() {
+        auto take = [](auto& call, const char* name) {
+            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(
+                SDL_GL_GetProcAddress(name));
+            return call != nullptr;
+        };
+        return take(getIntegerv, "glGetIntegerv") && take(isEnabled, "glIsEnabled") &&
+               take(enable, "glEnable") && take(disable, "glDisable") &&
+               take(genFramebuffers, "glGenFramebuffers") &&
+               take(deleteFramebuffers, "glDeleteFramebuffers") &&
+               take(bindFramebuffer, "glBindFramebuffer") &&
+               take(framebufferTexture2D, "glFramebufferTexture2D") &&
+               take(checkFramebufferStatus, "glCheckFramebufferStatus") &&
+               take(blitFramebuffer, "glBlitFramebuffer");
+    }
+};
+
+FramebufferCalls& gl() {
+    static FramebufferCalls calls;
+    return calls;
+}
+
+}  // namespace
+
+void View::showTarget(SDL_Texture* frame) {
+    startFrame();
+    if (blit_ != Blit::Fails && blitTarget(frame)) {
+        return;
+    }
+    SDL_RenderCopy(renderer_, frame, nullptr, nullptr);
+}
+
+bool View::blitTarget(SDL_Texture* frame) {
+    if (blit_ == Blit::Unknown) {
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer_, &info);
+        const bool openGL = !software_ && info.name != nullptr &&
+                            std::strcmp(info.name, "opengl") == 0 &&
+                            SDL_GL_GetCurrentContext() != nullptr && gl().load();
+        blit_ = openGL ? Blit::Works : Blit::Fails;
+        if (!openGL) {
+            return false;
+        }
+    }
+    // Whatever SDL queued (the frame's drawing) runs first; SDL's own GL state is put back as
+    // it was after the blit, so that its cache of that state holds.
+    SDL_RenderFlush(renderer_);
+    GLint readBinding = 0;
+    GLint drawBinding = 0;
+    gl().getIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
+    gl().getIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBinding);
+    if (frame != blitSource_) {
+        if (blitFramebuffer_ != 0) {
+            gl().deleteFramebuffers(1, &blitFramebuffer_);
+            blitFramebuffer_ = 0;
+        }
+        blitSource_ = frame;
+        if (SDL_GL_BindTexture(frame, nullptr, nullptr) != 0) {
+            blit_ = Blit::Fails;
+            return false;
+        }
+        GLint texture = 0;
+        gl().getIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        SDL_GL_UnbindTexture(frame);
+        gl().genFramebuffers(1, &blitFramebuffer_);
+        gl().bindFramebuffer(GL_READ_FRAMEBUFFER, blitFramebuffer_);
+        gl().framebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                  static_cast<GLuint>(texture), 0);
+        const bool complete = texture != 0 && gl().checkFramebufferStatus(GL_READ_FRAMEBUFFER) ==
+                                                  GL_FRAMEBUFFER_COMPLETE;
+        gl().bindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
+        if (!complete) {
+            gl().deleteFramebuffers(1, &blitFramebuffer_);
+            blitFramebuffer_ = 0;
+            blit_ = Blit::Fails;
+            return false;
+        }
+    }
+    const bool scissor = gl().isEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    if (scissor) {
+        gl().disable(GL_SCISSOR_TEST);
+    }
+    gl().bindFramebuffer(GL_READ_FRAMEBUFFER, blitFramebuffer_);
+    gl().bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // SDL keeps a target's top row at the texture's first row, the window's at its last.
+    gl().blitFramebuffer(0, 0, frameWidth_, frameHeight_, 0, frameHeight_, frameWidth_, 0,
+                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl().bindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
+    gl().bindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBinding));
+    if (scissor) {
+        gl().enable(GL_SCISSOR_TEST);
+    }
+    return true;
 }
 
 SDL_Surface* View::readPixels() {

@@ -9,6 +9,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
 
 namespace engine {
 
@@ -79,6 +80,10 @@ class View {
         pictureLost_ = false;
         return lost;
     }
+    // Copies `frame`, an SDL render target of the frame's size, to the frame as it is: on
+    // OpenGL by a framebuffer blit (a plain copy of the pixels, far cheaper for a software GL
+    // driver than a textured quad), otherwise with SDL_RenderCopy. Starts a frame (startFrame).
+    void showTarget(SDL_Texture* frame);
     // Writes the pixels drawn so far into a PNG file. False (and a log line) on failure.
     bool saveToPNG(const std::string& path);
     // The pixels drawn so far as a new ARGB8888 surface (the caller frees it).
@@ -102,6 +107,8 @@ class View {
   private:
     View() = default;
     void updateScale();
+    // The blit of showTarget; false when OpenGL's framebuffers cannot do it.
+    bool blitTarget(SDL_Texture* frame);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -118,6 +125,11 @@ class View {
     bool closeRequested_ = false;
     bool drawn_ = false;  // cleared since the last present
     bool pictureLost_ = false;
+    // OpenGL: a framebuffer reading the target last shown (made for it), and whether blits
+    // work at all (found at the first try).
+    SDL_Texture* blitSource_ = nullptr;
+    unsigned blitFramebuffer_ = 0;
+    enum class Blit { Unknown, Works, Fails } blit_ = Blit::Unknown;
     bool mouseDown_ = false;
     bool inBackground_ = false;
 };

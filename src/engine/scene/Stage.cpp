@@ -194,8 +194,7 @@ void Stage::dropKeptTarget() {
 }
 
 void Stage::showKept() {
-    view_->startFrame();
-    SDL_RenderCopy(view_->getRenderer(), kept_, nullptr, nullptr);
+    view_->showTarget(kept_);
 }
 
 bool Stage::drawFrame() {
@@ -271,8 +270,7 @@ void Stage::drawWholeFrame() {
     lastFrame_ = {renderer.getDrawCalls(), renderer.getCulled(), renderer.getHidden()};
     if (target != nullptr) {
         SDL_SetRenderTarget(sdl, nullptr);
-        view_->startFrame();
-        SDL_RenderCopy(sdl, target, nullptr, nullptr);
+        view_->showTarget(target);
     }
     SDL_RenderFlush(sdl);
 }

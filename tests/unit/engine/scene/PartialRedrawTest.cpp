@@ -154,7 +154,14 @@ TEST_F(PartialRedraw, AChangedFrameIsTheWholeFrameBitForBit) {
         }
         for (const Case& c : cases) {
             build();
-            ASSERT_TRUE(partial() == whole()) << "first frame, " << kind;
+            const std::vector<Uint32> first = partial();
+            ASSERT_TRUE(first == whole()) << "first frame, " << kind;
+            // The right way up: the top right corner shows the background's top right pixel.
+            const Uint32 x = 470;
+            const Uint32 y = 5;
+            EXPECT_EQ(first[y * 480 + x],
+                      0xFF000000u | ((x * 7) % 256 << 16) | ((y * 5) % 256 << 8) | (x + y))
+                << kind;
             c.change();
             const bool changed = Stage::getInstance()->drawFrame();
             const std::vector<Uint32> drawn =
