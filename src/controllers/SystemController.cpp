@@ -216,7 +216,6 @@ void SystemController::guideFinish() {
         return;
     }
     Models::user->setGuideFinish(true);
-    Models::user->dirty = true;
     screen().removeGuide();
     startAutoSaveTimer();
     autoSave();
@@ -380,8 +379,7 @@ void SystemController::setIsPlayEffectAudio(bool on) {
     if (Models::app == nullptr) {
         return;
     }
-    Models::app->effectAudio = on;
-    Models::app->dirty = true;
+    Models::app->setEffectAudio(on);
     if (!on) {
         engine::AudioEngine::getInstance()->stopAllEffects();
     }
@@ -391,8 +389,7 @@ void SystemController::setIsBackgroundAudio(bool on) {
     if (Models::app == nullptr) {
         return;
     }
-    Models::app->bgAudio = on;
-    Models::app->dirty = true;
+    Models::app->setBgAudio(on);
     auto* audio = engine::AudioEngine::getInstance();
     if (on) {
         audio->resumeBackgroundMusic();

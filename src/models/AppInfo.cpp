@@ -1,24 +1,39 @@
 #include "models/AppInfo.h"
 
-#include "models/SaveFields.h"
+#include "models/SaveMembers.h"
+
+const save_members::Member<AppInfo> AppInfo::kSaveMembers[2] = {
+    {"effectAudio", "boolean", "sound effects on",
+     [](AppInfo& app, rapidjson::Value& o, save_members::Allocator& a) {
+         save_members::add(o, "effectAudio", rapidjson::Value(app.effectAudio), a);
+     },
+     [](AppInfo& app, const rapidjson::Value& field) { app.effectAudio = field.IsTrue(); }},
+    {"bgAudio", "boolean", "music on",
+     [](AppInfo& app, rapidjson::Value& o, save_members::Allocator& a) {
+         save_members::add(o, "bgAudio", rapidjson::Value(app.bgAudio), a);
+     },
+     [](AppInfo& app, const rapidjson::Value& field) { app.bgAudio = field.IsTrue(); }},
+};
+
+std::string AppInfo::saveTable() {
+    return save_members::table(kSaveMembers);
+}
 
 rapidjson::Value AppInfo::getJsonValue(Allocator& allocator) {
-    rapidjson::Value value(rapidjson::kObjectType);
-    value.AddMember("effectAudio", effectAudio, allocator);
-    value.AddMember("bgAudio", bgAudio, allocator);
-    return value;
+    return save_members::write(*this, kSaveMembers, allocator);
 }
 
 int AppInfo::initWithJson(const rapidjson::Value& value) {
-    if (!value.IsObject()) {
-        return 0;
-    }
-    for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
-        if (save_fields::nameIs(member->name, "bgAudio")) {
-            bgAudio = member->value.IsTrue();
-        } else if (save_fields::nameIs(member->name, "effectAudio")) {
-            effectAudio = member->value.IsTrue();
-        }
-    }
+    save_members::read(*this, kSaveMembers, value);
     return 0;
+}
+
+void AppInfo::setEffectAudio(bool on) {
+    effectAudio = on;
+    dirty = true;
+}
+
+void AppInfo::setBgAudio(bool on) {
+    bgAudio = on;
+    dirty = true;
 }

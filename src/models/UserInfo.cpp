@@ -13,6 +13,7 @@
 #include "engine/base/Log.h"
 #include "models/AchievementInfo.h"
 #include "models/SaveFields.h"
+#include "models/SaveMembers.h"
 
 namespace {
 
@@ -95,125 +96,207 @@ unsigned UserInfo::basicGoodsId() const {
     return basic != nullptr ? basic->id : 0;
 }
 
+namespace {
+
+using save_members::add;
+
+// A count map of `map` (decimal keys in key order).
+rapidjson::Value countMap(const std::map<unsigned, int>& map, save_members::Allocator& allocator) {
+    rapidjson::Value object(rapidjson::kObjectType);
+    for (const auto& entry : map) {
+        const std::string key = std::to_string(entry.first);
+        object.AddMember(rapidjson::Value(key.c_str(), allocator), rapidjson::Value(entry.second),
+                         allocator);
+    }
+    return object;
+}
+
+}  // namespace
+
+const save_members::Member<UserInfo> UserInfo::kSaveMembers[12] = {
+    {"goods", "count map", "goods in the bag, by goods key",
+     [](UserInfo& u, rapidjson::Value& o, save_members::Allocator& a) {
+         add(o, "goods", countMap(u.goods, a), a);
+     },
+     [](UserInfo& u, const rapidjson::Value& field) {
+         if (!field.IsObject()) {
+             return;
+         }
+         const unsigned basicId = u.basicGoodsId();
+         for (auto item = field.MemberBegin(); item != field.MemberEnd(); ++item) {
+             unsigned id = 0;
+             if (!save_fields::parseKey(item->name.GetString(), id) ||
+                 Configures::goods == nullptr || Configures::goods->count(id) == 0 ||
+                 id == basicId) {
+                 engine::log("User: goods %s skipped: not in the goods table",
+                             item->name.GetString());
+                 continue;
+             }
+             if (!item->value.IsInt()) {
+                 engine::log("User: goods %u skipped: count is not an integer", id);
+                 continue;
+             }
+             if (item->value.GetInt() > 0) {
+                 // Saves list the goods in key order: each goes in at the end.
+                 u.goods.emplace_hint(u.goods.end(), id, item->value.GetInt());
+             }
+         }
+     }},
+    {"stuff", "count map", "materials held, by material key",
+     [](UserInfo& u, rapidjson::Value& o, save_members::Allocator& a) {
+         add(o, "stuff", countMap(u.stuff, a), a);
+     },
+     [](UserInfo& u, const rapidjson::Value& field) {
+         if (!field.IsObject()) {
+             return;
+         }
+         for (auto item = field.MemberBegin(); item != field.MemberEnd(); ++item) {
+             unsigned id = 0;
+             if (!save_fields::parseKey(item->name.GetString(), id) ||
+                 Configures::stuff == nullptr || Configures::stuff->count(id) == 0) {
+                 engine::log("User: material %s skipped: not in the material table",
+                             item->name.GetString());
+                 continue;
+             }
+             if (!item->value.IsInt()) {
+                 engine::log("User: material %u skipped: count is not an integer", id);
+                 continue;
+             }
+             u.stuff[id] = std::max(0, item->value.GetInt());
+         }
+     }},
+    {"achievement", "object",
+     "one member per achievement type (the type in decimal): an achievement object",
+     [](UserInfo& u, rapidjson::Value& o, save_members::Allocator& a) {
+         rapidjson::Value object(rapidjson::kObjectType);
+         for (auto& entry : u.achievements) {
+             const std::string key = std::to_string(static_cast<unsigned>(entry.first));
+             object.AddMember(rapidjson::Value(key.c_str(), a), entry.second->getJsonValue(a), a);
+         }
+         add(o, "achievement", std::move(object), a);
+     },
+     [](UserInfo& u, const rapidjson::Value& field) {
+         if (!field.IsObject()) {
+             return;
+         }
+         for (auto item = field.MemberBegin(); item != field.MemberEnd(); ++item) {
+             unsigned type = 0;
+             auto found = u.achievements.end();
+             if (save_fields::parseKey(item->name.GetString(), type)) {
+                 found = u.achievements.find(static_cast<AchievementType>(type));
+             }
+             if (found == u.achievements.end()) {
+                 engine::log("User: achievement %s skipped: not in the achievement table",
+                             item->name.GetString());
+                 continue;
+             }
+             found->second->initWithJson(item->value);
+         }
+     }},
+    {"coin", "integer", "coins",
+     [](UserInfo& u, rapidjson::Value& o, save_members::Allocator& a) {
+         add(o, "coin", rapidjson::Value(u.coin.getValue()), a);
+     },
+     [](UserInfo& u, const rapidjson::Value& field) {
+         if (field.IsInt()) {
+             u.coin.setValue(std::max(0, field.GetInt()));
+         }
+     }},
+    {"diamond", "integer", "diamonds",
+     [](UserInfo& u, rapidjson::Value& o, save_members::Allocator& a) {
+         add(o, "diamond", rapidjson::Value(u.diamond.getValue()), a);
+     },
+     [](UserInfo& u, const rapidjson::Value& field) {
+         if (field.IsInt()) {
+             u.diamond.setValue(std::max(0, field.GetInt()));
+         }
+     }},
+    {"letter", "integer", "letters",
+     [](UserInfo& u, rapidjson::Value& o, save_members::Allocator& a) {
+         add(o, "letter", rapidjson::Value(u.letter), a);
+     },
+     [](UserInfo& u, const rapidjson::Value& field) {
+         if (field.IsInt()) {
+             u.letter = std::max(0, field.GetInt());
+         }
+     }},
+    {"bagLevel", "unsigned", "key of the bag level record (its capacity)",
+     [](UserInfo& u, rapidjson::Value& o, save_members::Allocator& a) {
+         add(o, "bagLevel", rapidjson::Value(u.bag != nullptr ? u.bag->id : 0u), a);
+     },
+     [](UserInfo& u, const rapidjson::Value& field) {
+         if (!field.IsUint()) {
+             return;
+         }
+         u.bag = findRecord(Configures::bag, field.GetUint());
+         if (u.bag == nullptr) {
+             engine::log("User: no bag level %u, the first level is used", field.GetUint());
+         }
+     }},
+    {"warehouseLevel", "unsigned", "key of the warehouse level record",
+     [](UserInfo& u, rapidjson::Value& o, save_members::Allocator& a) {
+         add(o, "warehouseLevel", rapidjson::Value(u.warehouse != nullptr ? u.warehouse->id : 0u),
+             a);
+     },
+     [](UserInfo& u, const rapidjson::Value& field) {
+         if (!field.IsUint()) {
+             return;
+         }
+         u.warehouse = findRecord(Configures::warehouse, field.GetUint());
+         if (u.warehouse == nullptr) {
+             engine::log("User: no warehouse level %u, the first level is used", field.GetUint());
+         }
+     }},
+    {"basicallyGoodsCount", "number",
+     "basic goods in the warehouse (fractional: it fills over time)",
+     [](UserInfo& u, rapidjson::Value& o, save_members::Allocator& a) {
+         add(o, "basicallyGoodsCount",
+             rapidjson::Value(static_cast<double>(u.basicGoods.getValue())), a);
+     },
+     [](UserInfo& u, const rapidjson::Value& field) {
+         if (field.IsNumber()) {
+             u.savedBasicGoods_ = field.GetDouble();
+         }
+     }},
+    {"leftTime", "integer",
+     "when the save was written, seconds since the epoch; on loading, the time since then is "
+     "applied as time spent away",
+     [](UserInfo&, rapidjson::Value& o, save_members::Allocator& a) {
+         add(o, "leftTime", rapidjson::Value(static_cast<std::int64_t>(nowSeconds())), a);
+     },
+     [](UserInfo& u, const rapidjson::Value& field) {
+         if (field.IsInt64()) {
+             u.leftTime = field.GetInt64();
+         }
+     }},
+    {"guideFinish", "boolean", "the tutorial is done",
+     [](UserInfo& u, rapidjson::Value& o, save_members::Allocator& a) {
+         add(o, "guideFinish", rapidjson::Value(u.guideFinish), a);
+     },
+     [](UserInfo& u, const rapidjson::Value& field) { u.guideFinish = field.IsTrue(); }},
+    {"giftNumber", "integer", "gift packs bought",
+     [](UserInfo& u, rapidjson::Value& o, save_members::Allocator& a) {
+         add(o, "giftNumber", rapidjson::Value(u.giftCount), a);
+     },
+     [](UserInfo& u, const rapidjson::Value& field) {
+         if (field.IsInt()) {
+             u.giftCount = field.GetInt();
+         }
+     }},
+};
+
+std::string UserInfo::saveTable() {
+    return save_members::table(kSaveMembers);
+}
+
 rapidjson::Value UserInfo::getJsonValue(Allocator& allocator) {
-    rapidjson::Value value(rapidjson::kObjectType);
-    rapidjson::Value goodsValue(rapidjson::kObjectType);
-    for (const auto& entry : goods) {
-        const std::string key = std::to_string(entry.first);
-        goodsValue.AddMember(rapidjson::Value(key.c_str(), allocator),
-                             rapidjson::Value(entry.second), allocator);
-    }
-    value.AddMember("goods", goodsValue, allocator);
-    rapidjson::Value stuffValue(rapidjson::kObjectType);
-    for (const auto& entry : stuff) {
-        const std::string key = std::to_string(entry.first);
-        stuffValue.AddMember(rapidjson::Value(key.c_str(), allocator),
-                             rapidjson::Value(entry.second), allocator);
-    }
-    value.AddMember("stuff", stuffValue, allocator);
-    rapidjson::Value achievementValue(rapidjson::kObjectType);
-    for (auto& entry : achievements) {
-        const std::string key = std::to_string(static_cast<unsigned>(entry.first));
-        achievementValue.AddMember(rapidjson::Value(key.c_str(), allocator),
-                                   entry.second->getJsonValue(allocator), allocator);
-    }
-    value.AddMember("achievement", achievementValue, allocator);
-    value.AddMember("coin", coin.getValue(), allocator);
-    value.AddMember("diamond", diamond.getValue(), allocator);
-    value.AddMember("letter", letter, allocator);
-    value.AddMember("bagLevel", bag != nullptr ? bag->id : 0u, allocator);
-    value.AddMember("warehouseLevel", warehouse != nullptr ? warehouse->id : 0u, allocator);
-    value.AddMember("basicallyGoodsCount", static_cast<double>(basicGoods.getValue()), allocator);
-    value.AddMember("leftTime", static_cast<std::int64_t>(nowSeconds()), allocator);
-    value.AddMember("guideFinish", guideFinish, allocator);
-    value.AddMember("giftNumber", giftCount, allocator);
-    return value;
+    return save_members::write(*this, kSaveMembers, allocator);
 }
 
 int UserInfo::initWithJson(const rapidjson::Value& value) {
-    double savedBasicGoods = -1;
-    const bool isObject = value.IsObject();
-    if (isObject) {
-        for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
-            const rapidjson::Value& field = member->value;
-            if (save_fields::nameIs(member->name, "coin") && field.IsInt()) {
-                coin.setValue(std::max(0, field.GetInt()));
-            } else if (save_fields::nameIs(member->name, "diamond") && field.IsInt()) {
-                diamond.setValue(std::max(0, field.GetInt()));
-            } else if (save_fields::nameIs(member->name, "letter") && field.IsInt()) {
-                letter = std::max(0, field.GetInt());
-            } else if (save_fields::nameIs(member->name, "giftNumber") && field.IsInt()) {
-                giftCount = field.GetInt();
-            } else if (save_fields::nameIs(member->name, "leftTime") && field.IsInt64()) {
-                leftTime = field.GetInt64();
-            } else if (save_fields::nameIs(member->name, "bagLevel") && field.IsUint()) {
-                bag = findRecord(Configures::bag, field.GetUint());
-                if (bag == nullptr) {
-                    engine::log("User: no bag level %u, the first level is used", field.GetUint());
-                }
-            } else if (save_fields::nameIs(member->name, "warehouseLevel") && field.IsUint()) {
-                warehouse = findRecord(Configures::warehouse, field.GetUint());
-                if (warehouse == nullptr) {
-                    engine::log("User: no warehouse level %u, the first level is used",
-                                field.GetUint());
-                }
-            } else if (save_fields::nameIs(member->name, "basicallyGoodsCount") &&
-                       field.IsNumber()) {
-                savedBasicGoods = field.GetDouble();
-            } else if (save_fields::nameIs(member->name, "goods") && field.IsObject()) {
-                const unsigned basicId = basicGoodsId();
-                for (auto item = field.MemberBegin(); item != field.MemberEnd(); ++item) {
-                    unsigned id = 0;
-                    if (!save_fields::parseKey(item->name.GetString(), id) ||
-                        Configures::goods == nullptr || Configures::goods->count(id) == 0 ||
-                        id == basicId) {
-                        engine::log("User: goods %s skipped: not in the goods table",
-                                    item->name.GetString());
-                        continue;
-                    }
-                    if (!item->value.IsInt()) {
-                        engine::log("User: goods %u skipped: count is not an integer", id);
-                        continue;
-                    }
-                    if (item->value.GetInt() > 0) {
-                        // Saves list the goods in key order: each goes in at the end.
-                        goods.emplace_hint(goods.end(), id, item->value.GetInt());
-                    }
-                }
-            } else if (save_fields::nameIs(member->name, "stuff") && field.IsObject()) {
-                for (auto item = field.MemberBegin(); item != field.MemberEnd(); ++item) {
-                    unsigned id = 0;
-                    if (!save_fields::parseKey(item->name.GetString(), id) ||
-                        Configures::stuff == nullptr || Configures::stuff->count(id) == 0) {
-                        engine::log("User: material %s skipped: not in the material table",
-                                    item->name.GetString());
-                        continue;
-                    }
-                    if (!item->value.IsInt()) {
-                        engine::log("User: material %u skipped: count is not an integer", id);
-                        continue;
-                    }
-                    stuff[id] = std::max(0, item->value.GetInt());
-                }
-            } else if (save_fields::nameIs(member->name, "achievement") && field.IsObject()) {
-                for (auto item = field.MemberBegin(); item != field.MemberEnd(); ++item) {
-                    unsigned type = 0;
-                    auto found = achievements.end();
-                    if (save_fields::parseKey(item->name.GetString(), type)) {
-                        found = achievements.find(static_cast<AchievementType>(type));
-                    }
-                    if (found == achievements.end()) {
-                        engine::log("User: achievement %s skipped: not in the achievement table",
-                                    item->name.GetString());
-                        continue;
-                    }
-                    found->second->initWithJson(item->value);
-                }
-            } else if (save_fields::nameIs(member->name, "guideFinish")) {
-                guideFinish = field.IsTrue();
-            }
-        }
-    }
+    savedBasicGoods_ = -1;
+    save_members::read(*this, kSaveMembers, value);
+    const double savedBasicGoods = savedBasicGoods_;
     if (bag == nullptr) {
         bag = firstLevel(Configures::bag);
     }

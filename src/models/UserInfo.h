@@ -1,10 +1,12 @@
 #pragma once
 
 #include <map>
+#include <string>
 
 #include "configures/ConfigureKeys.h"
 #include "core/EncryptionData.h"
 #include "models/BaseInfo.h"
+#include "models/SaveMembers.h"
 
 class AchievementInfo;
 class BagConfigure;
@@ -66,7 +68,11 @@ class UserInfo : public BaseInfo {
     WarehouseConfigure* getWarehouse() const { return warehouse; }
     BagConfigure* getBag() const { return bag; }
     bool isGuideFinish() const { return guideFinish; }
-    void setGuideFinish(bool finished) { guideFinish = finished; }
+    // Marks the tutorial done (or not) for the next save.
+    void setGuideFinish(bool finished) {
+        guideFinish = finished;
+        dirty = true;
+    }
     const std::map<unsigned, int>& getGoods() const { return goods; }
     const std::map<unsigned, int>& getStuff() const { return stuff; }
     AchievementInfo* getAchievement(AchievementType type);
@@ -90,8 +96,13 @@ class UserInfo : public BaseInfo {
     bool guideFinish = false;
     int giftCount = 0;
 
+    // The saved members, listed once (docs/formats/save.md, "user"), and their table rows.
+    static const save_members::Member<UserInfo> kSaveMembers[12];
+    static std::string saveTable();
+
   private:
     unsigned basicGoodsId() const;
+    double savedBasicGoods_ = -1;  // as read, until the warehouse it is held to is known
     void stopTimers();
 
     bool giftSubscribed_ = false;

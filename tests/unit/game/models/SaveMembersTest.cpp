@@ -1,0 +1,106 @@
+// The saved members listed once: the format page's tables follow the lists, and a save the game
+// wrote before the lists existed reads and writes back as the same text.
+
+#include <string>
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "models/AppInfo.h"
+#include "models/UserInfo.h"
+#include "models_a_fixture.h"
+
+using namespace models_test;
+
+namespace {
+
+// The rows of the table that follows `heading` on the page (its head and rule left out).
+std::string tableAfter(const std::string& page, const std::string& heading) {
+    const std::size_t at = page.find("\n" + heading + "\n");
+    if (at == std::string::npos) {
+        return "no heading " + heading;
+    }
+    std::string rows;
+    std::size_t line = page.find("\n|", at + 1);
+    int seen = 0;
+    while (line != std::string::npos && page.compare(line, 2, "\n|") == 0) {
+        const std::size_t end = page.find('\n', line + 1);
+        if (++seen > 2) {
+            rows += page.substr(line + 1, end - line);
+        }
+        line = end;
+    }
+    return rows;
+}
+
+std::string compact(const rapidjson::Value& value) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    return buffer.GetString();
+}
+
+using SaveMembersTest = ModelsTest;
+
+TEST_F(SaveMembersTest, TheFormatPageListsTheMembersAsTheModelsDo) {
+    const std::string page =
+        testsupport::readFile(testsupport::sourceDir() + "docs/formats/save.md");
+    ASSERT_FALSE(page.empty());
+    EXPECT_EQ(tableAfter(page, "### `\"app\"`"), AppInfo::saveTable());
+    EXPECT_EQ(tableAfter(page, "### `\"user\"`"), UserInfo::saveTable());
+}
+
+TEST_F(SaveMembersTest, ASaveWrittenBeforeReadsAndWritesBackTheSameText) {
+    const std::string bytes = testsupport::readFile(
+        testsupport::sourceDir() + "tests/unit/game/models/saves/tutorial-end.save");
+    std::string text;
+    ASSERT_TRUE(Models::decipherSave(bytes, text));
+    rapidjson::Document before;
+    ASSERT_TRUE(Models::parseSaveText(text, before));
+    ASSERT_TRUE(before["user"]["leftTime"].IsInt64());
+    // The game comes back the moment it was saved: nothing to catch up.
+    clock.set(before["user"]["leftTime"].GetInt64());
+    Models::initWithDocument(before);
+    rapidjson::Document after;
+    ASSERT_TRUE(Models::parseSaveText(Models::buildSaveText(), after));
+    for (const char* model : {"app", "user"}) {
+        SCOPED_TRACE(model);
+        EXPECT_EQ(compact(after[model]), compact(before[model]));
+    }
+}
+
+TEST_F(SaveMembersTest, OddValuesKeepWhatTheModelHad) {
+    // Every member of the wrong type, one unknown member, one name twice (the later one stays).
+    const std::string text =
+        R"({"app":{"effectAudio":"yes","bgAudio":true},"user":{"coin":"many","diamond":7,)"
+        R"("diamond":9,"letter":-3,"goods":[1],"stuff":{"1001":2,"x":1},"bagLevel":-1,)"
+        R"("warehouseLevel":999,"basicallyGoodsCount":"full","guideFinish":1,"unknown":5},)"
+        R"("building":{},"order":{}})";
+    Models::initWithDocument(parse(text));
+    EXPECT_FALSE(Models::app->effectAudio);
+    EXPECT_TRUE(Models::app->bgAudio);
+    UserInfo& user = *Models::user;
+    EXPECT_EQ(user.getCoin(), 0);
+    EXPECT_EQ(user.getDiamond(), 9);
+    EXPECT_EQ(user.getLetter(), 0);
+    EXPECT_TRUE(user.getGoods().empty());
+    EXPECT_EQ(user.getStuffCount(1001), 2);
+    ASSERT_NE(user.getBag(), nullptr);
+    ASSERT_NE(user.getWarehouse(), nullptr);
+    EXPECT_EQ(user.getBag()->id, Configures::bag->begin()->second.id) << "the first level";
+    EXPECT_EQ(user.getWarehouse()->id, Configures::warehouse->begin()->second.id);
+    EXPECT_FLOAT_EQ(user.getBasicGoods(), static_cast<float>(user.getWarehouse()->storage))
+        << "no count read: a full warehouse";
+    EXPECT_FALSE(user.isGuideFinish());
+}
+
+TEST_F(SaveMembersTest, TheModelsOwnChangesMarkThemForTheNextSave) {
+    Models::initWithDocument(parse(saveText(10)));
+    Models::app->dirty = Models::user->dirty = false;
+    Models::app->setBgAudio(false);
+    Models::user->setGuideFinish(true);
+    EXPECT_TRUE(Models::app->dirty);
+    EXPECT_TRUE(Models::user->dirty);
+}
+
+}  // namespace
