@@ -4,16 +4,12 @@
 #include <climits>
 
 #include "configures/Configures.h"
-#include "controllers/BuildingController.h"
 #include "controllers/Controllers.h"
-#include "controllers/OrderController.h"
 #include "controllers/SystemController.h"
 #include "controllers/UserController.h"
 #include "core/GameClock.h"
 #include "core/GameRandom.h"
 #include "core/NotificationManager.h"
-#include "engine/input/EventDispatcher.h"
-#include "engine/ui/Widget.h"
 #include "models/AchievementInfo.h"
 #include "models/BedInfo.h"
 #include "models/BuildingInfo.h"
@@ -28,9 +24,6 @@
 #include "models/RoughInfo.h"
 #include "models/StockingGoodsInfo.h"
 #include "models/UserInfo.h"
-#include "views/BaseSceneView.h"
-#include "views/ConfirmBoxView.h"
-#include "views/boxes/GoodsConfromBoxView.h"
 
 namespace sim {
 
@@ -45,8 +38,8 @@ const char* const kFullBag = "a full bag with nothing to send";
 const char* const kNoMaterial = "an expansion material that never drops";
 const char* const kHopelessOrders = "orders that no open factory line can fill";
 
-BuildingController& building() {
-    return *Controllers::building;
+int bagLeft() {
+    return rules::bagLeftSpace(rules::State::current());
 }
 
 // Bumped at every look at the tower and every tap: what is worked out from the tower below is
@@ -223,9 +216,9 @@ Bot::Bot(Strategy strategy, std::uint64_t seed, Hooks hooks)
         OrderStatus::OrderFinished,
         [](OrderStatus const&, void*, void* data) {
             auto* handle = static_cast<FinishedOrderHandle*>(data);
-            if (handle != nullptr && *handle && (*handle)->getType() == OrderTypeCollection &&
-                Controllers::order != nullptr) {
-                Controllers::order->receiveCollectionOrder(handle->get());
+            if (handle != nullptr && *handle && (*handle)->getType() == OrderTypeCollection) {
+                rules::State state = rules::State::current();
+                rules::creditCollectionOrder(state, **handle);
             }
         },
         this, nullptr, PriorityLevel3);
@@ -244,52 +237,7 @@ void Bot::with(const std::string& source, const std::function<void()>& tap) {
     tap();
     ++gView;
     ++actions_;
-    // The boxes a tap opened: a diamond offer is taken only by a player who spends diamonds.
-    if (strategy_ == Strategy::Payer) {
-        confirmOpenBox();
-    }
-    closeBoxes();
     source_ = "other";
-}
-
-void Bot::closeBoxes() {
-    BaseSceneView* scene = BaseSceneView::running();
-    if (scene == nullptr) {
-        return;
-    }
-    while (!scene->topBoxes->getBoxes().empty()) {
-        scene->topBoxes->closeBox(scene->topBoxes->getBoxes().back().first);
-    }
-    while (!scene->normalBoxes->getBoxes().empty()) {
-        scene->normalBoxes->closeBox(scene->normalBoxes->getBoxes().back().first);
-    }
-}
-
-bool Bot::confirmOpenBox() {
-    BaseSceneView* scene = BaseSceneView::running();
-    if (scene == nullptr || scene->topBoxes->getBoxes().empty()) {
-        return false;
-    }
-    BaseTopBoxView* box = scene->topBoxes->getBoxes().back().first;
-    if (auto* offer = dynamic_cast<GoodsConfromBoxView*>(box)) {
-        if (static_cast<int>(offer->getPrice()) > Models::user->getDiamond()) {
-            return false;
-        }
-        offer->confirm();
-        return true;
-    }
-    if (auto* confirm = dynamic_cast<ConfirmBoxView*>(box)) {
-        auto* ok = dynamic_cast<engine::ui::Widget*>(
-            confirm->getPanel() != nullptr ? confirm->getPanel()->getChildByName("btnOk")
-                                           : nullptr);
-        if (ok == nullptr) {
-            return false;
-        }
-        ok->setHighlighted(true);
-        ok->onTouchEnded(engine::Touch::create(0, {0, 0}));
-        return true;
-    }
-    return false;
 }
 
 // ---- the tutorial -----------------------------------------------------------------------------
@@ -305,41 +253,40 @@ void Bot::playTutorial() {
     std::vector<Choice> choices = floorChoices();
     if (rough != nullptr && !choices.empty()) {
         const unsigned number = rough->getNumber();
-        tap("other",
-            [&] { building().startDecorateFloor(nullptr, rough, choices.front().record); });
+        tap("other", [&] { execute(rules::Decorate{number, choices.front().record}); });
         BaseFloorInfo* shop = Models::building->getFloor(number);
         if (shop != nullptr && shop->isBuilding()) {
-            hooks_.price("quick_build", BuildingController::fastBuildPrice(shop));
-            tap("quick_build", [&] { building().fastBuild(shop); });
+            hooks_.price("quick_build", rules::fastBuildPrice(*shop));
+            tap("quick_build", [&] { execute(rules::FastBuild{number}); });
         }
-        tap("other", [&] { building().clickFloor(nullptr, Models::building->getFloor(number)); });
+        tap("other", [&] { execute(rules::ActivateFloor{Models::building->getFloor(number)}); });
         auto* factory = dynamic_cast<FactoryInfo*>(Models::building->getFloor(number));
         if (factory != nullptr) {
             for (int i = 0; i < 4; ++i) {
-                tap("other", [&] { building().startStockGoods(factory, 0); });
+                tap("other", [&] { execute(rules::StartJob{factory, 0}); });
             }
             if (StockingGoodsInfo* job = factory->getStockingGoods()) {
                 hooks_.price("finish_now", job->getFastStockNeedDiamond());
             }
-            tap("finish_now", [&] { building().fastStock(factory); });
+            tap("finish_now", [&] { execute(rules::FinishJob{factory}); });
             if (!factory->getStockedGoods().empty()) {
                 const unsigned key = factory->getStockedGoods().begin()->first;
                 tap("other", [&] {
-                    building().collectGoods(factory, nullptr);
-                    building().finishCollectGoods(factory, key);
+                    execute(rules::CollectGoods{factory, std::nullopt});
+                    execute(rules::CompleteCollect{factory, key});
                 });
             }
         }
     }
     if (Models::order->getOrderCount() > 0 && ready(Models::order->getOrder(0))) {
-        tap("other", [&] { Controllers::order->sendOrder(0, nullptr); });
+        tap("other", [&] { execute(rules::SendOrder{0}); });
         hooks_.orderSent();
         hooks_.tick(Configures::system->sendingOrderMaxTime + 1);
-        tap("orders", [&] { Controllers::order->receiptOrder(0, nullptr); });
+        tap("orders", [&] { execute(rules::ReceiptOrder{0}); });
     }
     if (HallInfo* hall = Models::building->getHall()) {
         if (BedInfo* bed = hall->getBed(0); bed != nullptr && bed->hasState(BedStateEmpty)) {
-            tap("recruit", [&] { building().startEmploy(nullptr, bed, EmployTypeNormal); });
+            tap("recruit", [&] { execute(rules::Recruit{hall, 0, EmployTypeNormal}); });
             hooks_.tick(Configures::system->residentEmployWaitingSec + 1);
         }
         recruit();
@@ -395,7 +342,7 @@ bool Bot::receiveOrders() {
     for (std::size_t i = 0; i < Models::order->getOrderCount(); ++i) {
         const auto index = static_cast<unsigned>(i);
         if (Models::order->getOrder(index)->hasState(OrderStateSent)) {
-            with("orders", [&] { Controllers::order->receiptOrder(index, nullptr); });
+            with("orders", [&] { execute(rules::ReceiptOrder{index}); });
             hooks_.event("reward", 1);
             any = true;
         }
@@ -407,15 +354,15 @@ bool Bot::collect() {
     bool any = false;
     for (FactoryInfo* factory : factories(false)) {
         while (!factory->getDroppedStuff().empty()) {
-            with("other", [&] { building().collectStuff(factory, nullptr); });
+            with("other", [&] { execute(rules::CollectStuff{factory, std::nullopt}); });
             hooks_.event("reward", 1);
             any = true;
         }
-        while (!factory->getStockedGoods().empty() && BuildingController::getBagLeftSpace() >= 1) {
+        while (!factory->getStockedGoods().empty() && bagLeft() >= 1) {
             const unsigned key = factory->getStockedGoods().begin()->first;
             with("other", [&] {
-                building().collectGoods(factory, nullptr);
-                building().finishCollectGoods(factory, key);
+                execute(rules::CollectGoods{factory, std::nullopt});
+                execute(rules::CompleteCollect{factory, key});
             });
             hooks_.event("reward", 1);
             any = true;
@@ -429,7 +376,7 @@ bool Bot::claimAchievements() {
     for (const auto& entry : Models::user->getAchievements()) {
         AchievementInfo* achievement = entry.second;  // a lambda below captures it
         for (int guard = 0; guard < 100 && achievement->getState() == AchievementReached; ++guard) {
-            with("achievements", [&] { Controllers::user->receiveAchievement(achievement); });
+            with("achievements", [&] { execute(rules::ClaimAchievement{achievement}); });
             hooks_.event("reward", 1);
             any = true;
         }
@@ -448,10 +395,10 @@ bool Bot::elevator() {
         return false;
     }
     with("elevator", [&] {
-        building().elevatorTaskStartSelect(nullptr);
-        building().clickFloor(nullptr, target);
-        building().finishElevatorTask(nullptr);
-        building().elevatorTaskEnded(nullptr);
+        execute(rules::AcceptPassenger{});
+        execute(rules::DeliverPassenger{target->getNumber()});
+        execute(rules::RewardPassenger{});
+        execute(rules::EndPassenger{});
     });
     hooks_.event("reward", 1);
     return true;
@@ -463,7 +410,7 @@ bool Bot::activateFloors() {
         const unsigned type = floor->getType();
         if (!floor->isActivated() && !floor->isBuilding() &&
             (type == FloorTypeFactory || type == FloorTypeHall)) {
-            with("other", [&] { building().clickFloor(nullptr, floor); });
+            with("other", [&] { execute(rules::ActivateFloor{floor}); });
             hooks_.event("floor", static_cast<int>(floor->getNumber()));
             any = true;
             break;  // the collection room may have joined the list
@@ -489,7 +436,7 @@ bool Bot::sendBestOrder() {
         return false;
     }
     const auto index = static_cast<unsigned>(best);
-    with("other", [&] { Controllers::order->sendOrder(index, nullptr); });
+    with("other", [&] { execute(rules::SendOrder{index}); });
     if (Models::order->getOrder(index)->hasState(OrderStateSending)) {
         hooks_.orderSent();
         return true;
@@ -501,7 +448,7 @@ bool Bot::upgrade() {
     bool any = false;
     for (FactoryInfo* factory : factories(true)) {
         if (!factory->isFullLevel() && factory->isAbleToUpgrade()) {
-            with("other", [&] { building().upgradeFactory(factory); });
+            with("other", [&] { execute(rules::UpgradeFactory{factory}); });
             any = true;
         }
     }
@@ -513,11 +460,11 @@ bool Bot::upgrade() {
     }
     UserInfo* user = Models::user;
     if (user->isBagAbleToUpgrade()) {
-        with("other", [&] { Controllers::user->upgradeBag(); });
+        with("other", [&] { execute(rules::UpgradeBag{}); });
         any = true;
     }
     if (user->isWarehouseAbleToUpgrade()) {
-        with("other", [&] { Controllers::user->upgradeWarehouse(); });
+        with("other", [&] { execute(rules::UpgradeWarehouse{}); });
         any = true;
     }
     return any;
@@ -542,12 +489,13 @@ bool Bot::decorate(bool coverLack) {
         if (!affordable) {
             continue;
         }
-        with(choice.cost <= coins ? "other" : "shortage",
-             [&] { building().startDecorateFloor(nullptr, rough, choice.record); });
+        with(choice.cost <= coins ? "other" : "shortage", [&] {
+            execute(rules::Decorate{number, choice.record});
+        });
         BaseFloorInfo* floor = Models::building->getFloor(number);
         if (floor != nullptr && floor->getType() != FloorTypeRough) {
             if (floor->isBuilding()) {
-                hooks_.price("quick_build", BuildingController::fastBuildPrice(floor));
+                hooks_.price("quick_build", rules::fastBuildPrice(*floor));
             }
             hooks_.event("decorate", static_cast<int>(choice.record->id));
             return true;
@@ -568,7 +516,7 @@ bool Bot::expand() {
         }
     }
     const std::size_t before = Models::building->getFloors().size();
-    with("other", [&] { building().expandFloor(nullptr, next); });
+    with("other", [&] { execute(rules::Expand{next}); });
     if (Models::building->getFloors().size() > before) {
         hooks_.event("expand", static_cast<int>(Models::building->getFloors().size()));
         return true;
@@ -696,8 +644,7 @@ bool Bot::canMake(FactoryInfo* factory, unsigned line) const {
     BagConfigure* bag = Models::user->getBag();
     const bool keepsRoom = strategy_ != Strategy::Person;
     const int reserve = keepsRoom && bag != nullptr && !wantedByOrder(made) ? bag->storage / 5 : 0;
-    return BuildingController::getBagLeftSpace() - pendingUnits() - reserve >=
-           static_cast<int>(factory->getLevel());
+    return bagLeft() - pendingUnits() - reserve >= static_cast<int>(factory->getLevel());
 }
 
 bool Bot::produce() {
@@ -720,7 +667,7 @@ bool Bot::produce() {
             }
             const int before = jobsOf(factory);
             const auto line = static_cast<unsigned>(bestLine);
-            with("other", [&] { building().startStockGoods(factory, line); });
+            with("other", [&] { execute(rules::StartJob{factory, line}); });
             if (jobsOf(factory) == before) {
                 break;
             }
@@ -750,7 +697,7 @@ bool Bot::recruit() {
             }
         }
         if (!candidates.empty()) {
-            with("other", [&] { building().employResident(nullptr, bed, best); });
+            with("other", [&] { execute(rules::TakeCandidate{bed, best}); });
             any = true;
         }
     }
@@ -766,9 +713,9 @@ bool Bot::recruit() {
         }
         const bool advanced = strategy_ == Strategy::Payer && Models::user->getDiamond() >= 60;
         if (Models::user->getLetter() >= cost) {
-            with("recruit", [&] { building().startEmploy(nullptr, bed, EmployTypeNormal); });
+            with("recruit", [&] { execute(rules::Recruit{hall, i, EmployTypeNormal}); });
         } else if (advanced) {
-            with("recruit", [&] { building().startEmploy(nullptr, bed, EmployTypeAdvanced); });
+            with("recruit", [&] { execute(rules::Recruit{hall, i, EmployTypeAdvanced}); });
         } else {
             break;
         }
@@ -803,7 +750,7 @@ bool Bot::seatResidents() {
         if (place == nullptr) {
             break;
         }
-        with("other", [&] { building().hireResident(nullptr, placeLine, resident, place); });
+        with("other", [&] { execute(rules::Seat{resident, place, placeLine}); });
         any = true;
     }
     return any;
@@ -822,8 +769,7 @@ bool Bot::buyPlaces() {
             continue;
         }
         const std::size_t before = factory->getGridSize();
-        with("factory_slot",
-             [&] { building().clickFactoryGrid(factory, static_cast<unsigned>(before)); });
+        with("factory_slot", [&] { execute(rules::BuyFactorySlot{factory}); });
         return factory->getGridSize() > before;
     }
     return false;
@@ -842,9 +788,8 @@ bool Bot::payerExtras() {
         any = true;
     }
     for (BaseFloorInfo* floor : Models::building->getFloors()) {
-        if (floor->isBuilding() &&
-            BuildingController::fastBuildPrice(floor) <= Models::user->getDiamond()) {
-            with("quick_build", [&] { building().fastBuild(floor); });
+        if (floor->isBuilding() && rules::fastBuildPrice(*floor) <= Models::user->getDiamond()) {
+            with("quick_build", [&] { execute(rules::FastBuild{floor->getNumber()}); });
             any = true;
         }
     }
@@ -853,7 +798,7 @@ bool Bot::payerExtras() {
         if (job != nullptr && job->getLeftTime() > 600 &&
             job->getFastStockNeedDiamond() + 30 <= Models::user->getDiamond()) {
             hooks_.price("finish_now", job->getFastStockNeedDiamond());
-            with("finish_now", [&] { building().fastStock(factory); });
+            with("finish_now", [&] { execute(rules::FinishJob{factory}); });
             any = true;
         }
     }
@@ -886,10 +831,9 @@ void Bot::cancelHopelessOrders() {
     const bool crowded = bag != nullptr &&
                          static_cast<int>(Models::user->getGoodsCount()) * 2 > bag->storage &&
                          !produced_;
-    if ((BuildingController::getBagLeftSpace() <= 0 || crowded) && !anyReady && worst >= 0 &&
+    if ((bagLeft() <= 0 || crowded) && !anyReady && worst >= 0 &&
         !anyOrderInState(OrderStateSending) && !anyOrderInState(OrderStateWaiting)) {
-        with("other",
-             [&] { Controllers::order->cancelOrder(static_cast<unsigned>(worst), nullptr); });
+        with("other", [&] { execute(rules::CancelOrder{static_cast<unsigned>(worst)}); });
     }
     cancelUnfillableOrders();
 }
@@ -906,8 +850,7 @@ void Bot::cancelUnfillableOrders() {
             hopeless = hopeless || (Models::user->getGoodsCount(key) < count && !makeable(key));
         }
         if (hopeless) {
-            with("other",
-                 [&] { Controllers::order->cancelOrder(static_cast<unsigned>(i), nullptr); });
+            with("other", [&] { execute(rules::CancelOrder{static_cast<unsigned>(i)}); });
         }
     }
 }
@@ -925,12 +868,12 @@ std::vector<Bot::Step> Bot::legalSteps() {
     steps.push_back([this] { return seatResidents(); });
     steps.push_back([this] { return buyPlaces(); });
     for (FactoryInfo* factory : factories(false)) {
-        if (!factory->getStockedGoods().empty() && BuildingController::getBagLeftSpace() >= 1) {
+        if (!factory->getStockedGoods().empty() && bagLeft() >= 1) {
             steps.push_back([this, factory] {
                 const unsigned key = factory->getStockedGoods().begin()->first;
                 with("other", [&] {
-                    building().collectGoods(factory, nullptr);
-                    building().finishCollectGoods(factory, key);
+                    execute(rules::CollectGoods{factory, std::nullopt});
+                    execute(rules::CompleteCollect{factory, key});
                 });
                 hooks_.event("reward", 1);
                 return false;
@@ -938,7 +881,7 @@ std::vector<Bot::Step> Bot::legalSteps() {
         }
         if (!factory->getDroppedStuff().empty()) {
             steps.push_back([this, factory] {
-                with("other", [&] { building().collectStuff(factory, nullptr); });
+                with("other", [&] { execute(rules::CollectStuff{factory, std::nullopt}); });
                 hooks_.event("reward", 1);
                 return false;
             });
@@ -950,7 +893,7 @@ std::vector<Bot::Step> Bot::legalSteps() {
             if (canMake(factory, line)) {
                 steps.push_back([this, factory, line] {
                     const int before = jobsOf(factory);
-                    with("other", [&] { building().startStockGoods(factory, line); });
+                    with("other", [&] { execute(rules::StartJob{factory, line}); });
                     return jobsOf(factory) > before;
                 });
             }
@@ -961,7 +904,7 @@ std::vector<Bot::Step> Bot::legalSteps() {
         OrderInfo* order = Models::order->getOrder(index);
         if (ready(order) && !anyOrderInState(OrderStateSending)) {
             steps.push_back([this, index] {
-                with("other", [&] { Controllers::order->sendOrder(index, nullptr); });
+                with("other", [&] { execute(rules::SendOrder{index}); });
                 const bool sent = Models::order->getOrder(index)->hasState(OrderStateSending);
                 if (sent) {
                     hooks_.orderSent();
@@ -971,7 +914,7 @@ std::vector<Bot::Step> Bot::legalSteps() {
         }
         if (order->hasState(OrderStateGenerated)) {
             steps.push_back([this, index] {
-                with("other", [&] { Controllers::order->cancelOrder(index, nullptr); });
+                with("other", [&] { execute(rules::CancelOrder{index}); });
                 return false;
             });
         }
@@ -1011,8 +954,7 @@ std::vector<std::pair<std::string, bool>> Bot::stuckConditions() const {
     for (std::size_t i = 0; i < Models::order->getOrderCount(); ++i) {
         anyReady = anyReady || ready(Models::order->getOrder(static_cast<unsigned>(i)));
     }
-    conditions.emplace_back(
-        kFullBag, BuildingController::getBagLeftSpace() <= 0 && !anyReady && nothingToSend);
+    conditions.emplace_back(kFullBag, bagLeft() <= 0 && !anyReady && nothingToSend);
     bool materialMissing = false;
     if (!rough && tower->getNextExpand() != nullptr && tower->getConfigure() != nullptr) {
         const std::vector<int>& drops = tower->getConfigure()->stuffP;

@@ -9,13 +9,17 @@
 #include <vector>
 
 #include "Simulation.h"
+#include "models/rules/AccountRules.h"
+#include "models/rules/BuildingRules.h"
+#include "models/rules/OrderRules.h"
+#include "models/rules/ResidentRules.h"
 
 class FactoryInfo;
 
 namespace sim {
 
-// The simulated player. It taps through the same controller calls the screens make and answers
-// the boxes they open: a diamond offer is confirmed only where its strategy spends diamonds.
+// The simulated player. It plays through the game's rules (src/models/rules), as the controllers
+// do for a player's taps: a lack is covered with diamonds only where its strategy spends them.
 class Bot {
   public:
     struct Hooks {
@@ -45,7 +49,6 @@ class Bot {
 
     // The source the current diamond change is booked to.
     const std::string& source() const { return source_; }
-    void closeBoxes();
     int actions() const { return actions_; }
 
   private:
@@ -82,9 +85,24 @@ class Bot {
     std::map<unsigned, int> shortfall() const;
     bool canMake(FactoryInfo* factory, unsigned line) const;
     int pendingUnits() const;
-    // Taps OK of the open confirmation box (or the diamond offer); false when none is open.
-    bool confirmOpenBox();
+    // One tap of the player, its diamond changes booked to `source`.
     void with(const std::string& source, const std::function<void()>& tap);
+    // Carries out an intent through its rule; a payable one covers a lack with diamonds for the
+    // payer only.
+    template <class Intent>
+    auto execute(const Intent& intent) {
+        rules::State state = rules::State::current();
+        if constexpr (requires(rules::State & s, const Intent& i) {
+                          rules::execute(s, i, rules::Cover::No);
+                      }) {
+            return rules::execute(state, intent, cover());
+        } else {
+            return rules::execute(state, intent);
+        }
+    }
+    rules::Cover cover() const {
+        return strategy_ == Strategy::Payer ? rules::Cover::WithDiamonds : rules::Cover::No;
+    }
 
     Strategy strategy_;
     std::mt19937_64 draws_;

@@ -5,10 +5,6 @@
 
 #include "Bot.h"
 #include "configures/Configures.h"
-#include "controllers/BuildingController.h"
-#include "controllers/Controllers.h"
-#include "controllers/OrderController.h"
-#include "controllers/UserController.h"
 #include "models/BedInfo.h"
 #include "models/BuildingInfo.h"
 #include "models/FactoryInfo.h"
@@ -23,10 +19,6 @@ namespace sim {
 
 namespace {
 
-BuildingController& building() {
-    return *Controllers::building;
-}
-
 // Seconds between two looks of a person at the tower.
 constexpr long long kPersonLook = 4;
 // Diamonds a player keeps before hurrying anything: two purchases of beds while beds can still be
@@ -34,7 +26,7 @@ constexpr long long kPersonLook = 4;
 int plentifulDiamonds() {
     HallInfo* hall = Models::building->getHall();
     const bool bedsToBuy = hall != nullptr && hall->hasPlaceholder();
-    return (bedsToBuy ? 2 : 1) * BuildingController::kExpandBedsPrice;
+    return (bedsToBuy ? 2 : 1) * rules::kAddBedsPrice;
 }
 // Waits a person finds long enough to hurry: a decoration, a job.
 constexpr int kLongDecoration = 15 * 60;
@@ -79,7 +71,7 @@ bool Bot::actAsPerson() {
     BagConfigure* bag = Models::user->getBag();
     if (bag != nullptr && static_cast<int>(Models::user->getGoodsCount()) * 4 >= bag->storage * 3 &&
         Models::user->isBagAbleToUpgrade()) {
-        with("other", [&] { Controllers::user->upgradeBag(); });
+        with("other", [&] { execute(rules::UpgradeBag{}); });
         forward = true;
     }
     forward = buyBeds() || forward;
@@ -97,14 +89,11 @@ bool Bot::buyBeds() {
     // Beds are bought when every bed sleeps someone and the diamonds are there.
     HallInfo* hall = Models::building->getHall();
     if (hall == nullptr || !hall->hasPlaceholder() || !hallFull(hall) ||
-        Models::user->getDiamond() < BuildingController::kExpandBedsPrice) {
+        Models::user->getDiamond() < rules::kAddBedsPrice) {
         return false;
     }
     const std::size_t before = hall->getBedCount();
-    with("beds", [&] {
-        building().expandBeds(hall);
-        confirmOpenBox();
-    });
+    with("beds", [&] { execute(rules::AddBeds{hall}); });
     return hall->getBedCount() > before;
 }
 
@@ -117,15 +106,12 @@ bool Bot::hurryLongWaits() {
         if (!floor->isBuilding() || floor->getLeftTime() < kLongDecoration) {
             continue;
         }
-        const int price = BuildingController::fastBuildPrice(floor);
+        const int price = rules::fastBuildPrice(*floor);
         if (Models::user->getDiamond() - price < plentiful / 2) {
             return false;
         }
         hooks_.price("quick_build", price);
-        with("quick_build", [&] {
-            building().fastBuild(floor);
-            confirmOpenBox();
-        });
+        with("quick_build", [&] { execute(rules::FastBuild{floor->getNumber()}); });
         return !floor->isBuilding();
     }
     for (BaseFloorInfo* floor : Models::building->getFloors()) {
@@ -139,10 +125,7 @@ bool Bot::hurryLongWaits() {
             continue;
         }
         hooks_.price("finish_now", price);
-        with("finish_now", [&] {
-            building().fastStock(factory);
-            confirmOpenBox();
-        });
+        with("finish_now", [&] { execute(rules::FinishJob{factory}); });
         return true;
     }
     return false;
@@ -153,7 +136,7 @@ void Bot::cancelWhenStuck() {
     // bag with nothing to send makes a person cancel: the order furthest from ready.
     cancelUnfillableOrders();
     // Full: what is being made already takes the places left, or leaves too few for a job.
-    if (BuildingController::getBagLeftSpace() - pendingUnits() >= kJobRoom) {
+    if (rules::bagLeftSpace(rules::State::current()) - pendingUnits() >= kJobRoom) {
         return;
     }
     int worst = -1;
@@ -179,8 +162,7 @@ void Bot::cancelWhenStuck() {
         }
     }
     if (worst >= 0) {
-        with("other",
-             [&] { Controllers::order->cancelOrder(static_cast<unsigned>(worst), nullptr); });
+        with("other", [&] { execute(rules::CancelOrder{static_cast<unsigned>(worst)}); });
     }
 }
 

@@ -1,12 +1,7 @@
 #include "Simulation.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -16,7 +11,8 @@
 #include <rapidjson/document.h>
 
 #include "Bot.h"
-#include "component/bridge/BridgeTransport.h"
+#include "ScratchDir.h"
+#include "SimulatedHost.h"
 #include "component/bridge/NativeInvoker.h"
 #include "configures/Configures.h"
 #include "controllers/AdsController.h"
@@ -40,7 +36,6 @@
 #include "models/Models.h"
 #include "models/OrderFactoryInfo.h"
 #include "models/UserInfo.h"
-#include "views/BaseSceneView.h"
 
 namespace sim {
 
@@ -51,8 +46,6 @@ const std::vector<std::string> kSpendSources = {
 
 namespace {
 
-constexpr long long kDay = 86400;
-constexpr long long kHour = 3600;
 // The run starts on a fixed day at eight in the morning, so that every run sees the same dates.
 constexpr long long kEpoch = 1700035200 + 8 * kHour;
 constexpr int kTicksPerSecond = 10;
@@ -65,73 +58,6 @@ std::string readWhole(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
-
-// The host side of the bridge in a simulated run: no platform services, and a store that
-// accepts every purchase at once.
-class SimulatedHost : public BridgeTransport {
-  public:
-    void sendAsync(const std::string& message) override {
-        rapidjson::Document document;
-        document.Parse(message.c_str(), message.size());
-        if (!document.IsObject() || !document.HasMember("eventName") ||
-            !document["eventName"].IsString() || !document.HasMember("invokeId") ||
-            !document["invokeId"].IsInt()) {
-            return;
-        }
-        if (std::string(document["eventName"].GetString()) == "payPay") {
-            pending_.push_back(
-                "{\"eventName\":\"payPay\",\"state\":0,\"data\":{\"isSuccess\":"
-                "\"true\",\"msg\":\"\",\"outerTid\":\"sim\"},\"invokeId\":" +
-                std::to_string(document["invokeId"].GetInt()) + "}");
-        }
-    }
-    std::string sendSync(const std::string&, bool* isNull) override {
-        *isNull = true;
-        return {};
-    }
-    void sendAnswer(const std::string&) override {}
-
-    // Hands the store's answers to the game, as the host's thread would.
-    bool deliver() {
-        if (pending_.empty()) {
-            return false;
-        }
-        std::vector<std::string> answers;
-        answers.swap(pending_);
-        for (const std::string& answer : answers) {
-            NativeInvoker::getInstance()->receiveJavaAnswer(answer);
-        }
-        return true;
-    }
-
-  private:
-    std::vector<std::string> pending_;
-};
-
-// A scratch writable directory for the save file and the device settings of one run; in memory
-// where the system offers it, since the game syncs every write to disk.
-class ScratchDir {
-  public:
-    ScratchDir() {
-        const bool memory = ::access("/dev/shm", W_OK) == 0;
-        std::string pattern = memory ? "/dev/shm/bz_simulate.XXXXXX" : "/tmp/bz_simulate.XXXXXX";
-        if (char* made = ::mkdtemp(pattern.data())) {
-            path_ = made;
-        }
-    }
-    ~ScratchDir() {
-        if (!path_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(path_, ignored);
-        }
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 int levelOrdinal(BuildingConfigure* level) {
     if (level == nullptr || Configures::building == nullptr) {
@@ -262,12 +188,6 @@ bool Runner::setUp(std::string& error) {
         epoch_ = initial_["user"]["leftTime"].GetInt();
     }
     now_ = epoch_;
-    BaseSceneView* scene = BaseSceneView::create();
-    if (scene == nullptr) {
-        error = "the game scene cannot be built (layouts in " + options_.contentDir + ")";
-        return false;
-    }
-    engine::Stage::getInstance()->runWithScene(scene);
     Controllers::system = new SystemController();
     Controllers::user = new UserController();
     Controllers::building = new BuildingController();
@@ -373,7 +293,6 @@ void Runner::openGame(bool first) {
 }
 
 void Runner::closeGame() {
-    bot_->closeBoxes();
     Models::user->updateLeftTime();
     Models::building->dirty = true;
     Models::save();
@@ -596,100 +515,7 @@ bool Runner::run(std::string& error) {
     return true;
 }
 
-std::string twoDecimals(double value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2f", value);
-    return buffer;
-}
-
-std::string dayAndTime(long long seconds) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "day %lld, %02lld:%02lld into it", seconds / kDay,
-                  seconds % kDay / kHour, seconds % kHour / 60);
-    return buffer;
-}
-
 }  // namespace
-
-std::optional<Profile> profileNamed(const std::string& name) {
-    for (Profile p : {Profile::Engaged, Profile::Casual, Profile::Idle, Profile::Continuous}) {
-        if (name == nameOf(p)) {
-            return p;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<Strategy> strategyNamed(const std::string& name) {
-    for (Strategy s : {Strategy::Greedy, Strategy::Random, Strategy::Payer, Strategy::Person}) {
-        if (name == nameOf(s)) {
-            return s;
-        }
-    }
-    return std::nullopt;
-}
-
-const char* nameOf(Profile profile) {
-    switch (profile) {
-        case Profile::Engaged:
-            return "engaged";
-        case Profile::Casual:
-            return "casual";
-        case Profile::Idle:
-            return "idle";
-        case Profile::Continuous:
-            return "continuous";
-    }
-    return "";
-}
-
-const char* nameOf(Strategy strategy) {
-    switch (strategy) {
-        case Strategy::Greedy:
-            return "greedy";
-        case Strategy::Random:
-            return "random";
-        case Strategy::Payer:
-            return "payer";
-        case Strategy::Person:
-            return "person";
-    }
-    return "";
-}
-
-std::vector<Session> sessionsOf(Profile profile, int days) {
-    std::vector<Session> sessions;
-    if (days <= 0) {
-        return sessions;
-    }
-    if (profile == Profile::Continuous) {
-        sessions.push_back({0, static_cast<long long>(days) * kDay});
-        return sessions;
-    }
-    // Sessions spread over the sixteen waking hours from the start of each day.
-    std::vector<long long> offsets;
-    long long length = 0;
-    switch (profile) {
-        case Profile::Engaged:
-            offsets = {0, 2, 4, 6, 8, 10, 12, 14};
-            length = 5 * 60;
-            break;
-        case Profile::Casual:
-            offsets = {0, 11};
-            length = 3 * 60;
-            break;
-        default:
-            offsets = {0};
-            length = 60;
-            break;
-    }
-    for (int day = 0; day < days; ++day) {
-        for (long long hour : offsets) {
-            sessions.push_back({day * kDay + hour * kHour, length});
-        }
-    }
-    return sessions;
-}
 
 bool run(const Options& options, Result& result, std::string& error) {
     result = Result{};
@@ -726,105 +552,6 @@ std::vector<std::string> checkFlow(const std::string& contentDir) {
         }
     }
     return faults;
-}
-
-std::string toCsv(const Result& result) {
-    std::ostringstream out;
-    out << "hour,day,coins,diamonds,letters,building_level,floors,activated_factories,residents,"
-           "orders_sent,goods_made,bag_used,bag_size,diamonds_earned,diamonds_spent,coins_earned,"
-           "coins_spent";
-    for (const std::string& source : kEarnSources) {
-        out << ",earned_" << source;
-    }
-    for (const std::string& source : kSpendSources) {
-        out << ",spent_" << source;
-    }
-    out << "\n";
-    for (const HourRow& row : result.rows) {
-        int earned = 0;
-        int spent = 0;
-        for (const auto& [source, count] : row.earned) {
-            earned += count;
-        }
-        for (const auto& [source, count] : row.spent) {
-            spent += count;
-        }
-        out << row.hour << "," << twoDecimals(row.hour / 24.0) << "," << row.coins << ","
-            << row.diamonds << "," << row.letters << "," << row.buildingLevel << "," << row.floors
-            << "," << row.activatedFactories << "," << row.residents << "," << row.ordersSent << ","
-            << row.goodsMade << "," << row.bagUsed << "," << row.bagSize << "," << earned << ","
-            << spent << "," << row.coinsEarned << "," << row.coinsSpent;
-        for (const std::string& source : kEarnSources) {
-            auto found = row.earned.find(source);
-            out << "," << (found != row.earned.end() ? found->second : 0);
-        }
-        for (const std::string& source : kSpendSources) {
-            auto found = row.spent.find(source);
-            out << "," << (found != row.spent.end() ? found->second : 0);
-        }
-        out << "\n";
-    }
-    return out.str();
-}
-
-std::string toSummary(const Options& options, const Result& result) {
-    const Pacing& p = result.pacing;
-    std::ostringstream out;
-    out << "# Simulated run: " << nameOf(options.profile) << ", " << nameOf(options.strategy)
-        << ", seed " << options.seed << "\n\n";
-    out << "- days: " << options.days << (options.from.empty() ? ", from a new player" : "")
-        << "\n";
-    out << "- sessions: " << result.sessions << ", played "
-        << twoDecimals(result.playedSeconds / 3600.0) << " h, bot actions " << result.actions
-        << "\n";
-    if (result.deadEnd.at >= 0) {
-        out << "- **dead end** at " << dayAndTime(result.deadEnd.at) << ": "
-            << result.deadEnd.reason << "\n  - state: " << result.deadEnd.state << "\n";
-    } else {
-        out << "- no dead end\n";
-    }
-    if (!result.rows.empty()) {
-        const HourRow& last = result.rows.back();
-        out << "- at the end: coins " << last.coins << ", diamonds " << last.diamonds
-            << ", letters " << last.letters << ", building level " << last.buildingLevel << " of "
-            << p.lastLevel << ", floors " << last.floors << ", factories "
-            << last.activatedFactories << ", residents " << last.residents << ", orders sent "
-            << last.ordersSent << ", goods made " << last.goodsMade << "\n";
-    }
-    out << "- last session's end: " << result.finalState << "\n";
-    out << "\n## Pacing\n\n| figure | value |\n|---|---|\n";
-    out << "| tutorial ends after (s of play) | " << p.tutorialEnd << " |\n";
-    out << "| first reward after the tutorial (s of play) | " << p.firstReward << " |\n";
-    out << "| longest wait between rewards, first 10 min of play (s) | " << p.longestEarlyGap
-        << " |\n";
-    out << "| sessions of days 0-2 with a new floor (decorated, opened or added) | "
-        << p.earlySessionsWithFloor << " of " << p.earlySessions << " |\n";
-    out << "| building level reached | " << p.topLevel << " of " << p.lastLevel << " (day "
-        << twoDecimals(p.topLevelDay) << ") |\n";
-    out << "| free diamonds per day | " << twoDecimals(p.freeDiamondsPerDay) << " |\n";
-    out << "| median quick-build price (diamonds) | " << p.quickBuildPrice << " |\n";
-    out << "| median finish-now price of a job (diamonds) | " << p.finishNowPrice << " |\n";
-    out << "| first extra factory place (diamonds) | " << p.slotPrice << " |\n";
-    out << economySummary(options, result);
-    out << "\n## Building levels\n\n| level | day |\n|---|---|\n";
-    for (const auto& [level, day] : p.levelDays) {
-        out << "| " << level << " | " << twoDecimals(day) << " |\n";
-    }
-    if (!result.rows.empty()) {
-        const HourRow& last = result.rows.back();
-        out << "\n## Diamonds by source\n\n| source | earned | spent |\n|---|---|---|\n";
-        for (const std::string& source : kEarnSources) {
-            auto found = last.earned.find(source);
-            out << "| " << source << " | " << (found != last.earned.end() ? found->second : 0)
-                << " | |\n";
-        }
-        for (const std::string& source : kSpendSources) {
-            auto found = last.spent.find(source);
-            out << "| " << source << " | | " << (found != last.spent.end() ? found->second : 0)
-                << " |\n";
-        }
-    }
-    return out.str();
 }
 
 }  // namespace sim

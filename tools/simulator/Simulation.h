@@ -11,6 +11,9 @@
 
 namespace sim {
 
+inline constexpr long long kDay = 86400;
+inline constexpr long long kHour = 3600;
+
 // How often and how long the player plays.
 enum class Profile { Engaged, Casual, Idle, Continuous };
 // What the player taps.
@@ -118,6 +121,8 @@ bool loadTablesOnly(const std::string& contentDir, std::string& error);
 std::vector<std::string> checkFlow(const std::string& contentDir);
 
 std::string toCsv(const Result& result);
+// "day N, hh:mm into it" for seconds from the start of a run.
+std::string dayAndTime(long long seconds);
 std::string toSummary(const Options& options, const Result& result);
 // The economy's part of the summary: waits between level-ups, coins and diamonds banked against
 // what is spent and earned, residents by day (Economy.cpp).
