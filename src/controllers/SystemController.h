@@ -51,7 +51,6 @@ class SystemController : public BaseController, public QN::UserCenterListener {
     bool loadSaveBytes(const std::string& bytes);
 
     void playEffect(AudioEffects const& effect);
-    void playEffect(int effect) { playEffect(static_cast<AudioEffects>(effect)); }
     void setIsPlayEffectAudio(bool on);
     void setIsBackgroundAudio(bool on);
     // Shows the game in another language of the text table, or its words at another size (one

@@ -67,7 +67,7 @@ void BaseBoxView::scaleOut() {
 }
 
 void BaseBoxView::slideOut() {
-    playViewEffect(0);
+    playViewEffect(AudioEffects::BoxSlide);
     const engine::Vec2 target = getPosition();
     setPositionY(-designSize().height);
     beforeOpenAnimation();
@@ -141,12 +141,13 @@ void BaseTopBoxView::removeFromParentAndCleanup(bool /*cleanup*/) {
     closeOnLayer<BaseTopBoxView>(this);
 }
 
-void BaseBoxView::closeAfter(int effect, const std::function<void(void*)>& callback) {
+void BaseBoxView::closeAfter(std::optional<AudioEffects> effect,
+                             const std::function<void(void*)>& callback) {
     if (getParent() == nullptr) {
         return;
     }
-    if (effect >= 0) {
-        playViewEffect(effect);
+    if (effect) {
+        playViewEffect(*effect);
     }
     auto keep = callback;  // the callback may destroy what holds it
     retain();

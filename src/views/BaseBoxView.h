@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
+#include "configures/ConfigureKeys.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -30,10 +32,10 @@ class BaseBoxView : public engine::Layer {
 
   protected:
     BaseBoxView() = default;
-    // Plays `effect` (none when negative), runs `callback` while the box is still open (it may
+    // Plays `effect` (if any), runs `callback` while the box is still open (it may
     // open the next box), then closes the box. Once the box has left its layer (a second tap in
     // the same frame) nothing happens.
-    void closeAfter(int effect, const std::function<void(void*)>& callback);
+    void closeAfter(std::optional<AudioEffects> effect, const std::function<void(void*)>& callback);
 
   private:
     // The end of an opening animation: logged, then onOpenAnimationFinished().

@@ -1,5 +1,6 @@
 #include "views/ConfirmBoxView.h"
 
+#include "configures/ConfigureKeys.h"
 #include "core/TimerManager.h"
 #include "engine/base/Log.h"
 #include "engine/layout/LayoutLoader.h"
@@ -12,7 +13,7 @@ namespace {
 constexpr float kPanelLift = 100;
 constexpr float kOkShift = 90;
 constexpr float kHoldFactor = 1.5f;
-constexpr int kClickEffect = 1;
+constexpr AudioEffects kClickEffect = AudioEffects::Click;
 
 engine::ui::Button* buttonIn(engine::Node* panel, const char* name) {
     return dynamic_cast<engine::ui::Button*>(panel->findChildByName(name));

@@ -14,7 +14,7 @@ constexpr float kCelebrationY = 400;
 
 }  // namespace
 
-void playViewEffect(int effect) {
+void playViewEffect(AudioEffects effect) {
     if (Controllers::system != nullptr) {
         Controllers::system->playEffect(effect);
     }

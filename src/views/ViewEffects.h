@@ -1,8 +1,10 @@
 #pragma once
 
+#include "configures/ConfigureKeys.h"
+
 // Plays one of the audio table's sound effects through the system controller; nothing when the
 // controllers are not running (tests of the views alone).
-void playViewEffect(int effect);
+void playViewEffect(AudioEffects effect);
 
 namespace engine {
 class Node;

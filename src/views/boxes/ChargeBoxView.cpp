@@ -18,7 +18,7 @@ using widgets::setText;
 
 namespace {
 
-constexpr int kEffectClick = 1;
+constexpr AudioEffects kEffectClick = AudioEffects::Click;
 
 std::string buttonName(unsigned i) {
     return "btnItem" + std::to_string(i);

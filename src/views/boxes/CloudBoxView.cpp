@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "configures/ConfigureKeys.h"
 #include "controllers/CloudController.h"
 #include "controllers/Controllers.h"
 #include "core/Texts.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kEffectClick = 1;
+constexpr AudioEffects kEffectClick = AudioEffects::Click;
 
 // "12345678" as "1234 5678"; the places not typed yet as "_".
 std::string grouped(const std::string& digits) {

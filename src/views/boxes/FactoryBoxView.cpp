@@ -36,8 +36,8 @@ using widgets::show;
 using widgets::userDataOf;
 using widgets::widget;
 
-constexpr int kEffectClick = 1;
-constexpr int kEffectQueue = 15;
+constexpr AudioEffects kEffectClick = AudioEffects::Click;
+constexpr AudioEffects kEffectQueue = AudioEffects::Produce;
 constexpr float kProductScale = 1.2f;
 constexpr float kInputScale = 0.7f;
 constexpr float kGreyHeartScale = 0.3f;

@@ -50,7 +50,7 @@ void GiftPackBox::giftInit() {
     }
     if (buy != nullptr) {
         buy->addClickEventListener([this, pack, novice](engine::Ref*) {
-            closeAfter(-1, [pack, novice](void*) {
+            closeAfter(std::nullopt, [pack, novice](void*) {
                 if (Controllers::user == nullptr) {
                     return;
                 }

@@ -24,7 +24,7 @@ using widgets::childAt;
 using widgets::setText;
 using widgets::show;
 
-constexpr int kEffectClick = 1;
+constexpr AudioEffects kEffectClick = AudioEffects::Click;
 constexpr int kTextLimit = 255;
 constexpr float kPictureScale = 1.2f;
 constexpr float kSecondsPerHour = 3600;

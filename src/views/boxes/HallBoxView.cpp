@@ -22,7 +22,7 @@ using widgets::show;
 
 namespace {
 
-constexpr int kEffectClick = 1;
+constexpr AudioEffects kEffectClick = AudioEffects::Click;
 constexpr int kMaskZ = 3;
 constexpr int kCountdownZ = 2;
 constexpr float kCountdownFrames = 180;

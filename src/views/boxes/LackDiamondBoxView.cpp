@@ -53,7 +53,7 @@ void LackDiamondBoxView::showInit(std::function<void(void*)> const& onBuy,
         widgets::setPicture(childAt(panel_, "item/ico"), shop::packPicture(pack));
     }
     buy->addClickEventListener([this, pack](engine::Ref*) {
-        closeAfter(-1, [this, pack](void*) {
+        closeAfter(std::nullopt, [this, pack](void*) {
             if (Controllers::user != nullptr) {
                 Controllers::user->purchaseDiamond(pack);
             }

@@ -21,7 +21,7 @@ using widgets::child;
 using widgets::setText;
 using widgets::show;
 
-constexpr int kEffectClick = 1;
+constexpr AudioEffects kEffectClick = AudioEffects::Click;
 const engine::Color3B kShort{255, 0, 0};
 const engine::Color3B kEnough{156, 93, 0};
 

@@ -38,7 +38,7 @@ using widgets::show;
 
 namespace {
 
-constexpr int kEffectClick = 1;
+constexpr AudioEffects kEffectClick = AudioEffects::Click;
 constexpr float kFirstRowY = 580;
 constexpr float kRowStep = 70;
 

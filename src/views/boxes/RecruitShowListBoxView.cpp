@@ -23,7 +23,7 @@ using widgets::show;
 
 namespace {
 
-constexpr int kEffectClick = 1;
+constexpr AudioEffects kEffectClick = AudioEffects::Click;
 
 }  // namespace
 

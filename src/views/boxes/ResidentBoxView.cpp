@@ -28,7 +28,7 @@ namespace {
 
 using widgets::setPicture;
 
-constexpr int kEffectClick = 1;
+constexpr AudioEffects kEffectClick = AudioEffects::Click;
 constexpr const char* kFigure = "figure";
 constexpr const char* kGreyHeart = "icoHeartGrey";
 

@@ -16,8 +16,8 @@ using widgets::show;
 
 namespace {
 
-constexpr int kEffectClick = 1;
-constexpr int kEffectHire = 6;
+constexpr AudioEffects kEffectClick = AudioEffects::Click;
+constexpr AudioEffects kEffectHire = AudioEffects::Employ;
 constexpr float kCandidateAnchorY = 0.37f;
 
 }  // namespace

@@ -15,7 +15,7 @@ using widgets::show;
 
 namespace {
 
-constexpr int kEffectClick = 1;
+constexpr AudioEffects kEffectClick = AudioEffects::Click;
 constexpr int kMaskZ = 3;
 
 }  // namespace

@@ -25,7 +25,7 @@ using widgets::child;
 using widgets::setText;
 using widgets::show;
 
-constexpr int kEffectClick = 1;
+constexpr AudioEffects kEffectClick = AudioEffects::Click;
 constexpr int kColumns = 4;
 constexpr float kRowHeight = 83;
 constexpr float kCardGap = 45;
@@ -90,7 +90,7 @@ void StoreHouseBoxView::storeHouseInit() {
     engine::Node* slider = child(panel_, "sliderStore");
     if (auto* add = dynamic_cast<engine::ui::Widget*>(child(slider, "btnAdd"))) {
         add->addClickEventListener([this](engine::Ref*) {
-            closeAfter(-1, [](void*) { widgets::openNormalBox<UpgradeHouseBoxView>(); });
+            closeAfter(std::nullopt, [](void*) { widgets::openNormalBox<UpgradeHouseBoxView>(); });
         });
     }
     fillGauge(slider);

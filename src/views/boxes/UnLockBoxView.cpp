@@ -23,8 +23,8 @@ namespace {
 
 using widgets::child;
 
-constexpr int kEffectClick = 1;
-constexpr int kEffectUnlock = 3;
+constexpr AudioEffects kEffectClick = AudioEffects::Click;
+constexpr AudioEffects kEffectUnlock = AudioEffects::Unlock;
 constexpr int kTextLimit = 255;
 constexpr float kGlowScale = 0.7f;
 constexpr float kPictureScale = 1.5f;

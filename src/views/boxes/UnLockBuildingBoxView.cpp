@@ -20,8 +20,8 @@ namespace {
 
 using widgets::child;
 
-constexpr int kEffectClick = 1;
-constexpr int kEffectUnlock = 3;
+constexpr AudioEffects kEffectClick = AudioEffects::Click;
+constexpr AudioEffects kEffectUnlock = AudioEffects::Unlock;
 constexpr int kTextLimit = 255;
 const engine::Rect kFloorPictureRect{50, 20, 310, 130};
 

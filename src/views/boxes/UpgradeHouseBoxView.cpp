@@ -22,7 +22,7 @@ using widgets::child;
 using widgets::setText;
 using widgets::show;
 
-constexpr int kEffectClick = 1;
+constexpr AudioEffects kEffectClick = AudioEffects::Click;
 constexpr float kPictureScale = 1;
 constexpr int kButtonZ = 1;
 

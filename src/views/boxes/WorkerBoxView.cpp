@@ -22,7 +22,7 @@ using widgets::child;
 using widgets::childAt;
 using widgets::setText;
 
-constexpr int kEffectClick = 1;
+constexpr AudioEffects kEffectClick = AudioEffects::Click;
 constexpr float kFigureScale = 0.8f;
 constexpr float kFigureAnchorY = 0.35f;
 constexpr float kMirrored = 180;

@@ -178,7 +178,7 @@ void BaseFloorView::onStateChanged(FloorStatus const& status, void*, void*) {
 }
 
 void BaseFloorView::playActivation() {
-    screen::playEffect(static_cast<int>(AudioEffects::Unlock));
+    screen::playEffect(AudioEffects::Unlock);
     engine::ArmatureCache::getInstance()->addFiles(
         "animation/JiHuoLC.png", "animation/JiHuoLC.plist", "animation/JiHuoLC.xml");
     engine::Armature* cut = engine::Armature::create("JHLC");

@@ -370,7 +370,7 @@ void BuildingView::createFloor(BuildingStatus const&, void*, void* data) {
         addFloorItem(floor, false);
     }
     placeFloorView(view, n);
-    screen::playEffect(static_cast<int>(AudioEffects::NewFloor));
+    screen::playEffect(AudioEffects::NewFloor);
 }
 
 void BuildingView::floorBuilt(BaseFloorInfo* floor) {
@@ -460,7 +460,7 @@ void BuildingView::onScrollTouchEnded(engine::Touch* touch) {
 // --- elevator --------------------------------------------------------------------------------
 
 void BuildingView::addPersonAndTask(ElevatorInfo* elevator) {
-    screen::playEffect(static_cast<int>(AudioEffects::ElevatorBell));
+    screen::playEffect(AudioEffects::ElevatorBell);
     if (elevator == nullptr || elevator_ == nullptr) {
         return;
     }
@@ -485,7 +485,7 @@ void BuildingView::removeElevatorResident() {
 }
 
 void BuildingView::sendPoster(unsigned floor) {
-    screen::playEffect(static_cast<int>(AudioEffects::ElevatorGo));
+    screen::playEffect(AudioEffects::ElevatorGo);
     if (elevator_ == nullptr) {
         return;
     }
@@ -548,7 +548,7 @@ void BuildingView::showQuickFitment(BaseFloorInfo* floor, int diamonds) {
     const engine::Size size = view->getContentSize();
     button->setPosition(size.width * 0.5f, size.height / 3 - 20);
     button->addClickEventListener([this, floor](engine::Ref* sender) {
-        screen::playEffect(static_cast<int>(AudioEffects::Click));
+        screen::playEffect(AudioEffects::Click);
         auto* self = static_cast<engine::ui::Widget*>(sender);
         if (self == quickBuild_) {
             quickBuild_ = nullptr;
@@ -591,7 +591,7 @@ void BuildingView::jumpFloor(unsigned floor) {
 }
 
 void BuildingView::clickNewFloor(engine::Ref*) {
-    screen::playEffect(static_cast<int>(AudioEffects::Click));
+    screen::playEffect(AudioEffects::Click);
     if (Controllers::building != nullptr) {
         Controllers::building->clickExpandFloor();
     }

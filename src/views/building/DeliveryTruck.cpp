@@ -48,7 +48,7 @@ void DeliveryTruck::arrive() {
     truck_->stopAllActions();
     truck_->stop();
     button_->setEnabled(true);
-    screen::playEffect(static_cast<int>(AudioEffects::TruckArrived));
+    screen::playEffect(AudioEffects::TruckArrived);
 }
 
 void DeliveryTruck::drive(float leftSeconds, float tripSeconds) {
@@ -71,7 +71,7 @@ void DeliveryTruck::drive(float leftSeconds, float tripSeconds) {
     auto* arrived = engine::CallFunc::create([this]() { arrive(); });
     if (elapsed < out) {
         // Driving out: from where the truck would be by now, on to the far left, then away.
-        screen::playEffect(static_cast<int>(AudioEffects::TruckLeaves));
+        screen::playEffect(AudioEffects::TruckLeaves);
         const float driven = elapsed * kDriveOutDistance / out;
         truck_->setPosition(base_.x - driven, base_.y);
         truck_->runAction(engine::Sequence::create(

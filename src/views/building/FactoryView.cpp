@@ -51,7 +51,7 @@ bool FactoryView::init() {
     hub->addObserver<FactoryStatus>(
         FactoryStatus::StockedGoodsCollected,
         [this](FactoryStatus const&, void*, void* data) {
-            screen::playEffect(static_cast<int>(AudioEffects::CollectGoods));
+            screen::playEffect(AudioEffects::CollectGoods);
             const auto key = fromNotificationWord<unsigned>(data);
             auto found = goods_.find(key);
             if (found != goods_.end()) {

@@ -14,7 +14,7 @@ engine::Node* mainLayout() {
     return ResourceManager::getInstance()->mainLayout;
 }
 
-void playEffect(int effect) {
+void playEffect(AudioEffects effect) {
     if (Controllers::system != nullptr) {
         Controllers::system->playEffect(effect);
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "configures/ConfigureKeys.h"
 #include "engine/scene/Node.h"
 
 namespace engine::ui {
@@ -15,7 +16,7 @@ namespace screen {
 // The main layout kept by the resource manager (null before it is loaded).
 engine::Node* mainLayout();
 // Plays a sound effect through the system controller (nothing before the controllers exist).
-void playEffect(int effect);
+void playEffect(AudioEffects effect);
 // The visible design height (800 at a 480 x 800 frame).
 float visibleHeight();
 // A numbered picture name: pictureName("floors/%d_f.png", 11001) is "floors/11001_f.png".

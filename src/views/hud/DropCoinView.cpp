@@ -279,7 +279,7 @@ void DropCoinView::floatLabel(engine::Node* parent, const std::string& text, eng
 
 void DropCoinView::updateCoin(UserStatus const&, void*, void* data) {
     const auto delta = fromNotificationWord<long long>(data);
-    screen::playEffect(static_cast<int>(AudioEffects::Coins));
+    screen::playEffect(AudioEffects::Coins);
     const int coins = Models::user->getCoin();
     roll(widgets::find(root_, "lbCoins"), 1, coins - static_cast<int>(delta), coins);
     if (delta != 0) {

@@ -94,7 +94,7 @@ bool MenuView::init() {
     menu_->setSwallowTouches(false);
     menu_->setTouchEnabled(false);
     menu_->addClickEventListener([this](engine::Ref* sender) {
-        screen::playEffect(static_cast<int>(AudioEffects::Click));
+        screen::playEffect(AudioEffects::Click);
         menuShow(sender);
     });
     open_ = false;
@@ -123,7 +123,7 @@ bool MenuView::init() {
     }
     if (auto* order = widgets::findWidget(top_, "btnOrder")) {
         order->addClickEventListener([](engine::Ref*) {
-            screen::playEffect(static_cast<int>(AudioEffects::Click));
+            screen::playEffect(AudioEffects::Click);
             widgets::openNormalBox<OrderBoxView>(Models::order);
         });
     }
@@ -207,7 +207,7 @@ void MenuView::hideMenu(bool show) {
 }
 
 void MenuView::menuShow(engine::Ref*) {
-    screen::playEffect(static_cast<int>(AudioEffects::Click));
+    screen::playEffect(AudioEffects::Click);
     menu_->setSwallowTouches(false);
     if (auto* fast = widgets::find(root_, "btnFast")) {
         fast->setVisible(false);
