@@ -1,8 +1,10 @@
 #include "controllers/BaseController.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "component/commander/CommanderClient.h"
@@ -14,9 +16,13 @@
 #include "controllers/Screen.h"
 #include "core/GameClock.h"
 #include "core/Texts.h"
+#include "core/TimerManager.h"
+#include "engine/base/Log.h"
 #include "models/Models.h"
 #include "models/OrderRewardNode.h"
+#include "models/PurchaseLedger.h"
 #include "models/UserInfo.h"
+#include "models/rules/AccountRules.h"
 #include "models/rules/OrderRules.h"
 
 std::string formatInfo(int limit, const char* format, ...) {
@@ -176,17 +182,41 @@ void BaseController::noticePurchaseDiamond(int /*missing*/) {
     screen().offerDiamondShop();
 }
 
+std::string BaseController::newTradeId(const std::string& market) {
+    // The seconds keep the ids in time order for a person reading the store's records; the
+    // random part keeps two purchases of the same second (or of two runs) apart.
+    static std::mt19937_64 random{(static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
+                                  std::random_device{}()};
+    char tradeId[200];
+    std::snprintf(tradeId, sizeof tradeId, "towerfair2_%s_%ld_%016llx", market.c_str(),
+                  static_cast<long>(gameNow()), static_cast<unsigned long long>(random()));
+    return tradeId;
+}
+
 void BaseController::purchase(PayPoint* point, PurchaseCallback callback) {
     if (point == nullptr) {
         return;
     }
+    // One attempt's busy wheel: hidden once, by the answer or by the time-out.
+    struct Attempt {
+        bool showing = true;
+        unsigned timer = 0;
+    };
+    auto attempt = std::make_shared<Attempt>();
     screen().busy(true);
+    auto endWait = [attempt]() {
+        if (attempt->timer != 0) {
+            TimerManager::getInstance()->stop(attempt->timer);
+            attempt->timer = 0;
+        }
+        if (attempt->showing) {
+            attempt->showing = false;
+            screen().busy(false);
+        }
+    };
     const std::string market = QN::MarketChannelConfMgr::getInstance()->getMarketChannelName();
     QN::PayInfo info;
-    char tradeId[160];
-    std::snprintf(tradeId, sizeof tradeId, "towerfair2_%s_%ld", market.c_str(),
-                  static_cast<long>(gameNow()));
-    info.tradeId = tradeId;
+    info.tradeId = newTradeId(market);
     info.productId = point->code;
     info.productName = texts::tr(point->name);
     info.price = static_cast<double>(point->cost);
@@ -195,18 +225,90 @@ void BaseController::purchase(PayPoint* point, PurchaseCallback callback) {
     info.roleLevel = 1;
     info.roleBalance = 1.0;
     if (market == "vivo" || market == "jinli") {
-        screen().busy(false);
+        endWait();
     }
+    if (attempt->showing) {
+        attempt->timer = TimerManager::getInstance()->alloc(
+            [attempt, endWait](void*) {
+                attempt->timer = 0;
+                engine::log("Purchase: the store has not answered in %.0f seconds",
+                            static_cast<double>(kStoreTimeoutSeconds));
+                endWait();
+                screen().tip(
+                    texts::tr("The store has not answered yet. Your purchase is "
+                              "credited as soon as it does."));
+            },
+            kStoreTimeoutSeconds, kStoreTimeoutSeconds, 0);
+    }
+    engine::log("Purchase: %s asked for %s", info.tradeId.c_str(), point->code.c_str());
     // The pay point lives in the tables for the whole run; only its copy of the data travels.
-    QN::Pay::getInstance()->pay(info, [this, point, callback](bool success, const std::string&,
-                                                              const std::string&) {
-        if (success) {
-            showTip(Configures::getInfo(InfoKeys::PurchaseDone));
-            if (callback) {
-                callback(point, nullptr);
+    QN::Pay::getInstance()->pay(
+        info, [this, point, callback, endWait, tradeId = info.tradeId](
+                  bool success, const std::string& message, const std::string&) {
+            endWait();
+            if (success) {
+                creditApproved(tradeId, point, callback);
+            } else {
+                engine::log("Purchase: %s not made: %s", tradeId.c_str(), message.c_str());
             }
-            WeakClient::getInstance()->onPaySuccess(static_cast<int>(point->key), point->cost, 0);
+        });
+}
+
+bool BaseController::creditApproved(const std::string& tradeId, PayPoint* point,
+                                    const PurchaseCallback& credited) {
+    rules::State state = rules::State::current();
+    const rules::CreditPurchase intent{point, tradeId};
+    if (!rules::execute(state, intent)) {
+        PurchaseLedger* ledger = state.purchases;
+        if (ledger != nullptr && ledger->contains(tradeId)) {
+            engine::log("Purchase: %s is credited already", tradeId.c_str());
+            if (ledger->isDurable(tradeId)) {
+                acknowledgePurchases({tradeId});
+            }
         }
-        screen().busy(false);
-    });
+        return false;
+    }
+    engine::log("Purchase: %s credited (%s)", tradeId.c_str(), point->code.c_str());
+    showTip(Configures::getInfo(InfoKeys::PurchaseDone));
+    if (credited) {
+        credited(point, nullptr);
+    }
+    WeakClient::getInstance()->onPaySuccess(static_cast<int>(point->key), point->cost, 0);
+    // The credit reaches the disk now, not at the next tick; the saved listener then tells the
+    // store. Before the tutorial ends nothing is saved and the store keeps the purchase: the next
+    // start, which begins the tutorial again, credits it again. A save that fails is tried again
+    // every second by the auto-save, and the store is told after the first that works.
+    if (Models::user != nullptr && Models::user->isGuideFinish()) {
+        Models::saveNow();
+    }
+    return true;
+}
+
+namespace {
+int acknowledging = 0;  // acknowledgements sent that the store has not answered
+}  // namespace
+
+void BaseController::acknowledgePurchases(const std::vector<std::string>& tradeIds) {
+    for (const std::string& tradeId : tradeIds) {
+        ++acknowledging;
+        QN::Pay::getInstance()->acknowledge(tradeId, [tradeId](bool done) {
+            --acknowledging;
+            if (!done) {
+                engine::log("Purchase: the store did not take the acknowledgement of %s",
+                            tradeId.c_str());
+            } else {
+                engine::log("Purchase: %s acknowledged", tradeId.c_str());
+                if (Models::purchases != nullptr) {
+                    Models::purchases->forget(tradeId);
+                }
+            }
+            if (acknowledging == 0) {
+                engine::log("Purchase: settled with the store");
+            }
+        });
+    }
+}
+
+bool BaseController::acknowledgementsPending() {
+    return acknowledging > 0;
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "models/BaseInfo.h"
 #include "models/rules/Rules.h"
@@ -42,8 +43,27 @@ class BaseController {
 
     // Opens the box that leads to buying diamonds.
     void noticePurchaseDiamond(int missing);
-    // A real-money purchase of a pay point; `callback` runs on success only.
+    // A real-money purchase of a pay point, with a trade id of its own. The store's approval
+    // credits it (creditApproved), and `callback` runs after the credit, once. The busy wheel
+    // ends with the store's answer, or with a tip after kStoreTimeoutSeconds without one (a
+    // later approval still credits).
     void purchase(PayPoint* point, PurchaseCallback callback);
+    // Credits a purchase the store approved (the purchase rule), unless the save's ledger holds
+    // its trade id: the credit and the trade id go to the disk in one save, and the store is told
+    // once that save is written. `credited` runs after a credit. False when it was credited
+    // before (or the point is unknown).
+    bool creditApproved(const std::string& tradeId, PayPoint* point,
+                        const PurchaseCallback& credited);
+    // Tells the store of each purchase whose credit has reached the disk; the ledger forgets
+    // those the store confirms. Installed as the models' saved listener.
+    static void acknowledgePurchases(const std::vector<std::string>& tradeIds);
+    // Acknowledgements the store has not answered yet. When the last one is answered the game
+    // logs "Purchase: settled with the store".
+    static bool acknowledgementsPending();
+    // A trade id no other purchase of this or any other run shares.
+    static std::string newTradeId(const std::string& market);
+
+    static constexpr float kStoreTimeoutSeconds = 30;
 
     // Shows an information text as a tip on the running scene.
     void showTip(const std::string& text);

@@ -6,6 +6,7 @@
 #include "controllers/OrderController.h"
 #include "controllers/SystemController.h"
 #include "controllers/UserController.h"
+#include "models/Models.h"
 
 SystemController* Controllers::system = nullptr;
 UserController* Controllers::user = nullptr;
@@ -39,10 +40,13 @@ int Controllers::init() {
     create(order);
     create(ads);
     cloud = new CloudController();
+    // A purchase's credit that reached the disk is told to the store, which then forgets it.
+    Models::setSavedListener(&BaseController::acknowledgePurchases);
     return 0;
 }
 
 int Controllers::clear() {
+    Models::setSavedListener(nullptr);
     destroy(system);
     destroy(user);
     destroy(building);

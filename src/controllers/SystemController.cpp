@@ -13,6 +13,7 @@
 #include "controllers/CloudController.h"
 #include "controllers/Controllers.h"
 #include "controllers/Screen.h"
+#include "controllers/UserController.h"
 #include "core/GameClock.h"
 #include "core/NotificationManager.h"
 #include "core/Texts.h"
@@ -209,6 +210,10 @@ void SystemController::onResourceInited() {
         }
     }
     QN::AdsRequest::getInstance()->init(kAdvertAppKey);
+    // Purchases the store approved in an earlier run whose credit never reached the disk.
+    if (Controllers::user != nullptr) {
+        Controllers::user->restorePurchases();
+    }
 }
 
 void SystemController::guideFinish() {

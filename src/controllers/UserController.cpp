@@ -1,33 +1,95 @@
 #include "controllers/UserController.h"
 
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "component/pay/Pay.h"
 #include "component/stats/StatsCollector.h"
 #include "configures/Configures.h"
 #include "controllers/Screen.h"
 #include "core/NotificationManager.h"
+#include "engine/base/Log.h"
 #include "models/AchievementInfo.h"
 #include "models/BuildingInfo.h"
 #include "models/Models.h"
 #include "models/OrderInfo.h"
+#include "models/PurchaseLedger.h"
 #include "models/ResidentInfo.h"
 #include "models/UserInfo.h"
 #include "models/rules/AccountRules.h"
 
 void UserController::purchaseDiamond(PayPoint* point) {
-    purchase(point, [](PayPoint* paid, void*) {
-        rules::State state = rules::State::current();
-        rules::execute(state, rules::CreditPurchase{paid});
-    });
+    purchase(point, creditFor(point));
 }
 
 void UserController::purchaseGift(PayPoint* point) {
-    purchase(point, [this](PayPoint* paid, void*) {
-        rules::State state = rules::State::current();
-        if (rules::execute(state, rules::CreditPurchase{paid})) {
-            NotificationManager::getInstance()->post(UserStatus::GiftBought, this, nullptr);
+    purchase(point, creditFor(point));
+}
+
+BaseController::PurchaseCallback UserController::creditFor(PayPoint* point) {
+    PayConfigure* pay = Configures::pay;
+    const bool gift = pay != nullptr && ((pay->noviceGift && &*pay->noviceGift == point) ||
+                                         (pay->favourableGift && &*pay->favourableGift == point));
+    if (!gift) {
+        return nullptr;
+    }
+    return [this](PayPoint*, void*) {
+        NotificationManager::getInstance()->post(UserStatus::GiftBought, this, nullptr);
+    };
+}
+
+PayPoint* UserController::findPayPoint(const std::string& code) {
+    PayConfigure* pay = Configures::pay;
+    if (pay == nullptr || code.empty()) {
+        return nullptr;
+    }
+    for (auto& entry : pay->diamond) {
+        if (entry.second.code == code) {
+            return &entry.second;
         }
-    });
+    }
+    for (std::optional<PayPoint>* gift : {&pay->noviceGift, &pay->favourableGift}) {
+        if (gift->has_value() && (*gift)->code == code) {
+            return &**gift;
+        }
+    }
+    return nullptr;
+}
+
+void UserController::restorePurchases() {
+    std::vector<std::string> known;
+    if (Models::purchases != nullptr) {
+        for (const auto& entry : Models::purchases->entries()) {
+            known.push_back(entry.tradeId);
+        }
+    }
+    QN::Pay::getInstance()->pending(
+        [this, known](bool answered, bool complete, const std::vector<QN::ApprovedPurchase>& list) {
+            if (!answered) {
+                engine::log("Purchase: the store gave no list of approved purchases");
+                return;
+            }
+            std::vector<std::string> listed;
+            for (const QN::ApprovedPurchase& approved : list) {
+                listed.push_back(approved.tradeId);
+                PayPoint* point = findPayPoint(approved.productId);
+                if (point == nullptr) {
+                    // The store keeps it: a table that knows the product credits it.
+                    engine::log("Purchase: %s is for %s, which the pay table lacks",
+                                approved.tradeId.c_str(), approved.productId.c_str());
+                    continue;
+                }
+                engine::log("Purchase: the store still holds %s", approved.tradeId.c_str());
+                creditApproved(approved.tradeId, point, creditFor(point));
+            }
+            if (complete && Models::purchases != nullptr) {
+                Models::purchases->forgetUnlisted(known, listed);
+            }
+            if (!acknowledgementsPending()) {
+                engine::log("Purchase: settled with the store");
+            }
+        });
 }
 
 void UserController::purchaseNoviceGift(PayPoint* point) {

@@ -18,6 +18,13 @@ class UserController : public BaseController {
     void purchaseDiamond(PayPoint* point);
     void purchaseNoviceGift(PayPoint* point);
     void purchaseFavourableGift(PayPoint* point);
+    // Asks the store for the purchases it approved that this game never acknowledged (a run
+    // ended before their credit was saved) and credits each one not yet credited.
+    void restorePurchases();
+    // What follows a pay point's credit: a gift pack counts as a gift (nothing for diamonds).
+    PurchaseCallback creditFor(PayPoint* point);
+    // The pay point of the game's pay table with this product code, or null.
+    static PayPoint* findPayPoint(const std::string& code);
     void upgradeBag();
     void upgradeWarehouse();
     void makeStuffFull(unsigned id);

@@ -19,6 +19,7 @@
 #include "models/AppInfo.h"
 #include "models/BuildingInfo.h"
 #include "models/OrderFactoryInfo.h"
+#include "models/PurchaseLedger.h"
 #include "models/SaveStore.h"
 #include "models/UserInfo.h"
 
@@ -26,6 +27,7 @@ AppInfo* Models::app = nullptr;
 UserInfo* Models::user = nullptr;
 BuildingInfo* Models::building = nullptr;
 OrderFactoryInfo* Models::order = nullptr;
+PurchaseLedger* Models::purchases = nullptr;
 
 namespace {
 
@@ -36,6 +38,7 @@ int skipCounter = 0;
 std::string loadNoticeText;
 std::string refusalReason;
 SaveStore::Result lastFailure;
+std::function<void(const std::vector<std::string>&)> savedListener;
 
 SaveStore& store() {
     static SaveStore instance(Models::kSaveFile, Models::kBackupFile);
@@ -218,6 +221,10 @@ const std::string& Models::saveRefusal() {
     return refusalReason;
 }
 
+void Models::setSavedListener(std::function<void(const std::vector<std::string>&)> listener) {
+    savedListener = std::move(listener);
+}
+
 void Models::setFileOps(engine::FileOps* ops) {
     store().setFileOps(ops);
 }
@@ -246,6 +253,11 @@ int Models::initWithDocument(const rapidjson::Value& document) {
     building->initWithJson(memberOrEmpty(document, "building"));
     order = new OrderFactoryInfo();
     order->initWithJson(memberOrEmpty(document, "order"));
+    purchases = new PurchaseLedger();
+    found = document.IsObject() ? document.FindMember("purchases") : document.MemberEnd();
+    if (document.IsObject() && found != document.MemberEnd()) {
+        purchases->initWithJson(found->value);
+    }
     return 0;
 }
 
@@ -276,6 +288,9 @@ std::string Models::buildSaveText() {
                        order != nullptr ? order->getJsonValue(allocator)
                                         : rapidjson::Value(rapidjson::kObjectType),
                        allocator);
+    if (purchases != nullptr && !purchases->empty()) {
+        document.AddMember("purchases", purchases->getJsonValue(allocator), allocator);
+    }
     rapidjson::StringBuffer buffer(nullptr, textBytes);
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     document.Accept(writer);
@@ -287,7 +302,8 @@ std::string Models::buildSaveText() {
 int Models::save() {
     const bool changed = (app != nullptr && app->dirty) || (user != nullptr && user->dirty) ||
                          (building != nullptr && building->dirty) ||
-                         (order != nullptr && order->dirty);
+                         (order != nullptr && order->dirty) ||
+                         (purchases != nullptr && purchases->dirty);
     if (!changed && skipCounter <= kUnchangedSaveLimit) {
         ++skipCounter;
         return 0;
@@ -331,12 +347,18 @@ int Models::saveNow() {
         engine::log("Save: saved again after the failures");
     }
     lastFailure = SaveStore::Result();
-    for (BaseInfo* model : std::initializer_list<BaseInfo*>{app, user, building, order}) {
+    for (BaseInfo* model :
+         std::initializer_list<BaseInfo*>{app, user, building, order, purchases}) {
         if (model != nullptr) {
             model->dirty = false;
         }
     }
     skipCounter = 0;
+    const std::vector<std::string> durable =
+        purchases != nullptr ? purchases->markDurable() : std::vector<std::string>();
+    if (savedListener) {
+        savedListener(durable);
+    }
     return 0;
 }
 
@@ -360,6 +382,8 @@ int Models::writeSaveBytes(const std::string& bytes) {
 }
 
 int Models::clear() {
+    delete purchases;
+    purchases = nullptr;
     delete order;
     order = nullptr;
     delete building;

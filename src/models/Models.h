@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <rapidjson/document.h>
 
@@ -8,6 +10,7 @@ class AppInfo;
 class UserInfo;
 class BuildingInfo;
 class OrderFactoryInfo;
+class PurchaseLedger;
 
 namespace engine {
 class FileOps;
@@ -39,6 +42,9 @@ class Models {
     static int save();
     // Writes at once, changed or not (going to the background, quitting). Same results.
     static int saveNow();
+    // Called after every save that reached the disk with the trade ids of the purchases that
+    // save made durable (often none).
+    static void setSavedListener(std::function<void(const std::vector<std::string>&)> listener);
     // Turns saving off for this run with a reason (the tables the state was loaded against are
     // broken, so saving it would lose the player's data); an empty reason turns it back on.
     static void refuseSaves(const std::string& reason);
@@ -62,7 +68,7 @@ class Models {
     // Writes another save's bytes (a copy from the cloud) as the save file, the current one
     // becoming the backup. Refuses bytes that do not read as a save. Returns 0 when written.
     static int writeSaveBytes(const std::string& bytes);
-    // Destroys order, building, user and app, in that order. Returns 0.
+    // Destroys the purchases, order, building, user and app, in that order. Returns 0.
     static int clear();
 
     // The compact save text of the current four models ("app", "user", "building", "order").
@@ -82,4 +88,6 @@ class Models {
     static UserInfo* user;
     static BuildingInfo* building;
     static OrderFactoryInfo* order;
+    // The credited purchases the store still keeps (the save's optional "purchases" member).
+    static PurchaseLedger* purchases;
 };

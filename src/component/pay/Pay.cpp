@@ -15,6 +15,18 @@ Pay* Pay::getInstance() {
 
 void Pay::pay(const PayInfo& /*info*/, PayCallback /*callback*/) {}
 
+void Pay::pending(PendingCallback callback) {
+    if (callback) {
+        callback(false, false, {});
+    }
+}
+
+void Pay::acknowledge(const std::string& /*tradeId*/, AcknowledgeCallback callback) {
+    if (callback) {
+        callback(false);
+    }
+}
+
 }  // namespace QN
 
 void PayJavaStdImpl::initChannelName() {
@@ -43,6 +55,45 @@ void PayJavaStdImpl::pay(const QN::PayInfo& info, QN::PayCallback callback) {
             std::string outerTid = JsonUtils::getString(answer, "outerTid", "");
             if (callback) {
                 callback(isSuccess == "true", message, outerTid);
+            }
+        });
+}
+
+void PayJavaStdImpl::pending(QN::PendingCallback callback) {
+    NativeInvoker::getInstance()->invokeNativeAsync(
+        "payPending", nullptr, [callback = std::move(callback)](const rapidjson::Value* data) {
+            std::vector<QN::ApprovedPurchase> purchases;
+            const bool answered = data != nullptr && data->IsObject() &&
+                                  data->HasMember("purchases") && (*data)["purchases"].IsArray();
+            if (answered) {
+                for (const rapidjson::Value& entry : (*data)["purchases"].GetArray()) {
+                    QN::ApprovedPurchase purchase;
+                    purchase.tradeId = JsonUtils::getString(entry, "tradeId", "");
+                    purchase.productId = JsonUtils::getString(entry, "productId", "");
+                    purchase.outerTid = JsonUtils::getString(entry, "outerTid", "");
+                    if (!purchase.tradeId.empty() && !purchase.productId.empty()) {
+                        purchases.push_back(std::move(purchase));
+                    }
+                }
+            }
+            const bool complete = answered && JsonUtils::getString(*data, "complete", "") == "true";
+            if (callback) {
+                callback(answered, complete, purchases);
+            }
+        });
+}
+
+void PayJavaStdImpl::acknowledge(const std::string& tradeId, QN::AcknowledgeCallback callback) {
+    rapidjson::Document document;
+    document.SetObject();
+    JsonUtils::addString(document, document, "tradeId", tradeId);
+    NativeInvoker::getInstance()->invokeNativeAsync(
+        "payAcknowledge", &document,
+        [callback = std::move(callback)](const rapidjson::Value* data) {
+            const bool done =
+                data != nullptr && JsonUtils::getString(*data, "isSuccess", "") == "true";
+            if (callback) {
+                callback(done);
             }
         });
 }

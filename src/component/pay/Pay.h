@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "component/core/LifeCycle.h"
 
@@ -25,6 +26,20 @@ struct PayInfo {
 using PayCallback =
     std::function<void(bool success, const std::string& message, const std::string& outerTid)>;
 
+// A purchase the store approved and keeps until the game acknowledges it.
+struct ApprovedPurchase {
+    std::string tradeId;
+    std::string productId;
+    std::string outerTid;
+};
+
+// The store's approved, unacknowledged purchases (at most a message's worth) and whether that
+// is all of them; answered = false when the store gave no list (then the list is empty).
+using PendingCallback = std::function<void(bool answered, bool complete,
+                                           const std::vector<ApprovedPurchase>& purchases)>;
+// Whether the store took the acknowledgement (it then forgets the purchase).
+using AcknowledgeCallback = std::function<void(bool done)>;
+
 // The payment facade. The game hands it one purchase and learns whether the store took it.
 class Pay : public LifeCycle {
   public:
@@ -34,6 +49,10 @@ class Pay : public LifeCycle {
 
     virtual void initChannelName() {}
     virtual void pay(const PayInfo& info, PayCallback callback);
+    // Asks the store for the purchases it approved that the game has not acknowledged.
+    virtual void pending(PendingCallback callback);
+    // Tells the store that the purchase is credited and saved: the store forgets it.
+    virtual void acknowledge(const std::string& tradeId, AcknowledgeCallback callback);
 
     const std::string& getChannelName() const { return channelName_; }
 

@@ -3,12 +3,15 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <typeinfo>
 
 #include "engine/base/Director.h"
@@ -336,6 +339,36 @@ bool ScriptDriver::execute(const std::string& raw, std::size_t number) {
         events->dispatchKey(KeyCode::Back, true);
         events->dispatchKey(KeyCode::Back, false);
         frames(1);
+        return true;
+    }
+    if (command == "await") {
+        double seconds = 0;
+        std::string text;
+        if (!(in >> seconds) || !finite(seconds) || seconds < 0 || seconds > kMaxSeconds ||
+            !std::getline(in >> std::ws, text) || text.empty()) {
+            return bad("expected: await SECONDS TEXT");
+        }
+        if (!acting_) {
+            return true;
+        }
+        auto seen = std::make_shared<std::atomic<bool>>(false);
+        setLogWatcher([seen, text](const std::string& logged) {
+            if (logged.find(text) != std::string::npos) {
+                *seen = true;
+            }
+        });
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(seconds));
+        const auto pace = std::chrono::duration<double>(interval);
+        while (!*seen && std::chrono::steady_clock::now() < end) {
+            frames(1);
+            std::this_thread::sleep_for(pace);
+        }
+        setLogWatcher({});
+        if (!*seen) {
+            return bad("the awaited line was not logged in time");
+        }
         return true;
     }
     if (command == "background") {

@@ -13,6 +13,10 @@ namespace engine {
 //   drag X1 Y1 X2 Y2 SECONDS        a touch moved from one point to another over that time
 //   key back                        the device's back key
 //   background SECONDS              to the background, the wall clock jumps, back again
+//   await SECONDS TEXT              frames at the real pace (as a player's would run) until
+//                                   the game logs a line holding TEXT; a bad line when it has
+//                                   not after SECONDS of real time (for answers from outside:
+//                                   the host, a server)
 //   screenshot FILE                 capture the current frame to a PNG file
 //   dump FILE                       write the running scene's node tree to a file, one JSON
 //                                   object a node: depth, class, name, shown, text, picture

@@ -21,6 +21,11 @@ LogSink& currentSink() {
     return sink;
 }
 
+LogSink& currentWatcher() {
+    static LogSink watcher;
+    return watcher;
+}
+
 }  // namespace
 
 void log(const char* format, ...) {
@@ -35,6 +40,9 @@ void log(const char* format, ...) {
     std::string line(buffer);
 
     std::lock_guard<std::mutex> lock(sinkMutex());
+    if (currentWatcher()) {
+        currentWatcher()(line);
+    }
     if (currentSink()) {
         currentSink()(line);
         return;
@@ -46,6 +54,11 @@ void log(const char* format, ...) {
 void setLogSink(LogSink sink) {
     std::lock_guard<std::mutex> lock(sinkMutex());
     currentSink() = std::move(sink);
+}
+
+void setLogWatcher(LogSink watcher) {
+    std::lock_guard<std::mutex> lock(sinkMutex());
+    currentWatcher() = std::move(watcher);
 }
 
 }  // namespace engine

@@ -13,4 +13,8 @@ void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 using LogSink = std::function<void(const std::string& line)>;
 void setLogSink(LogSink sink);
 
+// Sees every line as well, whatever the sink (the script driver's `await` uses it). It runs
+// under the log's lock: it must not log. Empty: none.
+void setLogWatcher(LogSink watcher);
+
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "configures/Configures.h"
 #include "models/AchievementInfo.h"
 #include "models/OrderInfo.h"
+#include "models/PurchaseLedger.h"
 #include "models/ResidentInfo.h"
 #include "models/UserInfo.h"
 
@@ -126,8 +127,13 @@ bool execute(State& state, const ClaimAchievement& intent) {
     return true;
 }
 
-Verdict check(const State& /*state*/, const CreditPurchase& intent) {
-    return intent.point != nullptr ? Verdict::allow() : Verdict::refuse();
+Verdict check(const State& state, const CreditPurchase& intent) {
+    if (intent.point == nullptr) {
+        return Verdict::refuse();
+    }
+    const bool credited = !intent.tradeId.empty() && state.purchases != nullptr &&
+                          state.purchases->contains(intent.tradeId);
+    return credited ? Verdict::refuse() : Verdict::allow();
 }
 
 bool execute(State& state, const CreditPurchase& intent) {
@@ -135,6 +141,10 @@ bool execute(State& state, const CreditPurchase& intent) {
         return false;
     }
     grant(state, Payment::diamonds(intent.point->reward));
+    if (!intent.tradeId.empty() && state.purchases != nullptr) {
+        state.purchases->record(intent.tradeId, intent.point->code);
+    }
+    changed(state);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // bought with diamonds, achievements (their progress and claiming their reward) and crediting a
 // real-money purchase.
 
+#include <string>
 #include <vector>
 
 #include "configures/ConfigureKeys.h"
@@ -47,9 +48,11 @@ struct ClaimAchievement {
 Verdict check(const State& state, const ClaimAchievement& intent);
 bool execute(State& state, const ClaimAchievement& intent);
 
-// Credit a pay point the store took the money for: its diamonds.
+// Credit a pay point the store took the money for: its diamonds. With a trade id, once: the rule
+// refuses a trade id the purchase ledger holds, and records the trade id with the credit.
 struct CreditPurchase {
     const PayPoint* point = nullptr;
+    std::string tradeId;
 };
 Verdict check(const State& state, const CreditPurchase& intent);
 bool execute(State& state, const CreditPurchase& intent);

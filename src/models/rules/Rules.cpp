@@ -11,7 +11,7 @@
 namespace rules {
 
 State State::current() {
-    return {Models::user, Models::building, Models::order};
+    return {Models::user, Models::building, Models::order, Models::purchases};
 }
 
 void changed(State& state) {

@@ -12,6 +12,7 @@
 
 class BuildingInfo;
 class OrderFactoryInfo;
+class PurchaseLedger;
 class UserInfo;
 
 namespace rules {
@@ -23,6 +24,8 @@ struct State {
     UserInfo* user = nullptr;
     BuildingInfo* building = nullptr;
     OrderFactoryInfo* orders = nullptr;
+    // The purchases credited that the store still keeps (null: none are recorded).
+    PurchaseLedger* purchases = nullptr;
 
     // The models of the running game.
     static State current();

@@ -1,12 +1,16 @@
 // The shared cost checks, the lack offers and purchases, and the account rules built on them.
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "ControllerFixture.h"
 #include "models/AchievementInfo.h"
+#include "models/PurchaseLedger.h"
 #include "views/ConfirmBoxView.h"
 #include "views/boxes/GoodsConfromBoxView.h"
 #include "views/boxes/LackDiamondBoxView.h"
@@ -169,8 +173,9 @@ TEST_F(CostRulesTest, PurchaseCreditsDiamondsOnceOnSuccessOnly) {
         ASSERT_EQ(host->async.size(), 1u);
         auto request = parse(host->async[0]);
         EXPECT_STREQ(request["eventName"].GetString(), "payPay");
-        EXPECT_EQ(std::string(request["data"]["tradeId"].GetString()),
-                  "towerfair2_dev_" + std::to_string(clock.now()));
+        EXPECT_EQ(std::string(request["data"]["tradeId"].GetString())
+                      .rfind("towerfair2_dev_" + std::to_string(clock.now()) + "_", 0),
+                  0u);
         EXPECT_EQ(request["data"]["productId"].GetString(), point->code);
         const int id = request["invokeId"].GetInt();
         const std::string verdict =
@@ -181,6 +186,140 @@ TEST_F(CostRulesTest, PurchaseCreditsDiamondsOnceOnSuccessOnly) {
         EXPECT_EQ(scene->getLoading()->getShowCount(), 0);
         EXPECT_EQ(tip(), approved ? info(InfoKeys::PurchaseDone) : "");
     }
+}
+
+// The requests of one event name the bridge sent the host, parsed.
+std::vector<rapidjson::Document> sent(const RecordingTransport::Log& host, const char* name) {
+    std::vector<rapidjson::Document> out;
+    for (const std::string& message : host.async) {
+        rapidjson::Document document;
+        document.Parse(message.c_str(), message.size());
+        if (document.IsObject() && std::string(document["eventName"].GetString()) == name) {
+            out.push_back(std::move(document));
+        }
+    }
+    return out;
+}
+
+TEST_F(CostRulesTest, TwoPurchasesInOneSecondHaveTheirOwnTradeIds) {
+    PayPoint* point = Configures::pay->defaultDiamond;
+    user().purchaseDiamond(point);
+    user().purchaseDiamond(point);
+    auto requests = sent(*host, "payPay");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_STRNE(requests[0]["data"]["tradeId"].GetString(),
+                 requests[1]["data"]["tradeId"].GetString());
+}
+
+TEST_F(CostRulesTest, AnApprovedPurchaseIsSavedWithItsTradeIdThenAcknowledgedAndForgotten) {
+    Models::setSavedListener(&BaseController::acknowledgePurchases);
+    PayPoint* point = Configures::pay->defaultDiamond;
+    loadState(playerState(0, 0));
+    user().purchaseDiamond(point);
+    auto pay = sent(*host, "payPay");
+    ASSERT_EQ(pay.size(), 1u);
+    const std::string tradeId = pay[0]["data"]["tradeId"].GetString();
+    answerFromHost(answer(pay[0]["invokeId"].GetInt(), R"({"isSuccess":"true"})"));
+
+    // The save on the disk holds the credit and the trade id together.
+    rapidjson::Document* saved = nullptr;
+    Models::parseLocalSave(saved, Models::kSaveFile);
+    ASSERT_NE(saved, nullptr) << "the credit is saved at once";
+    std::unique_ptr<rapidjson::Document> owned(saved);
+    EXPECT_EQ((*saved)["user"]["diamond"].GetInt(), point->reward);
+    ASSERT_TRUE(saved->HasMember("purchases"));
+    EXPECT_EQ(std::string((*saved)["purchases"][0]["tradeId"].GetString()), tradeId);
+
+    // Only then is the store told; once it confirms, the ledger lets the purchase go.
+    auto acks = sent(*host, "payAcknowledge");
+    ASSERT_EQ(acks.size(), 1u);
+    EXPECT_EQ(std::string(acks[0]["data"]["tradeId"].GetString()), tradeId);
+    EXPECT_TRUE(Models::purchases->contains(tradeId));
+    answerFromHost(answer(acks[0]["invokeId"].GetInt(), R"({"isSuccess":"true"})"));
+    EXPECT_FALSE(Models::purchases->contains(tradeId));
+    EXPECT_EQ(account().getDiamond(), point->reward);
+}
+
+TEST_F(CostRulesTest, PurchasesTheStoreStillHoldsAreCreditedOnceAtStart) {
+    Models::setSavedListener(&BaseController::acknowledgePurchases);
+    PayPoint* point = Configures::pay->defaultDiamond;
+    ASSERT_TRUE(Configures::pay->noviceGift.has_value());
+    const PayPoint& gift = *Configures::pay->noviceGift;
+    // The save knows "saved" (credited, acknowledgement lost) and "gone" (the store forgot it).
+    std::string state = playerState(0, 0);
+    state.insert(state.rfind('}'), R"(, "purchases": [{"tradeId": "saved", "productId": ")" +
+                                       point->code +
+                                       R"("}, {"tradeId": "gone", "productId": "x"}])");
+    loadState(state);
+    struct Case {
+        const char* listing;
+        int diamonds;  // after the answer
+        int gifts;
+        std::vector<std::string> acknowledged;
+        std::vector<std::string> recorded;  // in the ledger after the answer
+    };
+    const std::string listing = R"({"complete":"true","purchases":[)"
+                                R"({"tradeId":"saved","productId":")" +
+                                point->code +
+                                R"(","outerTid":"S-1"},)"
+                                R"({"tradeId":"new","productId":")" +
+                                gift.code +
+                                R"(","outerTid":"S-2"},)"
+                                R"({"tradeId":"later","productId":"no-such-pack"}]})";
+    user().restorePurchases();
+    auto asks = sent(*host, "payPending");
+    ASSERT_EQ(asks.size(), 1u);
+    answerFromHost(answer(asks[0]["invokeId"].GetInt(), listing));
+    EXPECT_EQ(account().getDiamond(), gift.reward) << "only the new purchase is credited";
+    EXPECT_EQ(account().getGiftCount(), 1);
+    EXPECT_TRUE(Models::purchases->contains("saved"));
+    EXPECT_TRUE(Models::purchases->contains("new"));
+    EXPECT_FALSE(Models::purchases->contains("later"))
+        << "its product is unknown: the store keeps it";
+    EXPECT_FALSE(Models::purchases->contains("gone")) << "the complete list lacks it";
+    std::vector<std::string> acked;
+    for (const auto& ack : sent(*host, "payAcknowledge")) {
+        acked.push_back(ack["data"]["tradeId"].GetString());
+    }
+    std::sort(acked.begin(), acked.end());
+    EXPECT_EQ(acked, (std::vector<std::string>{"new", "saved"}));
+
+    // The same listing again (an acknowledgement the store never took) credits nothing more.
+    user().restorePurchases();
+    asks = sent(*host, "payPending");
+    answerFromHost(answer(asks.back()["invokeId"].GetInt(), listing));
+    EXPECT_EQ(account().getDiamond(), gift.reward);
+    EXPECT_EQ(account().getGiftCount(), 1);
+
+    // A store that gives no list changes nothing.
+    user().restorePurchases();
+    asks = sent(*host, "payPending");
+    answerFromHost(answer(asks.back()["invokeId"].GetInt(), "{}", 1));
+    EXPECT_TRUE(Models::purchases->contains("saved"));
+}
+
+TEST_F(CostRulesTest, AStoreThatDoesNotAnswerEndsTheWaitAndALateAnswerStillCredits) {
+    PayPoint* point = Configures::pay->defaultDiamond;
+    loadState(playerState(0, 0));
+    user().purchaseDiamond(point);
+    EXPECT_EQ(scene->getLoading()->getShowCount(), 1);
+    auto* timers = TimerManager::getInstance();
+    for (int tick = 0; tick < 10 * static_cast<int>(BaseController::kStoreTimeoutSeconds) - 5;
+         ++tick) {
+        timers->onTimer(TimerManager::kTick);
+    }
+    EXPECT_EQ(scene->getLoading()->getShowCount(), 1) << "still waiting just before the limit";
+    for (int tick = 0; tick < 10; ++tick) {
+        timers->onTimer(TimerManager::kTick);
+    }
+    EXPECT_EQ(scene->getLoading()->getShowCount(), 0);
+    EXPECT_NE(tip().find("has not answered"), std::string::npos) << tip();
+    EXPECT_FALSE(scene->getLoading()->isTouchBlocking()) << "the game is usable again";
+
+    auto pay = sent(*host, "payPay");
+    answerFromHost(answer(pay[0]["invokeId"].GetInt(), R"({"isSuccess":"true"})"));
+    EXPECT_EQ(account().getDiamond(), point->reward);
+    EXPECT_EQ(scene->getLoading()->getShowCount(), 0) << "the late answer hides nothing more";
 }
 
 TEST_F(CostRulesTest, GiftPacksCreditDiamondsAndCountTheGift) {

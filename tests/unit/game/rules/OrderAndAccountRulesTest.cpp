@@ -9,6 +9,7 @@
 #include "models/OrderFactoryInfo.h"
 #include "models/OrderInfo.h"
 #include "models/OrderRewardNode.h"
+#include "models/PurchaseLedger.h"
 #include "models/rules/AccountRules.h"
 #include "models/rules/OrderRules.h"
 
@@ -135,9 +136,18 @@ TEST_F(AccountRulesTest, AReachedAchievementPaysOnceAndAPurchaseItsDiamonds) {
 
     PayPoint* pack = Configures::pay->defaultDiamond;
     ASSERT_NE(pack, nullptr);
-    ASSERT_TRUE(rules::execute(state, rules::CreditPurchase{pack}));
+    ASSERT_TRUE(rules::execute(state, rules::CreditPurchase{pack, ""}));
     EXPECT_EQ(user().getDiamond(), 100 + reward + pack->reward);
-    EXPECT_TRUE(rules::check(state, rules::CreditPurchase{nullptr}).refused);
+    EXPECT_TRUE(rules::check(state, rules::CreditPurchase{nullptr, ""}).refused);
+
+    // With its trade id a purchase is credited once, and the ledger records it with the credit.
+    ASSERT_NE(state.purchases, nullptr);
+    ASSERT_TRUE(rules::execute(state, rules::CreditPurchase{pack, "trade-1"}));
+    EXPECT_TRUE(state.purchases->contains("trade-1"));
+    EXPECT_TRUE(rules::check(state, rules::CreditPurchase{pack, "trade-1"}).refused);
+    EXPECT_FALSE(rules::execute(state, rules::CreditPurchase{pack, "trade-1"}));
+    EXPECT_TRUE(rules::execute(state, rules::CreditPurchase{pack, "trade-2"}));
+    EXPECT_EQ(user().getDiamond(), 100 + reward + 3 * pack->reward);
 }
 
 }  // namespace

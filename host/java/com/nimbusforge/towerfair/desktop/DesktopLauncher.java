@@ -5,6 +5,7 @@ import com.nimbusforge.component.jni.NativeInvoker;
 import com.nimbusforge.component.marketchannel.MarketChannelJniIniter;
 import com.nimbusforge.towerfair.TowerFair;
 import java.io.File;
+import java.nio.file.Paths;
 import java.util.Map;
 
 /**
@@ -125,6 +126,12 @@ public final class DesktopLauncher {
      * ({@code nativeHostReady}), so every service answers from the first request on.
      */
     public static Game start(String[] args, HostSettings settings) {
+        // Taken from the directory the game was started in, like the game's own paths (the
+        // native start-up may change the working directory).
+        String settingsFile = flag(args, "--host-settings");
+        if (settingsFile != null && !settingsFile.isEmpty()) {
+            settingsFile = Paths.get(settingsFile).toAbsolutePath().toString();
+        }
         loadLibrary(flag(args, "--library"));
         TowerFair.nativeInit(args);
         FrameLoop loop = new FrameLoop();
@@ -135,9 +142,10 @@ public final class DesktopLauncher {
             HostLog.open(writableDirectory(args) + "host.log");
         }
         if (settings == null) {
-            settings = HostSettings.load(flag(args, "--host-settings"));
+            settings = HostSettings.load(settingsFile);
         }
-        DesktopServices services = new DesktopServices(settings);
+        DesktopServices services = new DesktopServices(settings,
+                has(args, "--help", "-h") ? null : Paths.get(writableDirectory(args), SandboxStore.FOLDER));
         services.install();
         MarketChannelJniIniter.setupAll(settings.market());
         for (Map.Entry<String, String> fact : settings.platform().entrySet()) {

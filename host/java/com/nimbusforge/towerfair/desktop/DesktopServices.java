@@ -2,6 +2,7 @@ package com.nimbusforge.towerfair.desktop;
 
 import com.nimbusforge.component.jni.NativeInvoker;
 import com.nimbusforge.towerfair.TowerFair;
+import java.nio.file.Path;
 import java.util.Map;
 import java.util.concurrent.Executors;
 import java.util.concurrent.ScheduledExecutorService;
@@ -10,7 +11,8 @@ import java.util.concurrent.atomic.AtomicBoolean;
 import java.util.concurrent.atomic.AtomicInteger;
 
 /**
- * The desktop host's answers to the native side's events: a sandbox store, test adverts, a
+ * The desktop host's answers to the native side's events: a sandbox store (which keeps each
+ * approved purchase until the game acknowledges it, {@link SandboxStore}), test adverts, a
  * sandbox login and the small events. Native requests arrive on the native main thread; every
  * delayed answer is sent from this host's own worker thread, so the frame loop never waits.
  */
@@ -24,10 +26,17 @@ public final class DesktopServices {
     private final AtomicInteger trades = new AtomicInteger(0);
     private final AtomicBoolean loggedIn = new AtomicBoolean(false);
     private final QuitPrompt quitPrompt;
+    private final SandboxStore store;
 
     public DesktopServices(HostSettings settings) {
+        this(settings, null);
+    }
+
+    /** {@code storeDirectory} holds the sandbox store's book of purchases (null: memory only). */
+    public DesktopServices(HostSettings settings, Path storeDirectory) {
         this.settings = settings;
         this.quitPrompt = new QuitPrompt(settings, TowerFair::nativeQuit);
+        this.store = new SandboxStore(storeDirectory);
     }
 
     public void shutdown() {
@@ -53,6 +62,13 @@ public final class DesktopServices {
             }
         });
         bridge.setAsyncHandler("payPay", this::pay);
+        bridge.setAsyncHandler("payPending", (data, answer) -> later(0, () -> answer.send(store.pendingAnswer())));
+        bridge.setAsyncHandler("payAcknowledge", (data, answer) -> later(0, () -> {
+            String tradeId = String.valueOf(data.get("tradeId"));
+            boolean done = store.acknowledge(tradeId);
+            HostLog.line("sandbox store: " + tradeId + (done ? " acknowledged" : " not acknowledged"));
+            answer.send(NativeInvoker.data("isSuccess", done ? "true" : "false"));
+        }));
         bridge.setAsyncHandler("showAds", (data, answer) -> advert("showAds", answer));
         bridge.setAsyncHandler("showVideoAds", (data, answer) -> advert("showVideoAds", answer));
         bridge.setAsyncHandler("getCode", (data, answer) -> later(0, () -> answer.send(
@@ -84,17 +100,29 @@ public final class DesktopServices {
     private void pay(Map<String, Object> data, NativeInvoker.Answer answer) {
         String mode = settings.get("pay.mode");
         String tradeId = String.valueOf(data.get("tradeId"));
+        String productId = String.valueOf(data.get("productId"));
         String outerTid = "SANDBOX-" + System.currentTimeMillis() + "-" + trades.incrementAndGet();
-        HostLog.line("sandbox store: " + tradeId + " " + data.get("productId") + " price "
+        HostLog.line("sandbox store: " + tradeId + " " + productId + " price "
                 + data.get("price") + " -> " + mode);
         if ("never".equals(mode)) {
             return;
         }
         boolean approve = "approve".equals(mode);
-        later(settings.getInt("pay.delaySeconds", 0), () -> answer.send(NativeInvoker.data(
-                "isSuccess", approve ? "true" : "false",
-                "msg", approve ? "paid in the sandbox store" : "declined by the sandbox store",
-                "outerTid", approve ? outerTid : "")));
+        later(settings.getInt("pay.delaySeconds", 0), () -> {
+            // As a real store does: the approval is on the disk before the game hears of it.
+            if (approve && !store.approve(tradeId, productId, outerTid)) {
+                answer.send(NativeInvoker.data("isSuccess", "false",
+                        "msg", "the sandbox store could not record the purchase", "outerTid", ""));
+                return;
+            }
+            if (approve) {
+                HostLog.line("sandbox store: " + tradeId + " approved");
+            }
+            answer.send(NativeInvoker.data(
+                    "isSuccess", approve ? "true" : "false",
+                    "msg", approve ? "paid in the sandbox store" : "declined by the sandbox store",
+                    "outerTid", approve ? outerTid : ""));
+        });
     }
 
     private void advert(String kind, NativeInvoker.Answer answer) {

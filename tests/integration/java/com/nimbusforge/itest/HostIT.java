@@ -62,6 +62,7 @@ public final class HostIT {
                 Files.deleteIfExists(Path.of(scratch, "BazaariumSave.json"));
                 Files.deleteIfExists(Path.of(scratch, "BazaariumSave.bak"));
                 Files.deleteIfExists(Path.of(scratch, "expected-diamonds.txt"));
+                Files.deleteIfExists(Path.of(scratch, "sandbox-store", "SandboxStore.json"));
             }
             flags.addAll(List.of("--resources", args[4]));
         }
