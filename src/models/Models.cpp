@@ -145,7 +145,35 @@ bool Models::parseSaveBytes(const std::string& bytes, rapidjson::Document& docum
         engine::log("Save: %zu bytes that cannot be deciphered", bytes.size());
         return false;
     }
-    return parseSaveText(text, document);
+    if (!parseSaveText(text, document)) {
+        return false;
+    }
+    if (!hasCoreMembers(document)) {
+        // Flipped bytes can leave valid JSON whose names no longer read ("coim"): loading it
+        // would start the player from an empty purse, so it is damaged like unreadable bytes.
+        engine::log("Save: the account's coins and diamonds or the building cannot be read");
+        return false;
+    }
+    return true;
+}
+
+bool Models::hasCoreMembers(const rapidjson::Value& document) {
+    if (!document.IsObject()) {
+        return false;
+    }
+    auto user = document.FindMember("user");
+    auto building = document.FindMember("building");
+    if (user == document.MemberEnd() || !user->value.IsObject() ||
+        building == document.MemberEnd() || !building->value.IsObject()) {
+        return false;
+    }
+    for (const char* name : {"coin", "diamond"}) {
+        auto found = user->value.FindMember(name);
+        if (found == user->value.MemberEnd() || !found->value.IsInt()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Models::parseSaveText(const std::string& text, rapidjson::Document& document) {

@@ -61,7 +61,10 @@ class Models {
     // The same, giving the bytes read and 0, ENOENT for no file, another errno when it cannot
     // be read, or EILSEQ when its bytes are no save.
     static int readSaveFile(rapidjson::Document*& document, const char* name, std::string& bytes);
-    // Deciphers and parses a save file's bytes into a JSON object.
+    // Whether a save object holds what every save has: the account ("user") with integer
+    // "coin" and "diamond", and the "building" object. A save without them is damaged.
+    static bool hasCoreMembers(const rapidjson::Value& document);
+    // Deciphers and parses a save file's bytes into a JSON object that has the core members.
     static bool parseSaveBytes(const std::string& bytes, rapidjson::Document& document);
     // Parses a deciphered save text into a JSON object, the way every save is read.
     static bool parseSaveText(const std::string& text, rapidjson::Document& document);

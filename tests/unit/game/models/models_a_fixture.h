@@ -71,7 +71,7 @@ struct StatusCounter {
 // A small save file's text: one activated rough floor and the given coin count.
 inline std::string saveText(int coin) {
     return R"({"app":{"effectAudio":false,"bgAudio":true},"user":{"coin":)" + std::to_string(coin) +
-           R"(,"bagLevel":1,"warehouseLevel":1},"building":{"resident":{},"floor":[)"
+           R"(,"diamond":0,"bagLevel":1,"warehouseLevel":1},"building":{"resident":{},"floor":[)"
            R"({"number":1,"left_time":0,"activated":true,"key":13001}]},"order":{}})";
 }
 

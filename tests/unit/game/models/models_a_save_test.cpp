@@ -168,6 +168,48 @@ TEST_F(SaveFileTest, FallsBackFromMainToBackupToDefault) {
     }
 }
 
+TEST_F(SaveFileTest, ASaveWhoseAccountOrBuildingDoesNotReadIsDamaged) {
+    // What a main file holds (the backup holds a good save of 222 coins), and whether it loads.
+    const std::string good = saveText(111);
+    auto replaced = [&](std::string text, const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string user =
+        good.substr(good.find("{", good.find("\"user\"")),
+                    good.find(",\"building\"") - good.find("{", good.find("\"user\"")));
+    struct Case {
+        const char* name;
+        std::string text;
+        bool loads;
+    } cases[] = {
+        {"a good save", good, true},
+        {"two flipped names",
+         replaced(replaced(good, "\"coin\"", "\"coim\""), "\"diamond\"", "\"diamone\""), false},
+        {"coins of another kind", replaced(good, "\"coin\":111", "\"coin\":\"111\""), false},
+        {"no diamonds", replaced(good, "\"diamond\":0,", ""), false},
+        {"the account not an object", replaced(good, user, "[" + user + "]"), false},
+        {"no building", replaced(good, "\"building\"", "\"buildinq\""), false},
+        // Members an older game did not write still load.
+        {"an older save without the order board or the sounds",
+         replaced(replaced(good, ",\"order\":{}", ""),
+                  "\"app\":{\"effectAudio\":false,\"bgAudio\":true},", ""),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir run;
+        engine::FileUtils::getInstance()->setWritablePath(run.path());
+        writeFile(run.file(Models::kSaveFile), Models::encipherSave(c.text));
+        writeFile(run.file(Models::kBackupFile), Models::encipherSave(saveText(222)));
+        Models::init();
+        ASSERT_NE(Models::user, nullptr);
+        EXPECT_EQ(Models::user->getCoin(), c.loads ? 111 : 222);
+        EXPECT_EQ(Models::loadNotice().empty(), c.loads) << Models::loadNotice();
+        EXPECT_EQ(exists(run.file(Models::kSaveFile)), c.loads) << "a damaged save is moved aside";
+    }
+}
+
 TEST_F(SaveFileTest, ADamagedMainFileIsKeptAsideAndNeverReplacesTheGoodBackup) {
     for (bool directory : {false, true}) {
         testsupport::TempDir run;
