@@ -132,7 +132,17 @@ class Stack {
         const base = '/var/tmp/bazaarium-cloud-pg';
         fs.mkdirSync(base, { recursive: true, mode: 0o711 });
         fs.chmodSync(base, 0o711);
+        // Each folder names the stack it belongs to; one whose stack's folder is gone is let go.
+        for (const entry of fs.readdirSync(base)) {
+          if (!entry.endsWith('.owner')) continue;
+          const owner = fs.readFileSync(path.join(base, entry), 'utf8').trim();
+          if (!fs.existsSync(owner)) {
+            fs.rmSync(path.join(base, entry.slice(0, -'.owner'.length)), { recursive: true, force: true });
+            fs.rmSync(path.join(base, entry), { force: true });
+          }
+        }
         data = path.join(base, tag);
+        fs.writeFileSync(`${data}.owner`, `${this.dir}\n`);
         this.outside = true;
       }
     }
@@ -376,7 +386,10 @@ ${upstreams}
 
   // Removes the database folder when it is kept outside the stack's folder.
   removeData() {
-    if (this.pg && this.outside) fs.rmSync(this.pg.data, { recursive: true, force: true });
+    if (this.pg && this.outside) {
+      fs.rmSync(this.pg.data, { recursive: true, force: true });
+      fs.rmSync(`${this.pg.data}.owner`, { force: true });
+    }
   }
 }
 

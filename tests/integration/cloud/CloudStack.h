@@ -4,6 +4,8 @@
 // started by server/src/stack.js in a temporary folder and stopped with the fixture (the whole
 // process group; the test's death ends it too).
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -18,6 +20,9 @@ class CloudStack {
   public:
     // `extra`: flags for stack.js (a benchmark lifts the per-address rate: --rate 10000r/s).
     explicit CloudStack(const std::vector<std::string>& extra = {}) {
+        // Others may pass through the folder, so that a PostgreSQL run as another user (under
+        // root) keeps its data inside it and goes with it.
+        ::chmod(dir_.path().c_str(), 0711);
         // The packages the build installed (server/CMakeLists.txt).
         const char* given = std::getenv("BZ_CLOUD_MODULES");
         const std::string modules =
