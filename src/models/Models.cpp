@@ -161,15 +161,15 @@ bool Models::hasCoreMembers(const rapidjson::Value& document) {
     if (!document.IsObject()) {
         return false;
     }
-    auto user = document.FindMember("user");
-    auto building = document.FindMember("building");
-    if (user == document.MemberEnd() || !user->value.IsObject() ||
-        building == document.MemberEnd() || !building->value.IsObject()) {
+    auto userMember = document.FindMember("user");
+    auto buildingMember = document.FindMember("building");
+    if (userMember == document.MemberEnd() || !userMember->value.IsObject() ||
+        buildingMember == document.MemberEnd() || !buildingMember->value.IsObject()) {
         return false;
     }
     for (const char* name : {"coin", "diamond"}) {
-        auto found = user->value.FindMember(name);
-        if (found == user->value.MemberEnd() || !found->value.IsInt()) {
+        auto found = userMember->value.FindMember(name);
+        if (found == userMember->value.MemberEnd() || !found->value.IsInt()) {
             return false;
         }
     }
