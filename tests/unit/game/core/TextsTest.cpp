@@ -72,9 +72,9 @@ TEST_F(TextsTest, ADamagedTableLeavesEnglish) {
 TEST_F(TextsTest, SystemLanguageNamesMatchTheTable) {
     ASSERT_TRUE(texts::loadTable(kTable));
     const std::pair<const char*, const char*> cases[] = {
-        {"zh_CN.UTF-8", "zh"}, {"zh-CN", "zh"}, {"zh-Hans-CN", "zh"}, {"ZH", "zh"},
-        {"zh_TW@euro", "zh"}, {"en-GB", "en"},  {"fr_FR.UTF-8", "en"}, {"C", "en"},
-        {"POSIX", "en"},      {"", "en"},
+        {"zh_CN.UTF-8", "zh"}, {"zh-CN", "zh"}, {"zh-Hans-CN", "zh"},  {"ZH", "zh"},
+        {"zh_TW@euro", "zh"},  {"en-GB", "en"}, {"fr_FR.UTF-8", "en"}, {"C", "en"},
+        {"POSIX", "en"},       {"", "en"},
     };
     for (const auto& [name, code] : cases) {
         EXPECT_EQ(texts::matchLanguage(name), code) << name;
@@ -83,7 +83,7 @@ TEST_F(TextsTest, SystemLanguageNamesMatchTheTable) {
 
 TEST_F(TextsTest, Placeholders) {
     const std::pair<const char*, const char*> cases[] = {
-        {"plain", ""},          {"%d of %s", "%d%s"}, {"%02lld:%u", "%02lld%u"},
+        {"plain", ""},           {"%d of %s", "%d%s"}, {"%02lld:%u", "%02lld%u"},
         {"100%% sure %d", "%d"}, {"trailing %", ""},
     };
     for (const auto& [format, found] : cases) {
