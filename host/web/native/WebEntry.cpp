@@ -113,6 +113,14 @@ EMSCRIPTEN_KEEPALIVE void bz_web_resume() {
     }
 }
 
+// The canvas's new size in device pixels (a window resize, a rotation, another pixel ratio).
+EMSCRIPTEN_KEEPALIVE void bz_web_resize(int width, int height) {
+    if (engine::View* view = engine::Stage::getInstance()->getView(); view != nullptr) {
+        view->resizeFrame(width, height);
+        engine::log("main: the frame is now %dx%d", width, height);
+    }
+}
+
 // The browser's back button: the phone's back key.
 EMSCRIPTEN_KEEPALIVE void bz_web_back() {
     engine::View* view = engine::Stage::getInstance()->getView();

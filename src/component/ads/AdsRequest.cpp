@@ -66,6 +66,10 @@ void AdsRequest::init(const std::string& appKey) {
 
 void AdsRequest::request(const std::string& name, const std::string& market, int version,
                          std::function<void(const rapidjson::Value& answer)> callback) {
+    if (serviceBaseUrl_.empty()) {
+        engine::log("ads switch: off (this build names no advert-switch service)");
+        return;
+    }
     std::string path = serviceBaseUrl_ + "/view/adSwitch.php";
     engine::HttpRequest httpRequest;
     httpRequest.method = engine::HttpRequest::Method::Get;

@@ -64,10 +64,17 @@ void WeakClient::resetForTest() {
 }
 
 std::string WeakClient::defaultUrl() {
-    return QN::settings::commanderBaseUrl() + "/action";
+    const std::string& base = QN::settings::commanderBaseUrl();
+    return base.empty() ? std::string() : base + "/action";
 }
 
 void WeakClient::initWithBaseUrl(const std::string& url, const std::string& version) {
+    if (url.empty()) {
+        client_.reset();
+        version_ = version;
+        engine::log("commander client: off (this build names no commander service)");
+        return;
+    }
     client_ = CommanderClient::create(url);
     version_ = version;
     login();

@@ -19,11 +19,21 @@
 #ifndef BZ_LONGCONN_KEY
 #define BZ_LONGCONN_KEY "bzm-longconn-K9x"
 #endif
+// A page in a browser asks no host it was not built for: there the services the game asks at
+// every start are off (empty) unless the build names them.
 #ifndef BZ_COMMANDER_BASE_URL
+#ifdef __EMSCRIPTEN__
+#define BZ_COMMANDER_BASE_URL ""
+#else
 #define BZ_COMMANDER_BASE_URL "http://127.0.0.1:5201"
 #endif
+#endif
 #ifndef BZ_ADVERT_SWITCH_BASE_URL
+#ifdef __EMSCRIPTEN__
+#define BZ_ADVERT_SWITCH_BASE_URL ""
+#else
 #define BZ_ADVERT_SWITCH_BASE_URL "https://127.0.0.1"
+#endif
 #endif
 #ifndef BZ_UPDATE_SERVER_BASE_URL
 #define BZ_UPDATE_SERVER_BASE_URL "http://127.0.0.1:5202/update"

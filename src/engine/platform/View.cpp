@@ -48,8 +48,15 @@ std::unique_ptr<View> View::createWindow(const std::string& title, int width, in
         return nullptr;
     }
     std::unique_ptr<View> view(new View());
+#ifdef __EMSCRIPTEN__
+    // The page passes the canvas's size in device pixels already; SDL's high-density flag would
+    // multiply it by the pixel ratio a second time.
+    const Uint32 density = 0;
+#else
+    const Uint32 density = SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     view->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     width, height, SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+                                     width, height, SDL_WINDOW_SHOWN | density);
     if (view->window_ == nullptr) {
         log("View: cannot open a window: %s", SDL_GetError());
         return nullptr;
@@ -125,6 +132,16 @@ View::~View() {
     if (window_ != nullptr) {
         SDL_DestroyWindow(window_);
     }
+}
+
+void View::resizeFrame(int width, int height) {
+    if (window_ == nullptr || width <= 0 || height <= 0) {
+        return;
+    }
+    SDL_SetWindowSize(window_, width, height);
+    SDL_GetRendererOutputSize(renderer_, &frameWidth_, &frameHeight_);
+    updateScale();
+    Redraw::mark();
 }
 
 void View::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {

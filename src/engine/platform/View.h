@@ -43,6 +43,11 @@ class View {
         return {static_cast<float>(frameWidth_), static_cast<float>(frameHeight_)};
     }
 
+    // A window's new frame size in pixels (the browser's canvas after a resize or a rotation):
+    // the design area is mapped anew and the next frame drawn whole. Headless frames keep
+    // their size.
+    void resizeFrame(int width, int height);
+
     // Setting the design resolution with FixedWidth recomputes its height from the frame.
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     Size getDesignResolutionSize() const { return designSize_; }
