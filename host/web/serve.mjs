@@ -99,7 +99,8 @@ export function resolvePath(root, url) {
   return file.startsWith(root + path.sep) ? file : 403;
 }
 
-// Serves the folder `root` on `port` of 127.0.0.1 (0: a free one); resolves with {url, close}.
+// Serves the folder `root` on `port` of 127.0.0.1 (0: a free one); resolves with
+// {url, bytesSent(), close()}.
 export async function serve(folder, port = 0) {
   const root = path.resolve(folder);
   const files = new Files();
@@ -145,10 +146,21 @@ export async function serve(folder, port = 0) {
       response.end();
     }
   });
+  // The bytes sent on every connection so far: what the browser had to download.
+  const open = new Set();
+  let closedBytes = 0;
+  server.on('connection', (socket) => {
+    open.add(socket);
+    socket.on('close', () => {
+      open.delete(socket);
+      closedBytes += socket.bytesWritten;
+    });
+  });
   await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
   const address = server.address();
   return {
     url: `http://127.0.0.1:${address.port}/`,
+    bytesSent: () => [...open].reduce((sum, socket) => sum + socket.bytesWritten, closedBytes),
     close: () => new Promise((resolve) => { server.closeAllConnections(); server.close(resolve); }),
   };
 }

@@ -31,6 +31,13 @@ export async function launch() {
 // running in the tests) may fail and are only listed.
 // `browser` may be a browser context; `language`, when given, is the page's navigator.language.
 export async function openGame(browser, siteUrl, query = '', viewport = { width: 480, height: 800 }, language = null) {
+  const page = await openPage(browser, siteUrl, query, viewport, language);
+  await waitForLine(page, 'BuildingSceneView: on the stage', 60_000);
+  return page;
+}
+
+// The page of the game loaded, without waiting for the game to start.
+export async function openPage(browser, siteUrl, query = '', viewport = { width: 480, height: 800 }, language = null) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   if (language) {
@@ -58,7 +65,6 @@ export async function openGame(browser, siteUrl, query = '', viewport = { width:
   }
   page.gameLog = log;
   await page.goto(`${siteUrl}index.html${query}`, { waitUntil: 'load' });
-  await waitForLine(page, 'BuildingSceneView: on the stage', 60_000);
   return page;
 }
 
@@ -128,4 +134,17 @@ export async function setHidden(page, hidden) {
     Object.defineProperty(document, 'hidden', { value, configurable: true });
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
+}
+
+// Puts a save file (its enciphered bytes) into the page's save folder and reloads the page; the
+// game starts from it.
+export async function startFromSave(page, bytes, timeout = 60_000) {
+  await page.evaluate(async (data) => {
+    const { FS } = window.bazaarium.module;
+    FS.writeFile('/persist/BazaariumSave.json', Uint8Array.from(data));
+    await new Promise((resolve, reject) => FS.syncfs(false, (e) => (e ? reject(e) : resolve())));
+  }, Array.from(bytes));
+  page.gameLog.lines.length = 0;
+  await page.reload({ waitUntil: 'load' });
+  await waitForLine(page, 'BuildingSceneView: on the stage', timeout);
 }

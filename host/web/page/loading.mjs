@@ -34,6 +34,8 @@ export class LoadingBar {
 
 const REASONS = { 404: 'not found', 403: 'not allowed', 500: 'server error', 503: 'server unavailable' };
 
+export const describeStatus = (status) => `HTTP ${status}${REASONS[status] ? ` (${REASONS[status]})` : ''}`;
+
 // The bytes of `file` ({url, bytes}); `received(n)` is told of each part as it arrives.
 export async function download(file, received, attempt = 0) {
   let response;
@@ -44,7 +46,7 @@ export async function download(file, received, attempt = 0) {
     throw new LoadError(file.url, `no connection (${error.message})`);
   }
   if (!response.ok) {
-    throw new LoadError(file.url, `HTTP ${response.status}${REASONS[response.status] ? ` (${REASONS[response.status]})` : ''}`);
+    throw new LoadError(file.url, describeStatus(response.status));
   }
   const bytes = new Uint8Array(file.bytes);
   let offset = 0;

@@ -8,7 +8,7 @@ import files from './files.mjs';
 import { WebHost, hostSettings } from './host.mjs';
 import { dialog, dialogOpen } from './dialogs.mjs';
 import { Lease } from './lease.mjs';
-import { LoadingBar, download, reportFailure } from './loading.mjs';
+import { LoadError, LoadingBar, describeStatus, download, reportFailure } from './loading.mjs';
 
 const ASPECT = 3 / 5;      // the phone screen the game is laid out for (480 x 800)
 const SAVE_DIR = '/persist';
@@ -68,8 +68,9 @@ window.bazaarium = { host, lease, ready: false, saves: 0, storeFailures: 0 };
 // ---- the save folder in the browser's database -------------------------------------------
 // The game asks for a store after every save (the last step of each), the page on leaving.
 // A store that overlaps a save may see a file the save has renamed since: it is tried again at
-// once. One that fails again tells the player and is tried again and again, each time on a
-// fresh connection to the database (site data cleared closes the old one), until it succeeds.
+// once. Any other failure (the database's: site data cleared, no room left) and a second
+// failure tell the player at once, and the store is tried again and again, each time on a fresh
+// connection to the database (clearing the site's data closes the old one), until it succeeds.
 // Only the tab holding the lease stores.
 const STORE_LIMIT_MS = 15000;  // a store that has not answered by then failed
 let module = null;
@@ -78,6 +79,7 @@ let again = false;
 let retryTimer = null;
 let retryDelay = 1000;
 let failedOnce = false;
+let told = false;  // the player was told of a failed store
 let waiters = [];
 
 // Resolves true once a store begun after this call has succeeded; false when this tab may not
@@ -129,13 +131,15 @@ function failed(error) {
   window.bazaarium.storeFailures += 1;
   // The next attempt opens the database anew.
   delete module.IDBFS.dbs[SAVE_DIR];
-  if (!failedOnce) {
+  // A file the game renamed meanwhile: at once again, without a word.
+  if (error instanceof module.FS.ErrnoError && !failedOnce) {
     failedOnce = true;
     store();
     return;
   }
   const why = error?.message ?? error?.name ?? String(error);
   console.warn(`host: the save folder could not be stored (${why}); trying again`);
+  told = true;
   say('Your progress could not be saved in this browser (its storage failed or was cleared). ' +
       'Keep this tab open: the game keeps trying.', true);
   retryTimer = setTimeout(() => {
@@ -147,10 +151,11 @@ function failed(error) {
 
 function stored() {
   window.bazaarium.saves += 1;
-  if (retryDelay > 1000) {
+  if (told) {
+    told = false;
     console.log('host: the save folder is stored again');
     say('Your progress is saved again.');
-    setTimeout(() => { if (!status.classList.contains('trouble')) say(''); }, 4000);
+    setTimeout(() => { if (!told) say(''); }, 4000);
   }
   failedOnce = false;
   retryDelay = 1000;
@@ -213,7 +218,12 @@ async function loadFiles() {
     if (!got.factory) {
       jobs.push(import(`./${files.module.url}${attempt > 0 ? `?retry=${attempt}` : ''}`)
         .then((loaded) => { got.factory = loaded.default; })
-        .catch((error) => { throw new Error(`${files.module.url}: ${error.message}`); }));
+        .catch(async (error) => {
+          // An import says only that it failed; the server says why.
+          const answer = await fetch(files.module.url, { method: 'HEAD', cache: 'reload' }).catch(() => null);
+          throw new LoadError(files.module.url, answer && !answer.ok ? describeStatus(answer.status)
+            : `the module did not load (${error.message})`);
+        }));
     }
     for (const name of ['wasm', 'data']) {
       if (!got[name]) {
