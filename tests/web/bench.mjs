@@ -1,13 +1,15 @@
 // The browser build's figures (scripts/bench runs it when the browser build exists): the page's
 // download size, the time to the first frame and to the building scene in headless chromium
-// against the desktop game in a window (under Xvfb), and the frame time at 30 and 300 floors.
+// against the desktop game in a window (under Xvfb), the frame time at 30 and 300 floors, and on
+// a 30-floor tower left alone at pixel ratio 1 and 3 the main thread's busy share and the frame
+// times.
 
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { gzipSync } from 'node:zlib';
+import { brotliCompressSync, gzipSync } from 'node:zlib';
 import { serve, launch, openGame, sleep, waitForLine } from './support.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -26,15 +28,18 @@ function percentile(values, p) {
 function downloadSize() {
   let raw = 0;
   let gzipped = 0;
-  console.log('page download (raw / gzip -9):');
+  let brotli = 0;
+  console.log('page download (raw / gzip -9 / brotli 11):');
   for (const name of readdirSync(site).sort()) {
     const bytes = readFileSync(path.join(site, name));
     const packed = gzipSync(bytes, { level: 9 }).length;
+    const squeezed = brotliCompressSync(bytes).length;
     raw += bytes.length;
     gzipped += packed;
-    console.log(`  ${name.padEnd(16)} ${(bytes.length / MB).toFixed(2).padStart(6)} MB  ${(packed / MB).toFixed(2).padStart(6)} MB`);
+    brotli += squeezed;
+    console.log(`  ${name.padEnd(40)} ${(bytes.length / MB).toFixed(2).padStart(6)} MB  ${(packed / MB).toFixed(2).padStart(6)} MB  ${(squeezed / MB).toFixed(2).padStart(6)} MB`);
   }
-  console.log(`  ${'total'.padEnd(16)} ${(raw / MB).toFixed(2).padStart(6)} MB  ${(gzipped / MB).toFixed(2).padStart(6)} MB  (target: at most 5 MB gzipped)`);
+  console.log(`  ${'total'.padEnd(40)} ${(raw / MB).toFixed(2).padStart(6)} MB  ${(gzipped / MB).toFixed(2).padStart(6)} MB  ${(brotli / MB).toFixed(2).padStart(6)} MB  (target: at most 5 MB gzipped)`);
 }
 
 // Seconds from the start of the desktop game in a window to the building scene (median of 3).
@@ -85,8 +90,10 @@ async function webStart(browser, url) {
   return { first: median(first), scene: median(scene) };
 }
 
-// Frame times (ms) of the running game on a tower of `floors` floors, over `seconds`.
-async function frameTimes(browser, url, floors, seconds = 5) {
+// Frame times (ms) of the running game on a tower of `floors` floors, over `seconds`; with
+// `screen` ({viewport, query}) on that screen, and then also the share of the wall time the
+// page's main thread was busy (the browser's own task time).
+async function frameTimes(browser, url, floors, seconds = 5, screen = { viewport: { width: 480, height: 800 }, query: '?frame=480x800' }) {
   const readable = path.join(scratch, `tower-${floors}.json`);
   const save = path.join(scratch, `tower-${floors}.save`);
   execFileSync('python3', [path.join(root, 'tests/screens/make_tower.py'), '--content',
@@ -96,7 +103,7 @@ async function frameTimes(browser, url, floors, seconds = 5) {
     ['encipher', readable, save]);
   const bytes = Array.from(readFileSync(save));
   const context = await browser.createBrowserContext();
-  const page = await openGame(context, url, '?frame=480x800');
+  const page = await openGame(context, url, screen.query, screen.viewport);
   await page.evaluate(async (data) => {
     const { FS } = window.bazaarium.module;
     FS.writeFile('/persist/BazaariumSave.json', Uint8Array.from(data));
@@ -106,6 +113,14 @@ async function frameTimes(browser, url, floors, seconds = 5) {
   page.gameLog.lines.length = 0;
   await waitForLine(page, SCENE, 60_000);
   await sleep(2000);
+  const session = await page.createCDPSession();
+  await session.send('Performance.enable');
+  const busy = async () => {
+    const { metrics } = await session.send('Performance.getMetrics');
+    return metrics.find((metric) => metric.name === 'TaskDuration').value;
+  };
+  const busyBefore = await busy();
+  const wallBefore = process.hrtime.bigint();
   const times = await page.evaluate((duration) => new Promise((resolve) => {
     const m = window.bazaarium.module;
     const samples = [];
@@ -115,7 +130,9 @@ async function frameTimes(browser, url, floors, seconds = 5) {
     m.postMainLoop = () => { samples.push(performance.now() - start); };
     setTimeout(() => { m.preMainLoop = undefined; m.postMainLoop = previous; resolve(samples); }, duration * 1000);
   }), seconds);
+  const share = (await busy() - busyBefore) / (Number(process.hrtime.bigint() - wallBefore) / 1e9);
   await context.close();
+  times.busyShare = share;
   return times;
 }
 
@@ -133,6 +150,20 @@ try {
   for (const floors of [30, 300]) {
     const times = await frameTimes(browser, server.url, floors);
     console.log(`  ${String(floors).padStart(3)} floors: p50 ${median(times).toFixed(2)} ms, p99 ${percentile(times, 99).toFixed(2)} ms (${times.length} frames)`);
+  }
+  // Left alone: no input. A main-loop call that steps nothing costs next to nothing; the steps
+  // are the calls over 0.05 ms.
+  console.log('30 floors left alone (5 s), by pixel ratio:');
+  const screens = [
+    { name: 'ratio 1, 480 x 800', viewport: { width: 480, height: 800 }, query: '' },
+    { name: 'ratio 3, 1170 x 1950', viewport: { width: 390, height: 650, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, query: '' },
+  ];
+  for (const screen of screens) {
+    const times = await frameTimes(browser, server.url, 30, 5, screen);
+    const steps = times.filter((time) => time > 0.05);
+    console.log(`  ${screen.name.padEnd(21)} main thread busy ${(times.busyShare * 100).toFixed(1)} %; ` +
+      `calls p50 ${median(times).toFixed(2)} ms, p99 ${percentile(times, 99).toFixed(2)} ms (${times.length}); ` +
+      `steps p50 ${steps.length ? median(steps).toFixed(2) : '-'} ms, p99 ${steps.length ? percentile(steps, 99).toFixed(2) : '-'} ms (${steps.length})`);
   }
 } finally {
   await browser.close();

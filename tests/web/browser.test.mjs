@@ -1,8 +1,9 @@
-// The browser build end to end in Debian's chromium: the page loads and draws what the desktop
-// draws, a new player's tutorial plays by taps on the canvas, the save survives a reload and a
-// tab switch, and nothing is logged as an error.
+// The browser build end to end in Debian's chromium, on a desktop screen at pixel ratio 1 and on
+// a phone at pixel ratio 3 with touch: the page loads and draws what the desktop draws at the
+// same frame size, a new player's tutorial plays by taps on the canvas, the save survives a
+// reload and a tab switch, a purchase is credited once, and nothing is logged as an error.
 
-import { test, before, after } from 'node:test';
+import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile, execFileSync } from 'node:child_process';
 import { promisify } from 'node:util';
@@ -11,8 +12,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  countLines, serve, launch, openGame, playTutorial, savedFile, setHidden, sleep, tapDesign, waitFor,
-  waitForBoxesOpen, waitForLine,
+  PROFILES, countLines, serve, launch, openGame, playTutorial, savedFile, setHidden, sleep, startFromSave,
+  tapDesign, waitFor, waitForBoxesOpen, waitForLine,
 } from './support.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -80,34 +81,61 @@ async function differingShare(pngA, pngB, threshold = 48) {
   }
 }
 
-test('the first screen matches the desktop frame of the same clock and seed', async () => {
-  const home = path.join(scratch, 'native');
-  const shot = path.join(scratch, 'native.png');
-  const script = path.join(scratch, 'first.txt');
+// Each test in a browser context of its own: a new player's storage, and no other tab.
+const contexts = [];
+async function freshGame(query, viewport = { width: 480, height: 800 }, language = null) {
+  const context = await browser.createBrowserContext();
+  contexts.push(context);
+  return openGame(context, server.url, query, viewport, language);
+}
+
+// A mid-game tower past the tutorial, as a save file.
+function midGameSave() {
+  const save = path.join(scratch, 'mid-game.save');
+  execFileSync(path.join(nativeBuild, 'tools/saveinspector/bz_saveinspector'),
+    ['encipher', path.join(root, 'tests/screens/core_loop/save.json'), save]);
+  return readFileSync(save);
+}
+afterEach(async () => {
+  for (const context of contexts.splice(0)) await context.close();
+});
+
+for (const profile of PROFILES) {
+const open = (query = '') => freshGame(`${profile.query}${profile.query ? '&' : '?'}${query}`, profile.viewport);
+const [frameWidth, frameHeight] = profile.frame;
+
+test(`${profile.name}: the first screen matches the desktop frame of the same size, clock and seed`, async () => {
+  const home = path.join(scratch, `native-${frameWidth}`);
+  const shot = path.join(scratch, `native-${frameWidth}.png`);
+  const script = path.join(scratch, `first-${frameWidth}.txt`);
   writeFileSync(script, `wait 6\nscreenshot ${shot}\nquit\n`);
   // Asynchronously: the browser's connection must be served meanwhile.
   await promisify(execFile)(path.join(nativeBuild, 'bin/bazaarium'), [
-    '--headless', '--frame-size', '480x800', '--writable-dir', home,
+    '--headless', '--frame-size', `${frameWidth}x${frameHeight}`, '--writable-dir', home,
     '--clock', String(CLOCK), '--seed', String(SEED), '--script', script,
   ]);
 
-  const page = await openGame(browser, server.url, `?frame=480x800&clock=${CLOCK}&seed=${SEED}`);
+  const page = await open(`clock=${CLOCK}&seed=${SEED}`);
+  // The drawing buffer is the canvas's device pixels, no more.
+  assert.deepEqual(await page.$eval('#canvas', (canvas) => [canvas.width, canvas.height]), profile.frame);
   // The start flow has settled when the tutorial's first step takes its tap.
   await waitForLine(page, 'GuideView: step 0 takes its tap', PATIENCE);
   const canvas = await page.$('#canvas');
   const web = await canvas.screenshot({ type: 'png' });
-  writeFileSync(path.join(scratch, 'web.png'), web);
+  writeFileSync(path.join(scratch, `web-${frameWidth}.png`), web);
   const share = await differingShare(readFileSync(shot), web);
-  console.log(`first screen: ${(share * 100).toFixed(2)} % of the pixels differ from the desktop frame`);
+  console.log(`first screen (${profile.name}): ${(share * 100).toFixed(2)} % of the pixels differ from the desktop frame`);
   assert.equal(typeof share, 'number', String(share));
   // The tutorial's hand bobs and the street moves: a few per cent may differ at any instant.
   assert.ok(share < 0.03, `${(share * 100).toFixed(2)} % of the pixels differ`);
   assert.deepEqual(page.gameLog.errors, []);
+  // A local run asks no other host: its online services are off.
+  assert.deepEqual(page.gameLog.offline, []);
   await page.close();
 });
 
-test('a new player plays the tutorial by taps; the save survives a tab switch and a reload', async () => {
-  const page = await openGame(browser, server.url, `?frame=480x800&clock=${CLOCK}&seed=${SEED}`);
+test(`${profile.name}: a new player plays the tutorial by taps; the save survives a tab switch and a reload`, async () => {
+  const page = await open(`clock=${CLOCK}&seed=${SEED}`);
   const tutorial = readFileSync(path.join(root, 'tests/screens/tutorial/play.txt'), 'utf8');
   await playTutorial(page, tutorial, PATIENCE);
   await waitForLine(page, 'GuideView: the tutorial is finished', PATIENCE);
@@ -146,20 +174,10 @@ test('a new player plays the tutorial by taps; the save survives a tab switch an
   await page.close();
 });
 
-test('a diamond pack bought through the sandbox store dialog is credited once', async () => {
+test(`${profile.name}: a diamond pack bought through the sandbox store dialog is credited once`, async () => {
   // A mid-game tower past the tutorial, put into the page's save folder before the game starts.
-  const save = path.join(scratch, 'mid-game.save');
-  execFileSync(path.join(nativeBuild, 'tools/saveinspector/bz_saveinspector'),
-    ['encipher', path.join(root, 'tests/screens/core_loop/save.json'), save]);
-  const page = await openGame(browser, server.url, '?frame=480x800');
-  await page.evaluate(async (bytes) => {
-    const { FS } = window.bazaarium.module;
-    FS.writeFile('/persist/BazaariumSave.json', Uint8Array.from(bytes));
-    await new Promise((resolve, reject) => FS.syncfs(false, (e) => (e ? reject(e) : resolve())));
-  }, Array.from(readFileSync(save)));
-  page.gameLog.lines.length = 0;
-  await page.reload({ waitUntil: 'load' });
-  await waitForLine(page, 'BuildingSceneView: on the stage', PATIENCE);
+  const page = await open();
+  await startFromSave(page, midGameSave(), PATIENCE);
   const diamonds = async () => decipher(await savedFile(page, SAVE)).user.diamond;
   const before = await diamonds();
   const saves = () => page.evaluate(() => window.bazaarium.saves);
@@ -179,12 +197,12 @@ test('a diamond pack bought through the sandbox store dialog is credited once', 
   assert.equal(await page.$('[data-dialog="purchase"]'), null, 'one dialog, answered once');
 
   // "Export save" downloads the save file; the save inspector reads it.
-  const downloads = path.join(scratch, 'downloads');
+  const downloads = path.join(scratch, `downloads-${frameWidth}`);
   const session = await browser.target().createCDPSession();
   let downloaded = false;
   session.on('Browser.downloadProgress', (event) => { downloaded ||= event.state === 'completed'; });
   await session.send('Browser.setDownloadBehavior',
-    { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
+    { behavior: 'allow', downloadPath: downloads, eventsEnabled: true, browserContextId: page.browserContext().id });
   await page.click('#export-save');
   await waitFor(page, () => downloaded, 'the exported save arrives', PATIENCE);
   const exported = path.join(downloads, SAVE);
@@ -193,9 +211,10 @@ test('a diamond pack bought through the sandbox store dialog is credited once', 
   assert.deepEqual(page.gameLog.errors, []);
   await page.close();
 });
+}
 
 test("the component library's HTTP client fetches through the browser", async () => {
-  const page = await openGame(browser, server.url, '?frame=480x800');
+  const page = await freshGame('?frame=480x800');
   const check = async (url) => {
     page.gameLog.lines.length = 0;
     await page.evaluate((address) => window.bazaarium.module.ccall('bz_web_http_check', null, ['string'], [address]), url);
@@ -232,9 +251,10 @@ test("the game's language is the browser's, or the one chosen in the settings bo
     await chinese.close();
   }
 
-  // The player of the tests above (tutorial done) in an English browser switches to Chinese in
-  // the settings box: the screen is built again in Chinese, and a reload keeps it.
-  const page = await openGame(browser, server.url, '?frame=480x800', undefined, 'en-US');
+  // A player past the tutorial in an English browser switches to Chinese in the settings box:
+  // the screen is built again in Chinese, and a reload keeps it.
+  const page = await freshGame('?frame=480x800', undefined, 'en-US');
+  await startFromSave(page, midGameSave(), PATIENCE);
   await waitForLine(page, 'host: host words: en', PATIENCE);
   // The menu, then its settings entry, tapped again until the unfolded menu takes it.
   const openSettings = async () => {
@@ -261,7 +281,7 @@ test("the game's language is the browser's, or the one chosen in the settings bo
   await page.reload({ waitUntil: 'load' });
   await waitForLine(page, 'host: host words: zh', PATIENCE);
   assert.equal(countLines(page, 'host: host words: en'), 0);
-  // Back to English for whatever runs after.
+  // Back to English.
   await waitForLine(page, 'BuildingSceneView: on the stage', PATIENCE);
   await openSettings();
   page.gameLog.lines.length = 0;

@@ -270,3 +270,33 @@ test('the page installs (manifest, icons, service worker) and a second start wor
     await own.close().catch(() => {});
   }
 });
+
+test('at pixel ratio 3 the drawing buffer follows rotations and resizes, capped at 4096, and taps still land', async () => {
+  const phone = { width: 390, height: 650, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await openGame(context, server.url, '', phone);
+    await startFromSave(page, midGame(), PATIENCE);
+    const buffer = () => page.$eval('#canvas', (canvas) => [canvas.width, canvas.height]);
+    assert.deepEqual(await buffer(), [1170, 1950]);
+    // [viewport, the buffer]: the canvas keeps the game's 3:5 within the window, in device
+    // pixels, never more than 4096 on its long side.
+    const cases = [
+      [{ ...phone, width: 650, height: 390 }, [702, 1170]],   // turned to landscape
+      [{ ...phone, width: 900, height: 1500 }, [2457, 4095]],  // a tablet's 2700 x 4500 capped
+      [phone, [1170, 1950]],                                    // back to portrait
+    ];
+    for (const [viewport, expected] of cases) {
+      await page.setViewport(viewport);
+      await waitForLine(page, `main: the frame is now ${expected[0]}x${expected[1]}`, PATIENCE);
+      assert.deepEqual(await buffer(), expected, JSON.stringify(viewport));
+    }
+    // The game maps taps to the new frame: the diamonds pill opens the shop.
+    const opened = countLines(page, 'BaseBoxView: a box opens');
+    await tapDesign(page, 390, 35);
+    await waitFor(page, () => countLines(page, 'BaseBoxView: a box opens') > opened, 'the shop opens', PATIENCE);
+    assert.deepEqual(page.gameLog.errors, []);
+  } finally {
+    await context.close();
+  }
+});

@@ -45,6 +45,7 @@ export async function openPage(browser, siteUrl, query = '', viewport = { width:
       Object.defineProperty(navigator, 'language', { get: () => name });
     }, language);
   }
+  page.touch = Boolean(viewport.hasTouch);
   const log = { lines: [], errors: [], offline: [] };
   const origin = new URL(siteUrl).origin;
   page.on('console', (message) => {
@@ -95,13 +96,25 @@ export async function waitForBoxesOpen(page, timeout = 60_000) {
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// A tap at a design point (480 wide, origin at the bottom left, as in the automation scripts).
+// A tap at a design point (480 wide, origin at the bottom left, as in the automation scripts):
+// a finger's on a page with touch, else the mouse's.
 export async function tapDesign(page, x, y) {
   const box = await (await page.$('#canvas')).boundingBox();
   const scale = box.width / 480;
   const designHeight = box.height / scale;
-  await page.mouse.click(box.x + x * scale, box.y + (designHeight - y) * scale);
+  const [px, py] = [box.x + x * scale, box.y + (designHeight - y) * scale];
+  if (page.touch) await page.touchscreen.tap(px, py);
+  else await page.mouse.click(px, py);
 }
+
+// The two screens the browser tests run on: a desktop window at pixel ratio 1 with a fixed
+// 480 x 800 frame, and a phone at pixel ratio 3 with touch, whose frame follows its device
+// pixels (390 x 650 CSS pixels: 1170 x 1950).
+export const PROFILES = [
+  { name: 'pixel ratio 1', query: '?frame=480x800', viewport: { width: 480, height: 800 }, frame: [480, 800] },
+  { name: 'pixel ratio 3, touch', query: '',
+    viewport: { width: 390, height: 650, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, frame: [1170, 1950] },
+];
 
 // Plays the tutorial's taps from an automation script (the desktop's script format), each as soon
 // as the game takes it: the guide's step for it takes its tap and no box is on its way in. The

@@ -2,6 +2,7 @@
 // initialisation entry does, then hands the frame loop to the browser's per-frame callback.
 // The page's JavaScript host (host/web/page) calls the exported functions below.
 
+#include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <unistd.h>
@@ -52,16 +53,33 @@ void endGame() {
     bz_host_ended();
 }
 
+// While a step of the game draws nothing and no input waits, the page is idle: the browser still
+// calls frame() before each repaint, but only every kIdleStride-th call steps the game (its
+// schedules count real time, so they fire as they would, at most a tenth of a second later).
+// An event, a change to draw or a scene waiting brings back a step on every repaint.
+constexpr int kIdleStride = 6;
+bool g_idle = false;
+int g_idleCalls = 0;
+
+bool inputWaiting() {
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
 void frame() {
     auto* stage = engine::Stage::getInstance();
     engine::View* view = stage->getView();
+    if (g_idle && !stage->needsRedraw() && !inputWaiting() && ++g_idleCalls < kIdleStride) {
+        return;
+    }
+    g_idleCalls = 0;
+    const unsigned long presented = view != nullptr ? view->presentedFrames() : 0;
     if (view != nullptr && !view->pollEvents()) {
         endGame();
         return;
     }
-    // The stage draws and presents only when something shown changed; a still frame costs
-    // the browser nothing but this call.
+    // The stage draws and presents only when something shown changed.
     engine::Director::getInstance()->mainLoop();
+    g_idle = view != nullptr && view->presentedFrames() == presented;
 }
 
 }  // namespace

@@ -23,7 +23,10 @@ const loading = new LoadingBar(document.getElementById('loading'));
 // The canvas's size on the page (CSS pixels), and its drawing buffer in device pixels (at most
 // MAX_SIDE long, at the game's aspect).
 function fit() {
-  const width = Math.min(window.innerWidth, window.innerHeight * ASPECT);
+  // The layout viewport: unlike innerWidth, it neither follows a pinch-zoom nor a canvas that
+  // was larger a moment ago.
+  const page = document.documentElement;
+  const width = Math.min(page.clientWidth, page.clientHeight * ASPECT);
   const height = width / ASPECT;
   canvas.style.width = `${Math.round(width)}px`;
   canvas.style.height = `${Math.round(height)}px`;
@@ -33,8 +36,8 @@ function fit() {
     return { width: w, height: h };
   }
   const ratio = Math.min(window.devicePixelRatio || 1, MAX_SIDE / height);
-  const pixelWidth = Math.max(1, Math.round(width * ratio));
-  return { width: pixelWidth, height: Math.round(pixelWidth / ASPECT) };
+  const pixelWidth = Math.max(1, Math.floor(width * ratio + 1e-6));
+  return { width: pixelWidth, height: Math.min(MAX_SIDE, Math.round(pixelWidth / ASPECT)) };
 }
 
 // Game flags from the page address: ?clock=EPOCH&seed=N (reproducible runs).

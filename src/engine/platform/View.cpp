@@ -141,6 +141,7 @@ void View::resizeFrame(int width, int height) {
     SDL_SetWindowSize(window_, width, height);
     SDL_GetRendererOutputSize(renderer_, &frameWidth_, &frameHeight_);
     updateScale();
+    pictureLost_ = true;
     Redraw::mark();
 }
 
@@ -211,6 +212,7 @@ void View::clear() {
 void View::present() {
     if (window_ != nullptr && drawn_) {
         SDL_RenderPresent(renderer_);
+        ++presented_;
     }
     drawn_ = false;
 }

@@ -89,6 +89,9 @@ class View {
     // OpenGL by a framebuffer blit (a plain copy of the pixels, far cheaper for a software GL
     // driver than a textured quad), otherwise with SDL_RenderCopy. Starts a frame (startFrame).
     void showTarget(SDL_Texture* frame);
+    // How many frames a window has presented: a frame loop learns from it whether its last
+    // step drew anything.
+    unsigned long presentedFrames() const { return presented_; }
     // Writes the pixels drawn so far into a PNG file. False (and a log line) on failure.
     bool saveToPNG(const std::string& path);
     // The pixels drawn so far as a new ARGB8888 surface (the caller frees it).
@@ -135,6 +138,7 @@ class View {
     SDL_Texture* blitSource_ = nullptr;
     unsigned blitFramebuffer_ = 0;
     enum class Blit { Unknown, Works, Fails } blit_ = Blit::Unknown;
+    unsigned long presented_ = 0;
     bool mouseDown_ = false;
     bool inBackground_ = false;
 };
