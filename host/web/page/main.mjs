@@ -75,7 +75,9 @@ window.bazaarium = { host, lease, ready: false, saves: 0, storeFailures: 0 };
 // failure tell the player at once, and the store is tried again and again, each time on a fresh
 // connection to the database (clearing the site's data closes the old one), until it succeeds.
 // Only the tab holding the lease stores.
-const STORE_LIMIT_MS = 15000;  // a store that has not answered by then failed
+// A store that has not answered by then failed: it takes milliseconds, and emscripten's file
+// system never calls back when the browser aborts its database transaction (no room left).
+const STORE_LIMIT_MS = 5000;
 let module = null;
 let storing = false;
 let again = false;
