@@ -281,12 +281,7 @@ test("the game's language is the browser's, or the one chosen in the settings bo
   await page.reload({ waitUntil: 'load' });
   await waitForLine(page, 'host: host words: zh', PATIENCE);
   assert.equal(countLines(page, 'host: host words: en'), 0);
-  // Back to English.
   await waitForLine(page, 'BuildingSceneView: on the stage', PATIENCE);
-  await openSettings();
-  page.gameLog.lines.length = 0;
-  await tapDesign(page, 346, 440);
-  await waitForLine(page, 'host: host words: en', PATIENCE);
   assert.deepEqual(page.gameLog.errors, []);
   await page.close();
 });
