@@ -89,8 +89,10 @@ manifest.icons = [
 ];
 write('manifest.webmanifest', `${JSON.stringify(manifest, null, 2)}\n`);
 
-// The page: its references by their hashed names, and the only sources it may use.
-const connect = ["'self'", ...args.connect.map((url) => new URL(url).origin)];
+// The page: its references by their hashed names, and the only sources it may use. The game
+// may reach the services the build names and HTTPS services (the cloud save's address is a
+// device setting).
+const connect = ["'self'", 'https:', ...args.connect.map((url) => new URL(url).origin)];
 const policy = [
   "default-src 'self'", "script-src 'self' 'wasm-unsafe-eval'", "style-src 'self'",
   "img-src 'self' blob: data:", `connect-src ${[...new Set(connect)].join(' ')}`, "worker-src 'self'",
