@@ -230,8 +230,7 @@ test("the component library's HTTP client fetches through the browser", async ()
   await page.close();
 });
 
-// Known open fault: see the todo reason.
-test("the game's language is the browser's, or the one chosen in the settings box, kept", { todo: 'open fault: on this build the menu does not unfold when its button is tapped in the browser, so the settings box cannot be reached; the test runs and reports, and its failure is tracked in the issue' }, async () => {
+test("the game's language is the browser's, or the one chosen in the settings box, kept", async () => {
   // A browser in Chinese, on a profile of its own: the game starts in Chinese, and the page's
   // own dialogs take the game's words.
   const chinese = await browser.createBrowserContext();

@@ -96,8 +96,7 @@ after(async () => {
   rmSync(scratch, { recursive: true, force: true });
 });
 
-// Known open fault: see the todo reason.
-test('the browser links with the desktop\'s code and continues the same tower', { todo: 'open fault: on this build the menu does not unfold when its button is tapped in the browser, so the settings box cannot be reached; the test runs and reports, and its failure is tracked in the issue' }, async () => {
+test('the browser links with the desktop\'s code and continues the same tower', async () => {
   // The desktop's tower in the cloud, and the code it shows.
   const desktop = (await call('POST', '/v1/accounts')).body;
   const desktopTower = towerBytes(4321);

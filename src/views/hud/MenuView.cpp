@@ -29,6 +29,9 @@
 
 namespace {
 
+// The main timeline: frames 0-15 unfold the menu, 15-30 fold it, 60 to the end bring the
+// buttons in when the screen is built.
+constexpr int kEntranceFrame = 60;
 constexpr float kEntryLabelSize = 12;
 constexpr float kEntryLabelWidth = 66;
 constexpr float kEntryLabelHeight = 18;
@@ -138,7 +141,7 @@ bool MenuView::init() {
     timeline_->retain();
     root_->runAction(timeline_);
     timeline_->setLastFrameCallFunc(nullptr);
-    timeline_->gotoFrameAndPlay(60, false);
+    timeline_->gotoFrameAndPlay(kEntranceFrame, false);
 
     if (auto* button = widgets::findWidget(menu_, "btnMenu")) {
         button->addClickEventListener([this](engine::Ref* sender) { menuShow(sender); });
@@ -213,7 +216,12 @@ void MenuView::menuShow(engine::Ref*) {
         fast->setVisible(false);
     }
     if (timeline_->isPlaying()) {
-        return;
+        // A fold or unfold under way finishes first; the buttons' entrance gives way to the tap
+        // at once, so a player who taps the menu as soon as the tower shows is not ignored.
+        if (timeline_->getStartFrame() < kEntranceFrame) {
+            return;
+        }
+        timeline_->gotoFrameAndPause(timeline_->getEndFrame());
     }
     auto* button = dynamic_cast<engine::ui::Button*>(widgets::find(menu_, "btnMenu"));
     if (open_) {

@@ -188,6 +188,20 @@ TEST_F(ScreenTest, ASecondMenuPressWhileItOpensIsIgnored) {
     EXPECT_FALSE(named("btnUser")->isVisible()) << "the entries hide once folded";
 }
 
+// The buttons' entrance when the screen is built does not swallow a press: a player who taps the
+// menu as soon as the tower shows gets the menu, with the entrance finished at once.
+TEST_F(ScreenTest, AMenuPressDuringTheEntranceUnfoldsTheMenu) {
+    ASSERT_NE(startWithFloors(floors({10001, 13001})), nullptr);
+    step(1);
+    MenuView* menu = main->getMenuView();
+    ASSERT_FALSE(menu->isMenuOpen());
+    menu->menuShow(nullptr);
+    EXPECT_TRUE(menu->isMenuOpen());
+    EXPECT_FLOAT_EQ(named("btnOrder")->getScale(), 1) << "the entrance shows its last frame";
+    advance(0.5f);
+    EXPECT_FLOAT_EQ(named("btnStore")->getPositionY(), 165);
+}
+
 TEST_F(ScreenTest, TheOrderMarkFollowsTheReadyOrders) {
     const std::string board =
         R"({"generated": [{"state": 1, "leftTime": 0, "nameKey": 1, "goods": {"102": 2},
