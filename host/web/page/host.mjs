@@ -3,6 +3,7 @@
 // events), and offers the host's static services (toasts, the web browser, local notifications).
 
 import { dialog, toast } from './dialogs.mjs';
+import { PurchaseBook } from './store.mjs';
 
 export const MAX_MESSAGE_BYTES = 4095;
 
@@ -71,6 +72,10 @@ function browserId() {
 export class WebHost {
   constructor(settings, log = (line) => console.log(`host: ${line}`)) {
     this.words = { ...ENGLISH_WORDS };
+    // The sandbox store's book of approved purchases, and how the page stores the save folder
+    // (set by the page; resolves after a store that began after the call).
+    this.book = new PurchaseBook();
+    this.storeFolder = async () => { throw new Error('no save folder'); };
     this.settings = settings;
     this.log = log;
     this.module = null;
@@ -88,6 +93,11 @@ export class WebHost {
         }
       },
       payPay: (data, answer) => this.pay(data, answer),
+      payPending: (data, answer) => this.book.pendingAnswer().then(answer, (error) => {
+        this.log(`sandbox store: the book cannot be read (${error})`);
+        answer({});
+      }),
+      payAcknowledge: (data, answer) => this.acknowledge(data, answer),
       showAds: (data, answer) => this.advert('showAds', answer),
       showVideoAds: (data, answer) => this.advert('showVideoAds', answer),
       getCode: (data, answer) => this.later(() => answer({ versionCode: this.settings.versionCode })),
@@ -260,11 +270,39 @@ export class WebHost {
       return;
     }
     const approve = mode === 'approve';
+    const outerTid = approve ? `SANDBOX-${Date.now()}-${++this.trades}` : '';
+    if (approve) {
+      // As a real store does: the approval is in the book before the game hears of it.
+      try {
+        await this.book.approve({ tradeId, productId: String(data.productId), outerTid });
+      } catch (error) {
+        this.log(`sandbox store: ${tradeId} could not be recorded (${error}); not approved`);
+        answer({ isSuccess: 'false', msg: 'the sandbox store could not record the purchase',
+          outerTid: '' });
+        return;
+      }
+      this.log(`sandbox store: ${tradeId} approved`);
+    }
     answer({
       isSuccess: approve ? 'true' : 'false',
       msg: approve ? 'paid in the sandbox store' : 'declined by the sandbox store',
-      outerTid: approve ? `SANDBOX-${Date.now()}-${++this.trades}` : '',
+      outerTid,
     });
+  }
+
+  // The game credited and saved the purchase: once the save folder is stored, the book forgets it.
+  async acknowledge(data, answer) {
+    const tradeId = String(data.tradeId);
+    try {
+      await this.storeFolder();
+      await this.book.forget(tradeId);
+    } catch (error) {
+      this.log(`sandbox store: ${tradeId} not acknowledged (${error})`);
+      answer({ isSuccess: 'false' });
+      return;
+    }
+    this.log(`sandbox store: ${tradeId} acknowledged`);
+    answer({ isSuccess: 'true' });
   }
 
   async advert(kind, answer) {

@@ -100,6 +100,11 @@ function persist() {
   return stored;
 }
 
+// The sandbox store lets an acknowledged purchase go only once the save that credits it is kept.
+host.storeFolder = async () => {
+  if (!(await persist())) throw new Error('this tab does not keep the save folder');
+};
+
 function store() {
   storing = true;
   again = false;
@@ -253,6 +258,7 @@ async function start() {
   const got = await loadFiles();
   loading.show(1, 'Starting…');
   const pixels = fit();
+  let made = null;
   try {
     module = await got.factory({
       canvas,
@@ -266,6 +272,7 @@ async function start() {
       postMainLoop: () => { window.bazaarium.firstFrameAt ??= performance.now(); },
       persist: () => persist(),
       preRun: [(m) => {
+        made = m;
         m.FS.mkdir(SAVE_DIR);
         m.FS.mount(m.IDBFS, {}, SAVE_DIR);
         m.addRunDependency('save-folder');
@@ -277,6 +284,8 @@ async function start() {
         });
       }],
       onRuntimeInitialized: () => {
+        // The game may save (and acknowledge a purchase) before the factory's promise settles.
+        module = made;
         loading.hide();
         window.bazaarium.ready = true;
       },
