@@ -44,9 +44,16 @@ function decipher(bytes) {
   return JSON.parse(inspector('decipher', file).toString());
 }
 // A tower as enciphered save bytes: the core loop's mid-game save with `coins`.
-function towerBytes(coins) {
+// The mid-game tower with `coins`; with `awayFor`, saved that many seconds ago with the Bakery's
+// floor still being decorated for `decorating` seconds at that time.
+function towerBytes(coins, { awayFor = 0, decorating = 0 } = {}) {
   const state = JSON.parse(readFileSync(path.join(root, 'tests/screens/core_loop/save.json')));
   state.user.coin = coins;
+  if (awayFor > 0) {
+    state.user.leftTime = Math.floor(Date.now() / 1000) - awayFor;
+    const bakery = state.building.floor.find((floor) => floor.number === 2);
+    Object.assign(bakery, { left_time: decorating, activated: false });
+  }
   const text = path.join(scratch, `tower-${coins}.json`);
   const save = path.join(scratch, `tower-${coins}.save`);
   writeFileSync(text, JSON.stringify(state));
@@ -99,7 +106,8 @@ after(async () => {
 test('the browser links with the desktop\'s code and continues the same tower', async () => {
   // The desktop's tower in the cloud, and the code it shows.
   const desktop = (await call('POST', '/v1/accounts')).body;
-  const desktopTower = towerBytes(4321);
+  // Saved on the desktop an hour ago, with two hours of decoration left then.
+  const desktopTower = towerBytes(4321, { awayFor: 3600, decorating: 7200 });
   const put = await call('PUT', `/v1/accounts/${desktop.account}/save`, {
     auth: desktop,
     body: {
@@ -164,6 +172,11 @@ test('the browser links with the desktop\'s code and continues the same tower', 
   const uploaded = decipher(Buffer.from(newest.body.data, 'base64'));
   assert.equal(uploaded.building.floor.length, theirs.building.floor.length);
   assert.ok(uploaded.user.coin >= 4321);
+  // The timers go on from the desktop's, with the hour away applied.
+  const decorated = uploaded.building.floor.find((floor) => floor.number === 2);
+  assert.equal(decorated.activated, false);
+  assert.ok(decorated.left_time <= 3600 && decorated.left_time > 3600 - 300,
+    `decoration left after an hour away: ${decorated.left_time} s`);
   // Nothing the browser logged holds the secret or the code.
   assert.ok(!page.gameLog.lines.some((line) => line.includes(settings.cloud_secret) || line.includes(code)));
   assert.deepEqual(page.gameLog.errors, []);
