@@ -37,9 +37,16 @@ void Scheduler::schedule(Callback callback, void* target, float interval, unsign
         auto created = std::make_unique<Entry>();
         created->target = target;
         created->key = key;
+        created->order = ++nextOrder_;
         entry = created.get();
         byTarget_[target].push_back(entry);
-        (updating_ ? added_ : entries_).push_back(std::move(created));
+        if (isTargetPaused(target)) {
+            entry->parked = true;
+            entry->stored = true;
+            parked_[target].push_back(std::move(created));
+        } else {
+            (updating_ ? added_ : entries_).push_back(std::move(created));
+        }
     }
     entry->callback = std::make_shared<Callback>(std::move(callback));
     entry->interval = std::max(0.0, static_cast<double>(interval));
@@ -49,6 +56,7 @@ void Scheduler::schedule(Callback callback, void* target, float interval, unsign
     entry->repeat = repeat;
     entry->timesExecuted = 0;
     entry->paused = paused;
+    entry->since = nextFrame();
     ++entry->generation;
 }
 
@@ -60,14 +68,18 @@ void Scheduler::remove(Entry* entry) {
     // (A call in progress holds its own reference to the callback.)
     entry->callback.reset();
     removedAny_ = true;
-    const auto it = byTarget_.find(entry->target);
-    if (it == byTarget_.end()) {
-        return;
+    const void* target = entry->target;
+    const auto it = byTarget_.find(target);
+    if (it != byTarget_.end()) {
+        std::vector<Entry*>& list = it->second;
+        list.erase(std::find(list.begin(), list.end(), entry));
+        if (list.empty()) {
+            byTarget_.erase(it);
+        }
     }
-    std::vector<Entry*>& list = it->second;
-    list.erase(std::find(list.begin(), list.end(), entry));
-    if (list.empty()) {
-        byTarget_.erase(it);
+    // A parked entry is freed at once, unless its target is being replayed.
+    if (entry->stored && target != replayTarget_) {
+        dropRemovedParked(target);
     }
 }
 
@@ -84,23 +96,37 @@ void Scheduler::unscheduleAllForTarget(void* target) {
     }
     const std::vector<Entry*> list = std::move(it->second);
     byTarget_.erase(it);
+    bool stored = false;
     for (Entry* entry : list) {
         entry->removed = true;
         entry->callback.reset();
+        stored = stored || entry->stored;
     }
     removedAny_ = true;
+    if (stored && target != replayTarget_) {
+        dropRemovedParked(target);
+    }
 }
 
 void Scheduler::unscheduleAll() {
-    for (auto* list : {&entries_, &added_}) {
+    for (auto* list : {&entries_, &added_, &resumed_}) {
         for (auto& entry : *list) {
             entry->removed = true;
             entry->callback.reset();
         }
     }
+    for (auto& [target, list] : parked_) {
+        for (auto& entry : list) {
+            entry->removed = true;
+            entry->callback.reset();
+        }
+    }
+    if (replayTarget_ == nullptr) {
+        parked_.clear();
+    }
     byTarget_.clear();
     removedAny_ = true;
-    if (!updating_) {
+    if (!updating_ && replayTarget_ == nullptr) {
         compact();
     }
 }
@@ -111,6 +137,19 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
 
 void Scheduler::pauseTarget(void* target) {
     pausedTargets_.insert(target);
+    const auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) {
+        return;
+    }
+    const std::uint64_t since = nextFrame();
+    for (Entry* entry : it->second) {
+        if (!entry->parked) {
+            // It leaves the walk at the end of the next update; the walk skips it until then.
+            entry->parked = true;
+            entry->since = since;
+        }
+    }
+    removedAny_ = true;
 }
 
 void Scheduler::resumeTarget(void* target) {
@@ -119,12 +158,79 @@ void Scheduler::resumeTarget(void* target) {
     if (it != byTarget_.end()) {
         for (Entry* entry : it->second) {
             entry->paused = false;
+            entry->parked = false;
         }
     }
+    if (target == replayTarget_) {
+        return;  // the replay hands them back when it ends
+    }
+    const auto stored = parked_.find(target);
+    if (stored == parked_.end()) {
+        return;
+    }
+    for (auto& entry : stored->second) {
+        entry->stored = false;
+        resumed_.push_back(std::move(entry));
+    }
+    parked_.erase(stored);
 }
 
 bool Scheduler::isTargetPaused(const void* target) const {
     return !pausedTargets_.empty() && pausedTargets_.count(target) != 0;
+}
+
+std::uint64_t Scheduler::missedSince(const void* target) const {
+    const auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) {
+        return 0;
+    }
+    std::uint64_t first = 0;
+    for (const Entry* entry : it->second) {
+        if (entry->parked && (first == 0 || entry->since < first)) {
+            first = entry->since;
+        }
+    }
+    return first;
+}
+
+void Scheduler::replayFrame(const void* target, std::uint64_t frame, float dt) {
+    const auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) {
+        return;
+    }
+    const std::vector<Entry*> list = it->second;
+    const void* outerTarget = replayTarget_;
+    const std::uint64_t outerFrame = replayFrame_;
+    replayTarget_ = target;
+    replayFrame_ = frame;
+    for (Entry* entry : list) {
+        if (!entry->removed && entry->parked && entry->since <= frame) {
+            runEntry(*entry, dt);
+        }
+    }
+    replayTarget_ = outerTarget;
+    replayFrame_ = outerFrame;
+    if (replayTarget_ != target) {
+        dropRemovedParked(target);
+    }
+}
+
+void Scheduler::dropRemovedParked(const void* target) {
+    const auto it = parked_.find(target);
+    if (it == parked_.end()) {
+        return;
+    }
+    auto& list = it->second;
+    for (auto& entry : list) {
+        if (!entry->removed && !entry->parked) {
+            entry->stored = false;  // resumed while it was being replayed
+            resumed_.push_back(std::move(entry));
+        }
+    }
+    std::erase_if(list, [](const std::unique_ptr<Entry>& e) { return !e || e->removed; });
+    if (list.empty()) {
+        parked_.erase(it);
+    }
 }
 
 void Scheduler::performFunctionInMainThread(std::function<void()> function) {
@@ -135,9 +241,15 @@ void Scheduler::performFunctionInMainThread(std::function<void()> function) {
 void Scheduler::reset() {
     entries_.clear();
     added_.clear();
+    parked_.clear();
+    resumed_.clear();
     byTarget_.clear();
     removedAny_ = false;
     pausedTargets_.clear();
+    frames_ = 0;
+    seconds_ = 0;
+    replayTarget_ = nullptr;
+    replayFrame_ = 0;
     std::lock_guard<std::mutex> lock(queueMutex_);
     queue_.clear();
 }
@@ -154,8 +266,8 @@ bool Scheduler::fire(Entry& entry, float argument) {
     if (*callback) {
         (*callback)(argument);
     }
-    return !entry.removed && !entry.paused && entry.generation == generation &&
-           !isTargetPaused(entry.target);
+    const bool live = entry.target == replayTarget_ ? entry.parked : !entry.paused && !entry.parked;
+    return !entry.removed && live && entry.generation == generation;
 }
 
 void Scheduler::runEntry(Entry& entry, float dt) {
@@ -201,12 +313,18 @@ void Scheduler::update(float dt) {
     }
 
     const bool outer = !updating_;
+    if (outer) {
+        mergeResumed();
+        ++frames_;
+        seconds_ += static_cast<double>(dt);
+        deltas_[frames_ % kDeltaHistory] = dt;
+    }
     updating_ = true;
     // Index walk: entries_ does not grow during the walk (additions go to added_), and entries
-    // removed by a callback are only marked.
+    // removed or parked by a callback are only marked.
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& entry = *entries_[i];
-        if (entry.removed || entry.paused || isTargetPaused(entry.target)) {
+        if (entry.removed || entry.paused || entry.parked) {
             continue;
         }
         runEntry(entry, dt);
@@ -219,15 +337,58 @@ void Scheduler::update(float dt) {
 
 void Scheduler::compact() {
     if (removedAny_) {
-        auto isRemoved = [](const std::unique_ptr<Entry>& entry) { return entry->removed; };
-        std::erase_if(entries_, isRemoved);
-        std::erase_if(added_, isRemoved);
+        // Removed entries go; parked ones move to their target's store, in order.
+        for (auto* list : {&entries_, &added_}) {
+            for (auto& entry : *list) {
+                if (!entry->removed && entry->parked) {
+                    entry->stored = true;
+                    parked_[entry->target].push_back(std::move(entry));
+                }
+            }
+            std::erase_if(*list, [](const std::unique_ptr<Entry>& e) { return !e || e->removed; });
+        }
         removedAny_ = false;
     }
     for (auto& entry : added_) {
         entries_.push_back(std::move(entry));
     }
     added_.clear();
+    mergeResumed();
+}
+
+void Scheduler::mergeResumed() {
+    if (resumed_.empty()) {
+        return;
+    }
+    std::vector<std::unique_ptr<Entry>> back;
+    for (auto& entry : resumed_) {
+        if (entry->removed) {
+            continue;
+        }
+        if (entry->parked) {
+            entry->stored = true;
+            parked_[entry->target].push_back(std::move(entry));
+            continue;
+        }
+        back.push_back(std::move(entry));
+    }
+    resumed_.clear();
+    auto byOrder = [](const std::unique_ptr<Entry>& a, const std::unique_ptr<Entry>& b) {
+        return a->order < b->order;
+    };
+    std::sort(back.begin(), back.end(), byOrder);
+    const auto middle = static_cast<std::ptrdiff_t>(entries_.size());
+    for (auto& entry : back) {
+        entries_.push_back(std::move(entry));
+    }
+    std::inplace_merge(entries_.begin(), entries_.begin() + middle, entries_.end(), byOrder);
+}
+
+float Scheduler::frameDelta(std::uint64_t frame) const {
+    if (frame >= 1 && frame <= frames_ && frames_ - frame < kDeltaHistory) {
+        return deltas_[frame % kDeltaHistory];
+    }
+    return frames_ > 0 ? static_cast<float>(seconds_ / static_cast<double>(frames_)) : 0.0f;
 }
 
 }  // namespace engine

@@ -24,7 +24,9 @@ namespace engine {
 //
 // Cost: the schedules are also listed by target, so finding, unscheduling, pausing or resuming
 // one target's schedules costs what that target has, whatever the scheduler holds; the entries
-// they leave are dropped by the next update's walk.
+// they leave are dropped by the next update's walk. A paused target's schedules are parked out
+// of the walk (a frame costs what the running targets have) and remember the frame from which
+// they stood still, so that `replayFrame` can run them through the frames they missed.
 class Scheduler {
   public:
     using Callback = std::function<void(float dt)>;
@@ -61,6 +63,22 @@ class Scheduler {
     // Drops every schedule, pause and queued function.
     void reset();
 
+    // Updates run so far and the seconds they stood for.
+    // The delta of frame `frame` (numbered from 1), kept for the last kDeltaHistory frames; the
+    // mean delta for older or unknown ones.
+    float frameDelta(std::uint64_t frame) const;
+    static constexpr std::size_t kDeltaHistory = 4096;
+    std::uint64_t getFrames() const { return frames_; }
+    // True while update() runs.
+    bool isUpdating() const { return updating_; }
+    double getSeconds() const { return seconds_; }
+    // The first update a paused target's schedules missed (updates are numbered by getFrames()
+    // after them, from 1); 0 when it has none parked.
+    std::uint64_t missedSince(const void* target) const;
+    // Runs a paused target's parked schedules once by `dt`, as update `frame` would have: only
+    // those already parked before it. Schedules it adds or renews count from the next one.
+    void replayFrame(const void* target, std::uint64_t frame, float dt);
+
   private:
     struct Entry {
         // Shared so that a call in progress keeps its callback alive while the callback
@@ -74,9 +92,13 @@ class Scheduler {
         unsigned repeat = kRepeatForever;
         unsigned timesExecuted = 0;
         unsigned generation = 0;  // bumped when the entry is scheduled again
+        std::uint64_t order = 0;  // when it was first scheduled: the walk's order
+        std::uint64_t since = 0;  // the first update it stood still in, once parked
         bool useDelay = false;
         bool paused = false;
         bool removed = false;
+        bool parked = false;  // its target is paused: out of the walk (or leaving it)
+        bool stored = false;  // held in parked_ (else in entries_, added_ or resumed_)
     };
     Entry* find(const std::string& key, const void* target);
     const Entry* find(const std::string& key, const void* target) const;
@@ -84,14 +106,28 @@ class Scheduler {
     // Calls the entry once; false when the entry must not be called again in this frame.
     bool fire(Entry& entry, float argument);
     void compact();
+    // Puts resumed entries back into the walk, in their order.
+    void mergeResumed();
+    // Frees the removed entries a parked target holds.
+    void dropRemovedParked(const void* target);
     // Marks the entry removed, lets its callback go and takes it off its target's list.
     void remove(Entry* entry);
+    std::uint64_t nextFrame() const { return replayFrame_ != 0 ? replayFrame_ + 1 : frames_ + 1; }
 
     std::vector<std::unique_ptr<Entry>> entries_;
     std::unordered_map<const void*, std::vector<Entry*>> byTarget_;  // live entries, in order
     bool removedAny_ = false;                    // entries_ or added_ hold removed entries
     std::vector<std::unique_ptr<Entry>> added_;  // schedules added while update() walks entries_
     std::set<const void*> pausedTargets_;
+    // Parked entries by target, and resumed ones waiting to rejoin the walk.
+    std::unordered_map<const void*, std::vector<std::unique_ptr<Entry>>> parked_;
+    std::vector<std::unique_ptr<Entry>> resumed_;
+    std::uint64_t nextOrder_ = 0;
+    std::uint64_t frames_ = 0;
+    double seconds_ = 0;
+    std::vector<float> deltas_ = std::vector<float>(kDeltaHistory, 0.0f);
+    const void* replayTarget_ = nullptr;
+    std::uint64_t replayFrame_ = 0;
     bool updating_ = false;
 
     std::mutex queueMutex_;

@@ -112,7 +112,7 @@ void Node::insertChild(Node* child, int localZOrder) {
     children_.push_back(child);
     childrenDirty_ = true;
     graphChanged();
-    if (running_) {
+    if (running_ && !child->suspended_) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
     }
@@ -250,7 +250,7 @@ void Node::onEnter() {
     scheduler()->resumeTarget(this);
     const std::vector<Node*> children = children_;
     for (Node* child : children) {
-        if (child->parent_ == this && !child->running_) {
+        if (child->parent_ == this && !child->running_ && !child->suspended_) {
             child->onEnter();
             child->onEnterTransitionDidFinish();
         }
@@ -534,6 +534,110 @@ void Node::pause() {
 void Node::resume() {
     actions()->resumeTarget(this);
     scheduler()->resumeTarget(this);
+}
+
+void Node::suspend() {
+    if (suspended_) {
+        return;
+    }
+    suspended_ = true;
+    if (running_) {
+        onExit();
+    }
+}
+
+void Node::wake() {
+    if (!suspended_) {
+        return;
+    }
+    suspended_ = false;
+    if (parent_ != nullptr && parent_->running_) {
+        catchUp();
+        onEnter();
+        onEnterTransitionDidFinish();
+    }
+}
+
+void Node::catchUp() {
+    std::vector<Node*> nodes{this};
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        for (Node* child : nodes[i]->children_) {
+            nodes.push_back(child);
+        }
+    }
+    for (Node* node : nodes) {
+        node->retain();
+    }
+    Scheduler* schedules = scheduler();
+    ActionManager* running = actions();
+    const std::uint64_t scheduleNow = schedules->getFrames();
+    const std::uint64_t actionNow = running->getFrames();
+    // Woken from a schedule, the frame in progress has run its schedules but not yet its
+    // actions: they are one frame behind.
+    const std::uint64_t behind = schedules->isUpdating() ? 1 : 0;
+    auto missedOf = [](std::uint64_t since, std::uint64_t now) -> std::uint64_t {
+        return since != 0 && since <= now
+                   ? std::min<std::uint64_t>(now - since + 1, kMaxCatchUpFrames)
+                   : 0;
+    };
+    for (Node* node : nodes) {
+        const std::uint64_t scheduleMissed = missedOf(schedules->missedSince(node), scheduleNow);
+        const std::uint64_t actionMissed = missedOf(running->missedSince(node), actionNow);
+        // Frames are counted back from now: `ago` 1 is the latest frame that ran (at least its
+        // schedules). These give each manager's number of that frame, or 0 when it missed none.
+        auto scheduleFrame = [&](std::uint64_t ago) -> std::uint64_t {
+            return ago >= 1 && ago <= scheduleMissed ? scheduleNow - ago + 1 : 0;
+        };
+        auto actionFrame = [&](std::uint64_t ago) -> std::uint64_t {
+            return ago > behind && ago - behind <= actionMissed ? actionNow - (ago - behind) + 1
+                                                                : 0;
+        };
+        auto deltaOf = [&](std::uint64_t ago) {
+            const std::uint64_t s = scheduleFrame(ago);
+            const std::uint64_t a = actionFrame(ago);
+            return std::max(s != 0 ? schedules->frameDelta(s) : 0.0f,
+                            a != 0 ? running->frameDelta(a) : 0.0f);
+        };
+        // One step covers the frames from `oldest` down to `newest` and runs as `newest`: the
+        // schedules, then the actions, as in a frame.
+        auto step = [&](std::uint64_t oldest, std::uint64_t newest) {
+            float scheduleDt = 0;
+            float actionDt = 0;
+            for (std::uint64_t ago = oldest; ago >= newest; --ago) {
+                if (const std::uint64_t s = scheduleFrame(ago)) {
+                    scheduleDt += schedules->frameDelta(s);
+                }
+                if (const std::uint64_t a = actionFrame(ago)) {
+                    actionDt += running->frameDelta(a);
+                }
+            }
+            if (const std::uint64_t s = scheduleFrame(newest)) {
+                schedules->replayFrame(node, s, scheduleDt);
+            }
+            if (const std::uint64_t a = actionFrame(newest)) {
+                running->replayFrame(node, a, actionDt);
+            }
+        };
+        std::uint64_t ago = std::max(scheduleMissed, actionMissed + behind);
+        // The oldest part in coarse steps, the latest frames one by one.
+        while (ago > kExactCatchUpFrames) {
+            std::uint64_t newest = ago;
+            float seconds = deltaOf(ago);
+            while (newest > kExactCatchUpFrames + 1 &&
+                   seconds + deltaOf(newest - 1) <= kCoarseCatchUpSeconds) {
+                seconds += deltaOf(newest - 1);
+                --newest;
+            }
+            step(ago, newest);
+            ago = newest - 1;
+        }
+        for (; ago > 0; --ago) {
+            step(ago, ago);
+        }
+    }
+    for (Node* node : nodes) {
+        node->release();
+    }
 }
 
 // ---- drawing

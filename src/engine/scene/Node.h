@@ -195,6 +195,22 @@ class Node : public Ref {
     void pause();
     void resume();
 
+    // Parts of a scene out of view stand still. A suspended node and everything under it run
+    // no action and no schedule, as if off the stage, though they stay in the tree (the owner
+    // hides them); nodes added under it wait too, and cost a frame nothing. wake() catches the
+    // subtree up before it runs again: each node's parked schedules and actions are run
+    // through the frames they missed, with those frames' deltas, its schedules before its
+    // actions as in a frame, so it shows what it would have shown had it never stopped. The
+    // last kExactCatchUpFrames missed frames are replayed one by one, older ones in steps of
+    // up to kCoarseCatchUpSeconds, and no more than kMaxCatchUpFrames in all (ten minutes at
+    // 60 frames a second: what moves on a tower repeats well within that).
+    void suspend();
+    void wake();
+    bool isSuspended() const { return suspended_; }
+    static constexpr std::uint64_t kExactCatchUpFrames = 1800;
+    static constexpr float kCoarseCatchUpSeconds = 0.25f;
+    static constexpr std::uint64_t kMaxCatchUpFrames = 36000;
+
     // --- drawing
     virtual void visit(Renderer& renderer, const DrawState& parent);
     // Draws the node itself; `state` holds its own transform, displayed opacity and colour.
@@ -238,11 +254,13 @@ class Node : public Ref {
     void insertChild(Node* child, int localZOrder);
     bool isAncestorOrSelf(const Node* node) const;
     void detachChild(Node* child, std::size_t index, bool cleanup);
+    void catchUp();
 
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
     bool childrenDirty_ = false;
     bool running_ = false;
+    bool suspended_ = false;
 
     Vec2 position_;
     Vec2 anchorPoint_;

@@ -152,6 +152,35 @@ void BaseFloorView::onTouchEndedFloor(engine::Touch*) {
 
 void BaseFloorView::countDown(void*) {
     remaining_ = floor_->getLeftTime();
+    if (isSuspended()) {
+        countdownSkipped_ = true;
+        return;
+    }
+    if (auto* label = dynamic_cast<engine::ui::TextBMFont*>(frontChild("lbTime"))) {
+        label->setString(Utils::timeSplit(remaining_, Configures::getInfo(InfoKeys::TimeUnits)));
+    }
+}
+
+void BaseFloorView::setInView(bool inView) {
+    if (inView == isInView()) {
+        return;
+    }
+    if (!inView) {
+        suspend();
+        return;
+    }
+    wake();
+    showSkippedTicks();
+}
+
+void BaseFloorView::showSkippedTicks() {
+    if (!countdownSkipped_) {
+        return;
+    }
+    countdownSkipped_ = false;
+    if (countdownTimer_ == 0) {
+        return;  // the countdown ended meanwhile and its label went with it
+    }
     if (auto* label = dynamic_cast<engine::ui::TextBMFont*>(frontChild("lbTime"))) {
         label->setString(Utils::timeSplit(remaining_, Configures::getInfo(InfoKeys::TimeUnits)));
     }

@@ -51,6 +51,12 @@ class BaseFloorView : public engine::Layer {
     void residentExpel(unsigned residentId);
     void countDown(void* unused);
 
+    // Out of view (the building view decides), the floor stands still: its animations and
+    // schedules wait (engine::Node::suspend) and the once-a-second updates of its countdown
+    // and progress only note their figures. Back in view, it catches up and shows them.
+    void setInView(bool inView);
+    bool isInView() const { return !isSuspended(); }
+
     BaseFloorInfo* getFloor() const { return floor_; }
     engine::ui::Widget* getFrontPanel() const { return front_; }
     engine::Node* getStateIcon() const { return stateIcon_; }
@@ -64,11 +70,14 @@ class BaseFloorView : public engine::Layer {
     engine::Node* frontChild(const std::string& name) const;
     void stopCountdown();
     void playActivation();
+    // What a floor coming back into view shows of the once-a-second figures it skipped.
+    virtual void showSkippedTicks();
 
     BaseFloorInfo* floor_ = nullptr;
     std::map<ResidentConfigure*, unsigned> shown_;
     int remaining_ = 0;
     unsigned countdownTimer_ = 0;
+    bool countdownSkipped_ = false;
     engine::Node* stateIcon_ = nullptr;
     engine::ui::Widget* front_ = nullptr;
     std::string stateIconName_;

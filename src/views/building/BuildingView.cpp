@@ -230,6 +230,8 @@ void BuildingView::update(float) {
     }
     auto show = [this](int n, bool shown) {
         if (BaseFloorView* view = getFloorView(static_cast<unsigned>(n))) {
+            // Out of view, a floor also stands still; back in view it catches up first.
+            view->setInView(shown || !standStill_);
             view->setVisible(shown);
         }
         if (engine::Node* item = getFloorItem(static_cast<unsigned>(n))) {
@@ -249,6 +251,11 @@ void BuildingView::update(float) {
     shownLow_ = low;
     shownHigh_ = high;
     shownCount_ = count;
+}
+
+void BuildingView::setOutOfViewStandStill(bool standStill) {
+    standStill_ = standStill;
+    shownCount_ = -1;  // every floor again at the next update
 }
 
 // --- building the tower ----------------------------------------------------------------------

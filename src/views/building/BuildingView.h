@@ -69,8 +69,13 @@ class BuildingView : public engine::Layer {
     void truckState();
     void truckPostion(float leftSeconds);
     void clickNewFloor(engine::Ref* sender);
-    // Hides the floors that lie out of the scroll's view, so that drawing costs what is shown.
+    // Hides the floors that lie out of the scroll's view, so that drawing costs what is shown,
+    // and lets them stand still (BaseFloorView::setInView), so that a frame's animations cost
+    // what is shown too; floors coming back into view catch up first.
     void update(float dt) override;
+    // Whether floors out of view stand still (true by default). Off, every floor runs all the
+    // time: what tests compare the standing still with.
+    void setOutOfViewStandStill(bool standStill);
 
     // The floor a point of the floor root's space lies on (0: none); y is truncated.
     static unsigned floorIndexAt(float y);
@@ -134,4 +139,5 @@ class BuildingView : public engine::Layer {
     int shownLow_ = 0;  // floors shown by the last update, lowest and highest
     int shownHigh_ = -1;
     int shownCount_ = -1;
+    bool standStill_ = true;
 };

@@ -153,7 +153,29 @@ void FactoryView::updateStocking(void*) {
         stopStockingTimer();
         return;
     }
+    if (isSuspended()) {
+        // Out of view: only the figures; the icon shows them when the floor comes back.
+        if (StockingGoodsInfo* job = getFactory()->getStockingGoods()) {
+            skippedLeft_ = job->getLeftTime();
+            skippedTotal_ = job->getTotalTime();
+        }
+        return;
+    }
     showStocking();
+}
+
+void FactoryView::showSkippedTicks() {
+    BaseFloorView::showSkippedTicks();
+    const long left = skippedLeft_;
+    skippedLeft_ = -1;
+    StockingGoodsInfo* job = getFactory()->getStockingGoods();
+    GoodsConfigure* goods = job != nullptr ? job->getGoods() : nullptr;
+    if (left < 0 || stockingTimer_ == 0 || goods == nullptr) {
+        return;  // nothing skipped, or the stocking ended meanwhile (its own event showed it)
+    }
+    const std::string picture =
+        screen::pictureName("material/material_%d.png", static_cast<int>(goods->id));
+    updateStateIcon(picture.c_str(), left, skippedTotal_, texts::tr(goods->name));
 }
 
 void FactoryView::addResident() {

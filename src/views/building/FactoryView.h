@@ -52,10 +52,15 @@ class FactoryView : public BaseFloorView {
   private:
     void stopStockingTimer();
     void showStocking();
+    void showSkippedTicks() override;
     engine::Sprite* lay(const std::string& picture, unsigned key, float scale, float pulse);
     void invitePickUp(engine::Sprite* sprite);
 
     std::map<unsigned, engine::Sprite*> goods_;
     std::map<unsigned, engine::Sprite*> stuff_;
     unsigned stockingTimer_ = 0;
+    // The last once-a-second figures of the stocking, while out of view: seconds left and in
+    // all (negative: none skipped).
+    long skippedLeft_ = -1;
+    long skippedTotal_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "configures/Configures.h"
+#include "core/GameRandom.h"
 #include "core/Utils.h"
 #include "engine/actions/Action.h"
 #include "engine/animation/ArmatureData.h"
@@ -45,6 +46,7 @@ bool ResidentView::initWithConfigure(ResidentConfigure* configure) {
         return false;
     }
     configure_ = configure;
+    walkRandom_.state = Utils::getRandomNumber(0, 0xFFFFFFFFu);
     playByIndex(0);
     setSpeedScale(0.5f);
     setAnchorPoint({0, 0});
@@ -76,16 +78,26 @@ void ResidentView::dress() {
     }
 }
 
-ResidentView::WalkPlan ResidentView::planWalk(const engine::Vec2& from) {
+std::uint32_t ResidentView::WalkRandom::operator()() {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 32);
+}
+
+ResidentView::WalkPlan ResidentView::planWalk(const engine::Vec2& from, const Draw& draw) {
+    auto random = [&draw](unsigned min, unsigned max) {
+        return draw ? draw(min, max) : Utils::getRandomNumber(min, max);
+    };
     const int y = static_cast<int>(std::lround(from.y));
     for (;;) {
         WalkPlan plan;
-        plan.wait = static_cast<float>(Utils::getRandomNumber(4, 10));
-        plan.pause = static_cast<float>(Utils::getRandomNumber(1, 2));
-        const auto x = static_cast<float>(Utils::getRandomNumber(100, 350));
+        plan.wait = static_cast<float>(random(4, 10));
+        plan.pause = static_cast<float>(random(1, 2));
+        const auto x = static_cast<float>(random(100, 350));
         const int low = y - 2 > 0 ? y - 2 : 0;
-        const auto ty = static_cast<int>(
-            Utils::getRandomNumber(static_cast<unsigned>(low), static_cast<unsigned>(y + 2)));
+        const auto ty =
+            static_cast<int>(random(static_cast<unsigned>(low), static_cast<unsigned>(y + 2)));
         plan.target = {x, static_cast<float>(ty)};
         if (ty < kMinY || ty > kMaxY || x == from.x) {
             continue;
@@ -95,7 +107,9 @@ ResidentView::WalkPlan ResidentView::planWalk(const engine::Vec2& from) {
 }
 
 void ResidentView::walk() {
-    const WalkPlan plan = planWalk(getPosition());
+    const WalkPlan plan = planWalk(getPosition(), [this](unsigned min, unsigned max) {
+        return bucketDraw(walkRandom_, min, max);
+    });
     const float dx = plan.target.x - getPositionX();
     const bool right = dx > 0;
     auto* start = engine::CallFunc::create([this, right]() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "engine/animation/Armature.h"
 
 class ResidentConfigure;
@@ -26,9 +29,11 @@ class ResidentView : public engine::Armature {
         float pause = 0;
         engine::Vec2 target;
     };
+    // A draw in [min, max]; none means the game's shared random source.
+    using Draw = std::function<unsigned(unsigned min, unsigned max)>;
     // Draws the next leg from `from` (redrawing until the target lies in the band and away from
     // the current x).
-    static WalkPlan planWalk(const engine::Vec2& from);
+    static WalkPlan planWalk(const engine::Vec2& from, const Draw& draw = nullptr);
     // Starts the endless idle walk.
     void walk();
 
@@ -39,5 +44,13 @@ class ResidentView : public engine::Armature {
   private:
     void dress();
     ResidentConfigure* configure_ = nullptr;
+    // The walk draws from a stream of its own, seeded by one draw of the game's at creation, so
+    // that how much a figure walks (on screen, or caught up when its floor comes back into
+    // view) never moves the game's own chance events.
+    struct WalkRandom {
+        std::uint64_t state = 0;
+        std::uint32_t operator()();  // SplitMix64's next value, its high half
+    };
+    WalkRandom walkRandom_;
     bool residentState_ = false;
 };

@@ -216,3 +216,64 @@ TEST_F(Actions, SchedulesRunOnlyOnStage) {
     EXPECT_FALSE(n->isScheduled("tick"));
     n->release();
 }
+
+// A suspended subtree stands still and, woken, is where a twin that never stopped is: actions
+// run before, during (on a suspended node and on a child added meanwhile) and schedules, each
+// over frames of different lengths; a frame of the suspended one runs none of it.
+TEST_F(Actions, ASuspendedSubtreeCatchesUpWithItsTwin) {
+    struct Life {
+        Node* root = nullptr;
+        Node* child = nullptr;
+        Node* late = nullptr;
+        int ticks = 0;
+    };
+    auto make = [this](Life& life) {
+        life.root = node();
+        life.child = Node::create();
+        life.root->addChild(life.child);
+        life.child->runAction(RepeatForever::create(
+            Sequence::create(MoveBy::create(0.7f, {10, 0}), MoveBy::create(0.3f, {-10, 5}))));
+        life.root->schedule([&life](float) { ++life.ticks; }, 0.1f, "tick");
+    };
+    Life still;
+    Life twin;
+    make(still);
+    make(twin);
+    const float deltas[] = {1.0f / 60, 1.0f / 30, 0.05f};
+    auto frame = [&deltas](int i) {
+        Director* director = Director::getInstance();
+        director->setAnimationInterval(deltas[i % 3]);
+        director->step(1);
+    };
+    int i = 0;
+    for (; i < 20; ++i) {
+        frame(i);
+    }
+    still.root->suspend();
+    EXPECT_FALSE(still.child->isRunning());
+    for (Life* life : {&still, &twin}) {
+        life->root->runAction(MoveBy::create(2, {0, 40}));
+        life->late = Node::create();
+        life->child->addChild(life->late);
+        life->late->runAction(RotateBy::create(1.5f, 90));
+    }
+    EXPECT_FALSE(still.late->isRunning());
+    const Vec2 stood = still.child->getPosition();
+    const int ticks = still.ticks;
+    for (; i < 200; ++i) {
+        frame(i);
+    }
+    EXPECT_EQ(still.child->getPosition(), stood);
+    EXPECT_EQ(still.ticks, ticks);
+    EXPECT_EQ(still.late->getRotation(), 0);
+    still.root->wake();
+    EXPECT_TRUE(still.late->isRunning());
+    for (int n = 0; n < 2; ++n, ++i) {
+        EXPECT_EQ(still.child->getPosition(), twin.child->getPosition()) << n;
+        EXPECT_EQ(still.root->getPosition(), twin.root->getPosition()) << n;
+        EXPECT_EQ(still.late->getRotation(), twin.late->getRotation()) << n;
+        EXPECT_EQ(still.ticks, twin.ticks) << n;
+        frame(i);
+    }
+    EXPECT_GT(still.ticks, ticks);
+}
