@@ -157,7 +157,7 @@ bool clips(const Node& node) {
 // One JSON object a line for `node` and everything under it, parents first: its depth, class,
 // name, whether it is drawn (it and every parent visible), its opacity when not full, its words
 // and its picture, the screen box of its content ("rect") and of its drawn words ("ink"), and
-// whether it clips what lies under it ("clips").
+// whether it clips what lies under it ("clips"), and the way a scroll view scrolls ("scrolls").
 void dumpTree(std::ostream& out, const Node& node, int depth, bool shown) {
     shown = shown && node.isVisible();
     out << "{\"depth\":" << depth << ",\"type\":" << quoted(typeName(node))
@@ -185,6 +185,15 @@ void dumpTree(std::ostream& out, const Node& node, int depth, bool shown) {
     }
     if (clips(node)) {
         out << ",\"clips\":true";
+    }
+    if (const auto* scroll = dynamic_cast<const ui::ScrollView*>(&node)) {
+        using Direction = ui::ScrollView::Direction;
+        const Direction direction = scroll->getDirection();
+        out << ",\"scrolls\":"
+            << (direction == Direction::Vertical     ? "\"vertical\""
+                : direction == Direction::Horizontal ? "\"horizontal\""
+                : direction == Direction::Both       ? "\"both\""
+                                                     : "\"none\"");
     }
     out << "}\n";
     for (const Node* child : node.getChildren()) {

@@ -1,5 +1,7 @@
 #include "engine/ui/Button.h"
 
+#include <algorithm>
+
 #include "engine/renderer/Texture.h"
 
 namespace engine::ui {
@@ -57,17 +59,24 @@ void Button::fitSize() {
         Widget::setContentSize(normal_->getContentSize());
         fill_.customSize = false;
     }
-    if (title_ != nullptr) {
-        title_->setPosition(contentSize_.width / 2, contentSize_.height / 2);
-    }
+    placeTitle();
 }
 
 void Button::setContentSize(const Size& size) {
     Widget::setContentSize(size);
     fill_.sized();
-    if (title_ != nullptr) {
-        title_->setPosition(size.width / 2, size.height / 2);
+    placeTitle();
+}
+
+// The title sits in the middle, in the button's face less a margin, where the labels' rule
+// for words that do not fit (wrap, then set smaller) keeps it on the picture.
+void Button::placeTitle() {
+    if (title_ == nullptr) {
+        return;
     }
+    title_->setPosition(contentSize_.width / 2, contentSize_.height / 2);
+    title_->setDimensions(std::max(0.0f, contentSize_.width - 2 * kTitleMarginX),
+                          std::max(0.0f, contentSize_.height - 2 * kTitleMarginY));
 }
 
 void Button::setScale9Enabled(bool enabled) {
@@ -85,7 +94,8 @@ void Button::setTitleText(const std::string& text) {
         title_ = Label::createWithSystemFont(text, "Arial", 20);
         title_->retain();
         title_->setCascadeColorEnabled(true);
-        title_->setPosition(contentSize_.width / 2, contentSize_.height / 2);
+        title_->setAlignment(TextHAlignment::Center, TextVAlignment::Center);
+        placeTitle();
     } else {
         title_->setString(text);
     }

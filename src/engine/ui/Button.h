@@ -39,6 +39,11 @@ class Button : public Widget {
     void copySpecialProperties(const Widget* source) override;
     void setTexture(Texture*& slot, std::string& name, const std::string& file);
     void fitSize();
+    void placeTitle();
+
+    // The title keeps this far from the button's sides and from its top and bottom.
+    static constexpr float kTitleMarginX = 8;
+    static constexpr float kTitleMarginY = 2;
 
     Texture* normal_ = nullptr;
     Texture* pressed_ = nullptr;

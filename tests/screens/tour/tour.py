@@ -185,6 +185,21 @@ def _label(n):
     return repr(n.get("text") or n.get("title") or "")[:40] + f" ({n['name']})"
 
 
+def clips_of(n):
+    return [p for p in n["parents"] if p.get("clips") and p.get("rect")]
+
+
+def _across_scroll(ink, clip):
+    """Whether words leave a clipping list only along the way it scrolls (the player scrolls
+    them into view); words cut across it (a vertical list's side) stay cut whatever they do."""
+    r = clip["rect"]
+    out_x = ink[0] < r[0] - 1 or ink[0] + ink[2] > r[0] + r[2] + 1
+    out_y = ink[1] < r[1] - 1 or ink[1] + ink[3] > r[1] + r[3] + 1
+    way = clip.get("scrolls", "none")
+    return not ((out_x and way not in ("horizontal", "both")) or
+                (out_y and way not in ("vertical", "both")))
+
+
 def text_fit(inside):
     """Words that leave their box or lie over other words, as lines. The box is what its pictures
     cover (panel, ribbon, cards); words off the screen or clipped by a list they scroll in are
@@ -204,12 +219,16 @@ def text_fit(inside):
             continue
         if not on_screen(ink):
             continue
-        clips = [p["rect"] for p in n["parents"] if p.get("clips") and p.get("rect")]
-        if any(not _inside(ink, c) for c in clips):
+        clips = [p for p in n["parents"] if p.get("clips") and p.get("rect")]
+        cut = [p for p in clips if not _inside(ink, p["rect"])]
+        if any(_across_scroll(ink, p) for p in cut):
             continue  # scrolled out of (or across the edge of) its list: the list clips it
         words.append(n)
-    faults = []
+    faults = [f"the words {_label(n)} at {n['ink']} are cut by {p['name'] or p['type']} "
+              f"{p['rect']}" for n in words for p in clips_of(n) if not _inside(n["ink"], p["rect"])]
     for n in words:
+        if n.get("title") and n.get("rect") and not _inside(n["ink"], n["rect"], slack=2.0):
+            faults.append(f"the title {_label(n)} at {n['ink']} leaves its button {n['rect']}")
         if not _inside(n["ink"], panel):
             faults.append(f"the words {_label(n)} at {n['ink']} leave the box {panel}")
     for i, a in enumerate(words):

@@ -1,5 +1,6 @@
 #include "../scene/StageFixture.h"
 #include "Misuse.h"
+#include "engine/text/Label.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/Layout.h"
@@ -128,6 +129,40 @@ TEST_F(Widgets, CloneCopiesLooksAndChildrenButNotCallbacks) {
     scene->addChild(copy);
     tap({240, 400});
     EXPECT_EQ(clicks, 0);
+}
+
+// A title keeps to its button's face at every text size: a short one is set at its size, a
+// long one (or the same at the largest text size) smaller, and both stay on the button, also
+// after the button is sized again.
+TEST_F(Widgets, ButtonTitlesFitTheirButtonAtEveryTextSize) {
+    struct Case {
+        const char* title;
+        float textScale;
+        bool smaller;
+    } cases[] = {
+        {"OK", 1.0f, false},
+        {"OK", 1.5f, false},
+        {"Unlink all the other devices", 1.0f, true},
+        {"Unlink others", 1.5f, true},
+    };
+    for (const Case& c : cases) {
+        FontLibrary::getInstance()->setTextScale(c.textScale);
+        Button* b = button({240, 400}, {60, 30});
+        b->setTitleFontSize(20);
+        b->setTitleText(c.title);
+        b->setContentSize({150, 44});
+        const Label* title = b->getTitleRenderer();
+        const Rect ink = title->getTextRect();
+        const Vec2 origin = title->getPosition() - Vec2(title->getContentSize().width / 2,
+                                                        title->getContentSize().height / 2);
+        EXPECT_GE(origin.x + ink.getMinX(), 0) << c.title << " " << c.textScale;
+        EXPECT_LE(origin.x + ink.getMaxX(), 150) << c.title << " " << c.textScale;
+        EXPECT_GE(origin.y + ink.getMinY(), 0) << c.title << " " << c.textScale;
+        EXPECT_LE(origin.y + ink.getMaxY(), 44) << c.title << " " << c.textScale;
+        EXPECT_EQ(title->getShownFontSize() < 20 * c.textScale - 0.5f, c.smaller)
+            << c.title << " " << c.textScale;
+    }
+    FontLibrary::getInstance()->setTextScale(1.0f);
 }
 
 TEST_F(Widgets, LoadingBarAndCheckBox) {
