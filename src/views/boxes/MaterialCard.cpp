@@ -58,6 +58,8 @@ void fill(engine::Node* card, unsigned materialId, int need, float pictureScale)
         count->setColor(lacking ? kShort : kEnough);
     }
     setText(child(card, "lbNeed"), std::to_string(need));
+    // Not by colour alone: a short card also wears the "!" mark, and its button says "Get".
+    show(child(card, "markShort"), lacking);
 
     auto* get = dynamic_cast<engine::ui::Widget*>(child(card, "btnGet"));
     show(get, lacking);

@@ -12,8 +12,8 @@ namespace materialcard {
 int price(unsigned materialId, int lack);
 
 // Fills `card` ("img", "lbCount", "lbNeed", "btnGet" with "lbDiamond") for `need` units of the
-// material; the picture is drawn at `pictureScale`. "btnGet" asks the user controller to buy
-// the shortage.
+// material; the picture is drawn at `pictureScale`. A short card shows "markShort" and
+// "btnGet", which asks the user controller to buy the shortage.
 void fill(engine::Node* card, unsigned materialId, int need, float pictureScale);
 
 // The row of cards "item1", "item2", ... of a layout: how many, its middle and the step between

@@ -114,6 +114,9 @@ void UnLockFloorBoxView::BoxInit() {
         show(child(card, "btnAdd"), short_);
         show(child(card, "lbCount_2"), short_);
         show(child(card, "Image"), short_);
+        // Not by colour alone: a short card also wears the "!" mark and says so.
+        show(child(card, "markShort"), short_);
+        show(child(card, "lbShort"), short_);
         if (short_) {
             if (count != nullptr) {
                 count->setColor(kShortage);

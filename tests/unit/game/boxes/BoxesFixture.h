@@ -6,17 +6,24 @@
 
 #include <unistd.h>
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../controllers/ControllerFixture.h"
 #include "SourceTree.h"
 #include "engine/base/FileUtils.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/View.h"
+#include "engine/scene/Stage.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextBMFont.h"
 
@@ -111,6 +118,79 @@ inline bool apart(const engine::Rect& a, const engine::Rect& b) {
 inline std::string describe(const engine::Rect& r) {
     return std::to_string(r.getMinX()) + ", " + std::to_string(r.getMinY()) + " " +
            std::to_string(r.size.width) + " x " + std::to_string(r.size.height);
+}
+
+// The pixels of the frame just drawn under `area` (screen points of the design frame, one pixel
+// a point), row by row from the bottom, as (r, g, b).
+inline std::vector<std::array<int, 3>> framePixels(const engine::Rect& area) {
+    auto* stage = engine::Stage::getInstance();
+    stage->drawFrame();
+    SDL_Surface* frame = stage->getView()->readPixels();
+    std::vector<std::array<int, 3>> pixels;
+    const int x0 = std::max(0, static_cast<int>(area.getMinX()));
+    const int y0 = std::max(0, static_cast<int>(area.getMinY()));
+    const int x1 = std::min(frame->w, static_cast<int>(area.getMaxX()));
+    const int y1 = std::min(frame->h, static_cast<int>(area.getMaxY()));
+    for (int y = y0; y < y1; ++y) {
+        const auto* row = static_cast<const Uint8*>(frame->pixels) +
+                          static_cast<std::ptrdiff_t>(frame->h - 1 - y) * frame->pitch;
+        for (int x = x0; x < x1; ++x) {
+            Uint32 argb = 0;
+            std::memcpy(&argb, row + x * 4, 4);
+            pixels.push_back({static_cast<int>((argb >> 16) & 0xff),
+                              static_cast<int>((argb >> 8) & 0xff), static_cast<int>(argb & 0xff)});
+        }
+    }
+    SDL_FreeSurface(frame);
+    return pixels;
+}
+
+// A colour difference a simulated eye still sees, and how many such pixels tell two pictures
+// of a card apart.
+constexpr float kSeenDifference = 48;
+constexpr std::size_t kTellApart = 400;
+
+// How many pixels of two pictures of the same place still differ for a protanope and for a
+// deuteranope: both pictures seen through the simulations of Machado, Oliveira and Fernandes
+// (2009) at full severity.
+inline std::vector<std::pair<const char*, std::size_t>> seenDifferences(
+    const std::vector<std::array<int, 3>>& a, const std::vector<std::array<int, 3>>& b) {
+    using Matrix = std::array<std::array<float, 3>, 3>;
+    const std::pair<const char*, Matrix> visions[] = {
+        {"protanopia",
+         {{{0.152286f, 1.052583f, -0.204868f},
+           {0.114503f, 0.786281f, 0.099216f},
+           {-0.003882f, -0.048116f, 1.051998f}}}},
+        {"deuteranopia",
+         {{{0.367322f, 0.860646f, -0.227968f},
+           {0.280085f, 0.672501f, 0.047413f},
+           {-0.011820f, 0.042940f, 0.968881f}}}},
+    };
+    std::vector<std::pair<const char*, std::size_t>> counts;
+    for (const auto& [name, m] : visions) {
+        const auto seen = [&m](const std::array<int, 3>& p) {
+            std::array<float, 3> out{};
+            for (std::size_t i = 0; i < 3; ++i) {
+                out[i] = std::clamp(m[i][0] * static_cast<float>(p[0]) +
+                                        m[i][1] * static_cast<float>(p[1]) +
+                                        m[i][2] * static_cast<float>(p[2]),
+                                    0.0f, 255.0f);
+            }
+            return out;
+        };
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+            const auto x = seen(a[i]);
+            const auto y = seen(b[i]);
+            float most = 0;
+            for (std::size_t c = 0; c < 3; ++c) {
+                most = std::max(most, std::fabs(x[c] - y[c]));
+            }
+            differing += most > kSeenDifference ? 1 : 0;
+        }
+        counts.emplace_back(name, differing);
+    }
+    return counts;
 }
 
 class BoxesTest : public controllers_test::ControllerTest {

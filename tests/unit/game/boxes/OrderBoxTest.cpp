@@ -41,10 +41,6 @@ std::string board(const std::vector<std::string>& slots) {
     return text + "]";
 }
 
-// A colour difference a simulated eye still sees, and how many such pixels tell two tiles apart.
-constexpr float kSeenDifference = 48;
-constexpr std::size_t kTellApart = 400;
-
 class OrderBoxTest : public boxes_test::BoxesTest {
   protected:
     OrderBoxView* open() {
@@ -142,18 +138,7 @@ TEST_F(OrderBoxTest, GoodsTilesCompareTheStockWithTheOrder) {
 // Fernandes 2009, full severity). Enough pixels must still differ for the two to be told apart:
 // a red count alone does not do it, the "!" mark and the word do.
 TEST_F(OrderBoxTest, ShortAndEnoughDifferUnderColourBlindness) {
-    using Matrix = std::array<std::array<float, 3>, 3>;
-    const std::pair<const char*, Matrix> visions[] = {
-        {"protanopia",
-         {{{0.152286f, 1.052583f, -0.204868f},
-           {0.114503f, 0.786281f, 0.099216f},
-           {-0.003882f, -0.048116f, 1.051998f}}}},
-        {"deuteranopia",
-         {{{0.367322f, 0.860646f, -0.227968f},
-           {0.280085f, 0.672501f, 0.047413f},
-           {-0.011820f, 0.042940f, 0.968881f}}}},
-    };
-    // The tile's picture, pixels as (r, g, b) rows, with the room below it where a word goes.
+    // The tile's picture with the room below it where a word goes.
     const auto tilePixels = [this](int owned) {
         load(board({slotJson(1, R"({"102": 2})")}), "{\"102\": " + std::to_string(owned) + "}");
         EXPECT_NE(open(), nullptr);
@@ -162,23 +147,7 @@ TEST_F(OrderBoxTest, ShortAndEnoughDifferUnderColourBlindness) {
         const engine::Vec2 low = tile->convertToWorldSpace({0, -24});
         const engine::Vec2 high = tile->convertToWorldSpace(
             {tile->getContentSize().width, tile->getContentSize().height + 12});
-        auto* stage = engine::Stage::getInstance();
-        stage->drawFrame();
-        SDL_Surface* frame = stage->getView()->readPixels();
-        std::vector<std::array<int, 3>> pixels;
-        const int height = frame->h;
-        for (int y = static_cast<int>(low.y); y < static_cast<int>(high.y); ++y) {
-            for (int x = static_cast<int>(low.x); x < static_cast<int>(high.x); ++x) {
-                const auto* row = static_cast<const Uint8*>(frame->pixels) +
-                                  static_cast<std::ptrdiff_t>(height - 1 - y) * frame->pitch;
-                Uint32 argb = 0;
-                std::memcpy(&argb, row + x * 4, 4);
-                pixels.push_back({static_cast<int>((argb >> 16) & 0xff),
-                                  static_cast<int>((argb >> 8) & 0xff),
-                                  static_cast<int>(argb & 0xff)});
-            }
-        }
-        SDL_FreeSurface(frame);
+        auto pixels = boxes_test::framePixels({low.x, low.y, high.x - low.x, high.y - low.y});
         closeAllBoxes();
         return pixels;
     };
@@ -187,29 +156,9 @@ TEST_F(OrderBoxTest, ShortAndEnoughDifferUnderColourBlindness) {
     const auto shortOf = tilePixels(1);
     ASSERT_EQ(enough.size(), shortOf.size());
     ASSERT_GT(enough.size(), 1000u);
-    for (const auto& [name, m] : visions) {
-        const auto seen = [&m](const std::array<int, 3>& p) {
-            std::array<float, 3> out{};
-            for (std::size_t i = 0; i < 3; ++i) {
-                out[i] = std::clamp(m[i][0] * static_cast<float>(p[0]) +
-                                        m[i][1] * static_cast<float>(p[1]) +
-                                        m[i][2] * static_cast<float>(p[2]),
-                                    0.0f, 255.0f);
-            }
-            return out;
-        };
-        std::size_t differing = 0;
-        for (std::size_t i = 0; i < enough.size(); ++i) {
-            const auto a = seen(enough[i]);
-            const auto b = seen(shortOf[i]);
-            float most = 0;
-            for (std::size_t c = 0; c < 3; ++c) {
-                most = std::max(most, std::fabs(a[c] - b[c]));
-            }
-            differing += most > kSeenDifference ? 1 : 0;
-        }
+    for (const auto& [name, differing] : boxes_test::seenDifferences(enough, shortOf)) {
         std::printf("%s: %zu of %zu pixels differ\n", name, differing, enough.size());
-        EXPECT_GE(differing, kTellApart) << name;
+        EXPECT_GE(differing, boxes_test::kTellApart) << name;
     }
 }
 

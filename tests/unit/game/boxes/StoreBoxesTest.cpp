@@ -71,6 +71,7 @@ TEST_F(StoreBoxesTest, MaterialCardsShowShortageAndItsPrice) {
         EXPECT_EQ(textOf(at(card, "lbNeed")), c.need);
         EXPECT_TRUE(sameColour(at(card, "lbCount")->getColor(), c.lacking ? kRed : kBrown));
         EXPECT_EQ(at(card, "btnGet")->isVisible(), c.lacking);
+        EXPECT_EQ(at(card, "markShort")->isVisible(), c.lacking);
         if (c.lacking) {
             EXPECT_EQ(textOf(at(card, "btnGet/lbDiamond")), c.price);
             EXPECT_EQ(textOf(at(card, "btnGet/text")), "Get");

@@ -72,7 +72,7 @@ TEST_F(UnLockFloorBoxTest, CardsShowCountsShortagesAndPrices) {
         EXPECT_FLOAT_EQ(item->getScaleY(), 0.7f);
         EXPECT_EQ(textOf(at(item, "lbCount")), c.held);
         EXPECT_EQ(textOf(at(item, "lbCount_1")), c.need);
-        for (const char* part : {"btnAdd", "lbCount_2", "Image"}) {
+        for (const char* part : {"btnAdd", "lbCount_2", "Image", "markShort", "lbShort"}) {
             EXPECT_EQ(at(item, part)->isVisible(), c.shortage) << part;
         }
         const engine::Color3B tint = at(item, "lbCount")->getColor();
