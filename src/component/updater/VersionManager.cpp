@@ -1,6 +1,8 @@
 #include "component/updater/VersionManager.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <limits>
 
 #include "component/utils/JsonUtils.h"
 #include "engine/base/FileUtils.h"
@@ -12,6 +14,20 @@ namespace {
 const char* const kAppVersion = "appVersion";
 const char* const kResVersion = "resVersion";
 const char* const kBuildFile = "buildv";
+
+// The number the build file starts with (after white space, as atoi reads it); -1, with a log
+// line, when it holds none or one that does not fit an int.
+int readBuildNumber(const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    const long long number = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno == ERANGE || number < std::numeric_limits<int>::min() ||
+        number > std::numeric_limits<int>::max()) {
+        engine::log("build version file [%s] holds no build number, ignore it.", kBuildFile);
+        return -1;
+    }
+    return static_cast<int>(number);
+}
 
 }  // namespace
 
@@ -56,7 +72,7 @@ void VersionManager::initFromVersionFile() {
         writeUpVersion(packaged);
     }
     if (files->isFileExist(buildFilePath_)) {
-        build_ = std::atoi(files->getStringFromFile(buildFilePath_).c_str());
+        build_ = readBuildNumber(files->getStringFromFile(buildFilePath_));
     } else {
         engine::log("build version file [%s] not found, ignore it.", buildFilePath_.c_str());
         build_ = -1;

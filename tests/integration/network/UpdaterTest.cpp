@@ -528,6 +528,20 @@ TEST(VersionManagerTest, PackagedAndStoredVersions) {
     versions->init("version.json");
     EXPECT_EQ(versions->getLocalVersion(), Version(2, 9));
     EXPECT_EQ(versions->getPackageNewerFlag(), 0);
+
+    // The build number is the one the file starts with; none, or one past an int, is unknown.
+    const std::pair<const char*, int> builds[] = {{" 23 beta\n", 23},
+                                                  {"-4", -4},
+                                                  {"2147483647", 2147483647},
+                                                  {"4294967313", -1},
+                                                  {"-2147483649", -1},
+                                                  {"beta", -1},
+                                                  {"", -1}};
+    for (const auto& [text, build] : builds) {
+        testsupport::writeFile(packaged.file("buildv"), text);
+        versions->init("version.json");
+        EXPECT_EQ(versions->getBuildVersion(), build) << "buildv: \"" << text << "\"";
+    }
 }
 
 TEST(VersionTest, Ordering) {
