@@ -59,11 +59,18 @@ public final class HostSettings {
         if (path == null || path.isEmpty()) {
             return settings;
         }
+        // Read whole before any value is taken: a file that cannot be read (a malformed unicode
+        // escape, say) changes no setting, not only those after the fault.
+        Properties read = new Properties();
         try (InputStreamReader in = new InputStreamReader(Files.newInputStream(Paths.get(path)),
                 StandardCharsets.UTF_8)) {
-            settings.values.load(in);
-        } catch (IOException e) {
+            read.load(in);
+        } catch (IOException | IllegalArgumentException e) {
             HostLog.line("settings: cannot read " + path + " (" + e.getMessage() + "); defaults kept");
+            return settings;
+        }
+        for (String key : read.stringPropertyNames()) {
+            settings.values.setProperty(key, read.getProperty(key));
         }
         return settings;
     }
