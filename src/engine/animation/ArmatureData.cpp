@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 #include "engine/base/FileUtils.h"
@@ -32,6 +33,17 @@ struct Reader {
 
 bool finite(const Json& v) {
     return v.IsNumber() && std::isfinite(v.GetDouble());
+}
+
+// A frame number as messages name it: in whole frames, or as it is when no int holds it (a
+// finite number of the file can be past an int's range, and past a float's).
+std::string frameName(float frame) {
+    if (frame > -2147483648.0f && frame < 2147483648.0f) {
+        return std::to_string(static_cast<int>(frame));
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(frame));
+    return text;
 }
 
 bool readNumber(const Json& obj, const char* key, float* out, Reader& r, const std::string& at) {
@@ -217,9 +229,9 @@ bool readKeyFrames(const Json& list, const std::string& at, float duration, Bone
             return r.fail(at, "a key frame needs a frame number");
         }
         const auto frame = static_cast<float>(frameIt->value.GetDouble());
-        const std::string kat = at + " frame " + std::to_string(static_cast<int>(frame));
+        const std::string kat = at + " frame " + frameName(frame);
         if (frame < 0 || frame > duration) {
-            return r.fail(kat, "lies outside 0.." + std::to_string(static_cast<int>(duration)));
+            return r.fail(kat, "lies outside 0.." + frameName(duration));
         }
         bool step = false;
         auto ease = k.FindMember("ease");

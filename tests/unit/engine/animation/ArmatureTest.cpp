@@ -192,6 +192,13 @@ TEST_F(ArmatureTest, MalformedFilesAreRefusedWithAReason) {
         {R"({"format": "bazaarium-animation", "bones": [{"name": "a"}], "movements": [
             {"name": "m", "duration": 5, "bones": {"a": [{"frame": 6}]}}]})",
          "outside"},
+        // Frames and durations past an int's range (and a float's) are named, not converted.
+        {R"({"format": "bazaarium-animation", "bones": [{"name": "a"}], "movements": [
+            {"name": "m", "duration": 5, "bones": {"a": [{"frame": 5.2e22}]}}]})",
+         "frame 5.2e+22: lies outside 0..5"},
+        {R"({"format": "bazaarium-animation", "bones": [{"name": "a"}], "movements": [
+            {"name": "m", "duration": 1e300, "bones": {"a": [{"frame": -3e9}]}}]})",
+         "frame -3e+09: lies outside 0..inf"},
         {R"({"format": "bazaarium-animation", "bones": [{"name": "a"}], "movements": [
             {"name": "m", "duration": 5, "bones": {"a": [{"frame": 1, "ease": "bounce"}]}}]})",
          "ease"},
