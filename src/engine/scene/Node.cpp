@@ -155,8 +155,12 @@ void Node::removeFromParentAndCleanup(bool cleanupToo) {
 }
 
 void Node::removeChild(Node* child, bool cleanupToo) {
+    if (!BZ_CONTRACT(child != nullptr, "no node removed from %s", describe().c_str())) {
+        return;
+    }
     auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) {
+    if (!BZ_CONTRACT(it != children_.end(), "%s removed from %s, not its parent",
+                     child->describe().c_str(), describe().c_str())) {
         return;
     }
     detachChild(child, static_cast<std::size_t>(it - children_.begin()), cleanupToo);

@@ -49,6 +49,7 @@ class Node : public Ref {
     // Removal with cleanup stops the node's actions and schedules (and its subtree's).
     virtual void removeFromParent() { removeFromParentAndCleanup(true); }
     virtual void removeFromParentAndCleanup(bool cleanup);
+    // A null node or one that is not a child is a misuse (BZ_CONTRACT), refused.
     virtual void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
     void removeChildByName(const std::string& name, bool cleanup = true);

@@ -146,6 +146,11 @@ TEST_F(SceneGraph, MisusesOfTheTreeAreReportedAndRefused) {
         {"nothing", [&] { root->addChild(nullptr); }, R"(no node added to engine::Node "root")"},
         {"a stranger's reorder", [&] { root->reorderChild(leaf, 3); },
          R"(engine::Sprite #7 reordered in engine::Node "root", not its parent)"},
+        {"a stranger's removal", [&] { root->removeChild(leaf); },
+         R"(engine::Sprite #7 removed from engine::Node "root", not its parent)"},
+        {"removing nothing", [&] { root->removeChild(nullptr); },
+         R"(no node removed from engine::Node "root")"},
+        {"no action", [&] { leaf->runAction(nullptr); }, R"(no action run on engine::Sprite #7)"},
     };
     for (const Case& c : cases) {
         testsupport::MisuseCapture capture;
