@@ -6,6 +6,7 @@
 #include "core/NotificationManager.h"
 #include "engine/base/Log.h"
 #include "models/SaveFields.h"
+#include "models/SaveMembers.h"
 
 namespace {
 
@@ -33,35 +34,53 @@ void AchievementInfo::initWithConfigure(AchievementConfigure* record) {
     progress = 0;
 }
 
+const save_members::Member<AchievementInfo, AchievementInfo::Saved>
+    AchievementInfo::kSaveMembers[4] = {
+        {"finishedCount", "integer", "progress towards the current tier",
+         [](AchievementInfo& ach, rapidjson::Value& o, save_members::Allocator& a) {
+             save_members::add(o, "finishedCount", rapidjson::Value(ach.finishedCount), a);
+         },
+         [](Saved& saved, const rapidjson::Value& field) {
+             save_fields::readInt(&field, saved.count);
+         }},
+        {"state", "integer",
+         "0 in progress, 2 reached with the reward waiting, 3 every tier received",
+         [](AchievementInfo& ach, rapidjson::Value& o, save_members::Allocator& a) {
+             save_members::add(o, "state", rapidjson::Value(ach.state), a);
+         },
+         [](Saved& saved, const rapidjson::Value& field) {
+             save_fields::readInt(&field, saved.state);
+         }},
+        {"progress", "unsigned", "index of the current tier",
+         [](AchievementInfo& ach, rapidjson::Value& o, save_members::Allocator& a) {
+             save_members::add(o, "progress", rapidjson::Value(ach.progress), a);
+         },
+         [](Saved& saved, const rapidjson::Value& field) {
+             save_fields::readUnsigned(&field, saved.progress);
+         }},
+        {"type", "unsigned", "the achievement type",
+         [](AchievementInfo& ach, rapidjson::Value& o, save_members::Allocator& a) {
+             save_members::add(o, "type", rapidjson::Value(ach.getType()), a);
+         },
+         [](Saved& saved, const rapidjson::Value& field) {
+             save_fields::readUnsigned(&field, saved.type);
+         }},
+};
+
 rapidjson::Value AchievementInfo::getJsonValue(Allocator& allocator) {
-    rapidjson::Value value(rapidjson::kObjectType);
-    value.AddMember("finishedCount", finishedCount, allocator);
-    value.AddMember("state", state, allocator);
-    value.AddMember("progress", progress, allocator);
-    value.AddMember("type", getType(), allocator);
-    return value;
+    return save_members::write(*this, kSaveMembers, allocator);
 }
 
 int AchievementInfo::initWithJson(const rapidjson::Value& value) {
     if (!value.IsObject()) {
         return 1;
     }
-    int count = finishedCount;
-    int savedState = state;
-    unsigned savedProgress = progress;
-    unsigned type = getType();
-    for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
-        const rapidjson::Value& field = member->value;
-        if (save_fields::nameIs(member->name, "finishedCount") && field.IsInt()) {
-            count = field.GetInt();
-        } else if (save_fields::nameIs(member->name, "state") && field.IsInt()) {
-            savedState = field.GetInt();
-        } else if (save_fields::nameIs(member->name, "progress") && field.IsUint()) {
-            savedProgress = field.GetUint();
-        } else if (save_fields::nameIs(member->name, "type") && field.IsUint()) {
-            type = field.GetUint();
-        }
-    }
+    Saved saved{finishedCount, state, progress, getType()};
+    save_members::read(saved, kSaveMembers, value);
+    int savedState = saved.state;
+    const unsigned savedProgress = saved.progress;
+    const unsigned type = saved.type;
+    const int count = saved.count;
     std::vector<AchievementConfigure>* tiers = tiersOf(type);
     if (tiers == nullptr) {
         engine::log("Achievement: no tiers of type %u, progress not restored", type);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/BaseInfo.h"
+#include "models/SaveMembers.h"
 
 class AchievementConfigure;
 
@@ -33,6 +34,16 @@ class AchievementInfo : public BaseInfo {
     int getState() const { return state; }
     unsigned getProgress() const { return progress; }
     unsigned getType() const;
+
+    // What an achievement object said, taken once the type's tiers are found.
+    struct Saved {
+        int count = 0;
+        int state = AchievementInProgress;
+        unsigned progress = 0;
+        unsigned type = 0;
+    };
+    // The members, listed once (docs/formats/save.md, "Achievement object").
+    static const save_members::Member<AchievementInfo, Saved> kSaveMembers[4];
 
     AchievementConfigure* configure = nullptr;
     int finishedCount = 0;

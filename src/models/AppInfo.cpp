@@ -15,10 +15,6 @@ const save_members::Member<AppInfo> AppInfo::kSaveMembers[2] = {
      [](AppInfo& app, const rapidjson::Value& field) { app.bgAudio = field.IsTrue(); }},
 };
 
-std::string AppInfo::saveTable() {
-    return save_members::table(kSaveMembers);
-}
-
 rapidjson::Value AppInfo::getJsonValue(Allocator& allocator) {
     return save_members::write(*this, kSaveMembers, allocator);
 }

@@ -16,9 +16,8 @@ class AppInfo : public BaseInfo {
     // The switches, marked for the next save.
     void setEffectAudio(bool on);
     void setBgAudio(bool on);
-    // The saved members, listed once (docs/formats/save.md, "app"), and their table rows.
+    // The saved members, listed once (docs/formats/save.md, "app").
     static const save_members::Member<AppInfo> kSaveMembers[2];
-    static std::string saveTable();
 
     bool bgAudio = true;
     bool effectAudio = true;

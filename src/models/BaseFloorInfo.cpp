@@ -7,6 +7,7 @@
 #include "core/TimerManager.h"
 #include "engine/base/Log.h"
 #include "models/SaveFields.h"
+#include "models/SaveMembers.h"
 
 BaseFloorInfo::~BaseFloorInfo() {
     stopBuildTimer();
@@ -23,13 +24,43 @@ unsigned BaseFloorInfo::getKey() const {
     return configure != nullptr ? configure->id : savedKey_;
 }
 
+const save_members::Member<BaseFloorInfo, BaseFloorInfo::Saved> BaseFloorInfo::kSaveMembers[4] = {
+    {"number", "unsigned", "floor number, from 1 (read again from the floor's place)",
+     [](BaseFloorInfo& f, rapidjson::Value& o, save_members::Allocator& a) {
+         save_members::add(o, "number", rapidjson::Value(f.number), a);
+     },
+     [](Saved& saved, const rapidjson::Value& field) {
+         if (field.IsUint()) {
+             saved.number = field.GetUint();
+         }
+     }},
+    {"left_time", "integer", "seconds of decoration left, 0 once built",
+     [](BaseFloorInfo& f, rapidjson::Value& o, save_members::Allocator& a) {
+         save_members::add(o, "left_time", rapidjson::Value(f.leftTime), a);
+     },
+     [](Saved& saved, const rapidjson::Value& field) {
+         if (field.IsInt()) {
+             saved.floor.leftTime = std::max(0, field.GetInt());
+         }
+     }},
+    {"activated", "boolean", "the floor has been opened after its decoration",
+     [](BaseFloorInfo& f, rapidjson::Value& o, save_members::Allocator& a) {
+         save_members::add(o, "activated", rapidjson::Value(f.activated), a);
+     },
+     [](Saved& saved, const rapidjson::Value& field) { saved.floor.activated = field.IsTrue(); }},
+    {"key", "unsigned", "the floor record's key (its kind: the key divided by 1000)",
+     [](BaseFloorInfo& f, rapidjson::Value& o, save_members::Allocator& a) {
+         save_members::add(o, "key", rapidjson::Value(f.getKey()), a);
+     },
+     [](Saved& saved, const rapidjson::Value& field) {
+         if (field.IsUint()) {
+             saved.key = field.GetUint();
+         }
+     }},
+};
+
 rapidjson::Value BaseFloorInfo::getJsonValue(Allocator& allocator) {
-    rapidjson::Value value(rapidjson::kObjectType);
-    value.AddMember("number", number, allocator);
-    value.AddMember("left_time", leftTime, allocator);
-    value.AddMember("activated", activated, allocator);
-    value.AddMember("key", getKey(), allocator);
-    return value;
+    return save_members::write(*this, kSaveMembers, allocator);
 }
 
 int BaseFloorInfo::initWithJson(const rapidjson::Value& value) {
@@ -41,20 +72,10 @@ int BaseFloorInfo::readFloor(const rapidjson::Value& value, bool kindDefaults) {
         engine::log("Floor: save object is not an object");
         return 1;
     }
-    unsigned key = 0;
-    unsigned savedNumber = number;
-    for (auto member = value.MemberBegin(); member != value.MemberEnd(); ++member) {
-        const rapidjson::Value& field = member->value;
-        if (save_fields::nameIs(member->name, "key") && field.IsUint()) {
-            key = field.GetUint();
-        } else if (save_fields::nameIs(member->name, "number") && field.IsUint()) {
-            savedNumber = field.GetUint();
-        } else if (save_fields::nameIs(member->name, "left_time") && field.IsInt()) {
-            leftTime = std::max(0, field.GetInt());
-        } else if (save_fields::nameIs(member->name, "activated")) {
-            activated = field.IsTrue();
-        }
-    }
+    Saved saved{*this, 0, number};
+    save_members::read(saved, kSaveMembers, value);
+    const unsigned key = saved.key;
+    const unsigned savedNumber = saved.number;
     savedKey_ = key;
     FloorConfigure* record = nullptr;
     if (Configures::floors != nullptr) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "models/BaseInfo.h"
+#include "models/SaveMembers.h"
 
 class FloorConfigure;
 class ResidentInfo;
@@ -73,6 +74,16 @@ class BaseFloorInfo : public BaseInfo {
     // The floor kind (FloorTypes value) of the record's key.
     unsigned getType() const { return floorTypeOfKey(getKey()); }
     unsigned getBuildTimer() const { return buildTimer; }
+
+    // What a floor object's common members said, before the record of its key is found.
+    struct Saved {
+        BaseFloorInfo& floor;
+        unsigned key = 0;
+        unsigned number = 0;
+    };
+    // The common members, listed once (docs/formats/save.md, "Floor object"); every kind's
+    // object starts with them.
+    static const save_members::Member<BaseFloorInfo, Saved> kSaveMembers[4];
 
     unsigned number = 0;
     int leftTime = 0;

@@ -177,40 +177,61 @@ void BedInfo::initWithEmployFinish(std::vector<std::unique_ptr<ResidentInfo>> li
     candidates = std::move(list);
 }
 
+const save_members::Member<BedInfo, BedInfo::Saved> BedInfo::kSaveMembers[4] = {
+    {"id", "unsigned", "an occupied bed's resident key (state 0)",
+     [](BedInfo& b, rapidjson::Value& o, save_members::Allocator& a) {
+         if (b.state == BedStateResident) {
+             save_members::add(
+                 o, "id", rapidjson::Value(b.residentKind != nullptr ? b.residentKind->id : 0u), a);
+         }
+     },
+     [](Saved& saved, const rapidjson::Value& field) { saved.id = &field; }},
+    {"employ", "array", "a hiring bed's candidate keys (states 2 and 3)",
+     [](BedInfo& b, rapidjson::Value& o, save_members::Allocator& a) {
+         if (b.state == BedStateEmploying || b.state == BedStateEmployFinish) {
+             rapidjson::Value keys(rapidjson::kArrayType);
+             for (const auto& candidate : b.candidates) {
+                 keys.PushBack(candidate->getKey(), a);
+             }
+             save_members::add(o, "employ", std::move(keys), a);
+         }
+     },
+     [](Saved& saved, const rapidjson::Value& field) { saved.employ = &field; }},
+    {"empty", "null", "an empty bed (state 1)",
+     [](BedInfo& b, rapidjson::Value& o, save_members::Allocator& a) {
+         if (b.state != BedStateResident && b.state != BedStateEmploying &&
+             b.state != BedStateEmployFinish) {
+             save_members::add(o, "empty", rapidjson::Value(), a);
+         }
+     },
+     nullptr},
+    {"state", "integer",
+     "0 occupied, 1 empty, 2 hiring, 3 candidates waiting (a hiring is finished by the load: "
+     "read as 3)",
+     [](BedInfo& b, rapidjson::Value& o, save_members::Allocator& a) {
+         save_members::add(o, "state", rapidjson::Value(static_cast<int>(b.state)), a);
+     },
+     [](Saved& saved, const rapidjson::Value& field) {
+         if (field.IsInt()) {
+             saved.state = field.GetInt();
+         }
+     }},
+};
+
 rapidjson::Value BedInfo::getJsonValue(Allocator& allocator) {
-    rapidjson::Value value(rapidjson::kObjectType);
-    switch (state) {
-        case BedStateResident:
-            value.AddMember("id", residentKind != nullptr ? residentKind->id : 0u, allocator);
-            break;
-        case BedStateEmploying:
-        case BedStateEmployFinish: {
-            rapidjson::Value keys(rapidjson::kArrayType);
-            for (const auto& candidate : candidates) {
-                keys.PushBack(candidate->getKey(), allocator);
-            }
-            value.AddMember("employ", keys, allocator);
-            break;
-        }
-        default:
-            value.AddMember("empty", rapidjson::Value(), allocator);
-            break;
-    }
-    value.AddMember("state", static_cast<int>(state), allocator);
-    return value;
+    return save_members::write(*this, kSaveMembers, allocator);
 }
 
 int BedInfo::initWithJson(const rapidjson::Value& value) {
     release();
     state = BedStateEmpty;
-    const auto [savedState, savedId, savedCandidates] =
-        save_fields::members(value, {"state", "id", "employ"});
-    int saved = BedStateEmpty;
-    save_fields::readInt(savedState, saved);
+    Saved read;
+    save_members::readInTurn(read, kSaveMembers, value);
+    const int saved = read.state;
     if (saved == BedStateResident) {
         unsigned key = 0;
         ResidentInfo* occupant = nullptr;
-        if (save_fields::readUnsigned(savedId, key) && Models::building != nullptr) {
+        if (save_fields::readUnsigned(read.id, key) && Models::building != nullptr) {
             occupant = Models::building->getResident(key);
         }
         if (occupant == nullptr) {
@@ -223,7 +244,7 @@ int BedInfo::initWithJson(const rapidjson::Value& value) {
     }
     if (saved == BedStateEmploying || saved == BedStateEmployFinish) {
         // A hiring interrupted by closing the game is finished by the load.
-        if (const rapidjson::Value* keys = savedCandidates; keys != nullptr && keys->IsArray()) {
+        if (const rapidjson::Value* keys = read.employ; keys != nullptr && keys->IsArray()) {
             for (const auto& element : keys->GetArray()) {
                 ResidentConfigure* kind =
                     element.IsUint()

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "models/BaseInfo.h"
+#include "models/SaveMembers.h"
 
 class HallInfo;
 class ResidentConfigure;
@@ -70,6 +71,16 @@ class BedInfo : public BaseInfo {
     static bool takeFromPool(ResidentConfigure* kind);
     static void returnToPool(ResidentConfigure* kind);
     static bool isInPool(const ResidentConfigure* kind);
+
+    // What a bed object said: its state first, then the member that state reads.
+    struct Saved {
+        int state = BedStateEmpty;
+        const rapidjson::Value* id = nullptr;
+        const rapidjson::Value* employ = nullptr;
+    };
+    // The members, listed once (docs/formats/save.md, "Bed object"): a bed writes the one of
+    // "id", "employ" and "empty" its state has, then "state".
+    static const save_members::Member<BedInfo, Saved> kSaveMembers[4];
 
   private:
     void release();

@@ -18,6 +18,7 @@
 #include "models/ResidentInfo.h"
 #include "models/RoughInfo.h"
 #include "models/SaveFields.h"
+#include "models/SaveMembers.h"
 #include "models/UserInfo.h"
 
 // ---- The floor kinds and residents that live in their own files -------------------------------
@@ -89,43 +90,46 @@ void BuildingInfo::clearAll() {
     nextExpand = nullptr;
 }
 
+const save_members::Member<BuildingInfo> BuildingInfo::kSaveMembers[2] = {
+    {"resident", "object",
+     "one member per employed resident, named by the resident key in decimal: a resident object",
+     [](BuildingInfo& b, rapidjson::Value& o, save_members::Allocator& a) {
+         rapidjson::Value residentValue(rapidjson::kObjectType);
+         for (auto& entry : b.residents) {
+             const std::string key = std::to_string(entry.first);
+             residentValue.AddMember(rapidjson::Value(key.c_str(), a), entry.second.getJsonValue(a),
+                                     a);
+         }
+         save_members::add(o, "resident", std::move(residentValue), a);
+     },
+     [](BuildingInfo& b, const rapidjson::Value& field) {
+         if (field.IsObject()) {
+             b.loadResidents(field);
+         }
+     }},
+    {"floor", "array",
+     "one floor object per floor, bottom floor first (the residents first: a floor refers to them)",
+     [](BuildingInfo& b, rapidjson::Value& o, save_members::Allocator& a) {
+         rapidjson::Value floorValue(rapidjson::kArrayType);
+         for (BaseFloorInfo* floor : b.floors) {
+             floorValue.PushBack(floor->getJsonValue(a), a);
+         }
+         save_members::add(o, "floor", std::move(floorValue), a);
+     },
+     [](BuildingInfo& b, const rapidjson::Value& field) {
+         if (field.IsArray()) {
+             b.loadFloors(field);
+         }
+     }},
+};
+
 rapidjson::Value BuildingInfo::getJsonValue(Allocator& allocator) {
-    rapidjson::Value value(rapidjson::kObjectType);
-    rapidjson::Value residentValue(rapidjson::kObjectType);
-    for (auto& entry : residents) {
-        const std::string key = std::to_string(entry.first);
-        residentValue.AddMember(rapidjson::Value(key.c_str(), allocator),
-                                entry.second.getJsonValue(allocator), allocator);
-    }
-    value.AddMember("resident", residentValue, allocator);
-    rapidjson::Value floorValue(rapidjson::kArrayType);
-    for (BaseFloorInfo* floor : floors) {
-        floorValue.PushBack(floor->getJsonValue(allocator), allocator);
-    }
-    value.AddMember("floor", floorValue, allocator);
-    return value;
+    return save_members::write(*this, kSaveMembers, allocator);
 }
 
 int BuildingInfo::initWithJson(const rapidjson::Value& value) {
     clearAll();
-    const rapidjson::Value* residentValue = nullptr;
-    const rapidjson::Value* floorValue = nullptr;
-    if (value.IsObject()) {
-        auto found = value.FindMember("resident");
-        if (found != value.MemberEnd() && found->value.IsObject()) {
-            residentValue = &found->value;
-        }
-        found = value.FindMember("floor");
-        if (found != value.MemberEnd() && found->value.IsArray()) {
-            floorValue = &found->value;
-        }
-    }
-    if (residentValue != nullptr) {
-        loadResidents(*residentValue);
-    }
-    if (floorValue != nullptr) {
-        loadFloors(*floorValue);
-    }
+    save_members::readInTurn(*this, kSaveMembers, value);
     resolveBuildingLevel();
     resolveFactoryChoices();
     elevator = new ElevatorInfo(this);

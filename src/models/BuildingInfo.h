@@ -7,6 +7,7 @@
 #include "models/BaseFloorInfo.h"
 #include "models/BaseInfo.h"
 #include "models/ResidentInfo.h"
+#include "models/SaveMembers.h"
 
 class BedInfo;
 class BuildingConfigure;
@@ -97,6 +98,9 @@ class BuildingInfo : public BaseInfo {
     // Held in the map's nodes, which never move: a resident's address stays valid until it is
     // expelled or the building is cleared.
     std::map<unsigned, ResidentInfo> residents;
+
+    // The members, listed once (docs/formats/save.md, "building").
+    static const save_members::Member<BuildingInfo> kSaveMembers[2];
 
   private:
     void clearAll();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/BaseInfo.h"
+#include "models/SaveMembers.h"
 
 class CollectionFieldConfigure;
 
@@ -18,6 +19,9 @@ class CollectionInfo : public BaseInfo {
     bool isReceived() const { return received; }
     CollectionFieldConfigure* getField() const { return field; }
     unsigned getKey() const { return key; }
+
+    // The members, listed once (docs/formats/save.md, "Collectible object").
+    static const save_members::Member<CollectionInfo> kSaveMembers[2];
 
     bool received = false;
     CollectionFieldConfigure* field = nullptr;

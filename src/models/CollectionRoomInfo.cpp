@@ -29,48 +29,70 @@ void CollectionRoomInfo::initWithConfigure(unsigned floorNumber, FloorConfigure*
     }
 }
 
+const save_members::Member<CollectionRoomInfo> CollectionRoomInfo::kSaveMembers[1] = {
+    {"fields", "object",
+     "one member per field, named by the field key in decimal: an array of collectible objects "
+     "in the field's order",
+     [](CollectionRoomInfo& room, rapidjson::Value& o, save_members::Allocator& a) {
+         rapidjson::Value saved(rapidjson::kObjectType);
+         for (auto& [fieldKey, list] : room.fields) {
+             rapidjson::Value elements(rapidjson::kArrayType);
+             for (auto& collection : list) {
+                 elements.PushBack(collection.getJsonValue(a), a);
+             }
+             const std::string name = std::to_string(fieldKey);
+             saved.AddMember(rapidjson::Value(name.c_str(), a), elements, a);
+         }
+         save_members::add(o, "fields", std::move(saved), a);
+     },
+     [](CollectionRoomInfo& room, const rapidjson::Value& saved) {
+         if (!saved.IsObject()) {
+             return;
+         }
+         for (auto entry = saved.MemberBegin(); entry != saved.MemberEnd(); ++entry) {
+             unsigned fieldKey = 0;
+             auto field = room.fields.end();
+             if (save_fields::parseKey(entry->name.GetString(), fieldKey)) {
+                 field = room.fields.find(fieldKey);
+             }
+             if (field == room.fields.end() || !entry->value.IsArray()) {
+                 engine::log("Collection room: field \"%s\" skipped", entry->name.GetString());
+                 continue;
+             }
+             auto& list = field->second;
+             const auto& elements = entry->value.GetArray();
+             for (rapidjson::SizeType i = 0; i < elements.Size(); ++i) {
+                 const rapidjson::Value& element = elements[i];
+                 CollectionInfo* target = nullptr;
+                 unsigned key = 0;
+                 // The collectible's key finds it; a collectible without one goes by position.
+                 if (save_fields::readUnsigned(element, "key", key)) {
+                     for (auto& collection : list) {
+                         if (collection.key == key) {
+                             target = &collection;
+                         }
+                     }
+                 } else if (i < list.size()) {
+                     target = &list[i];
+                 }
+                 if (target == nullptr) {
+                     engine::log("Collection room: collectible %u of field %u skipped", key,
+                                 fieldKey);
+                     continue;
+                 }
+                 target->initWithJson(element);
+             }
+         }
+     }},
+};
+
 int CollectionRoomInfo::initWithJson(const rapidjson::Value& value) {
     const int result = BaseFloorInfo::initWithJson(value);
     if (configure == nullptr) {
         // No record: the room is still built from the collection table.
         initWithConfigure(number, nullptr);
     }
-    const rapidjson::Value* saved = save_fields::member(value, "fields");
-    if (saved != nullptr && saved->IsObject()) {
-        for (auto entry = saved->MemberBegin(); entry != saved->MemberEnd(); ++entry) {
-            unsigned fieldKey = 0;
-            auto field = fields.end();
-            if (save_fields::parseKey(entry->name.GetString(), fieldKey)) {
-                field = fields.find(fieldKey);
-            }
-            if (field == fields.end() || !entry->value.IsArray()) {
-                engine::log("Collection room: field \"%s\" skipped", entry->name.GetString());
-                continue;
-            }
-            auto& list = field->second;
-            const auto& elements = entry->value.GetArray();
-            for (rapidjson::SizeType i = 0; i < elements.Size(); ++i) {
-                const rapidjson::Value& element = elements[i];
-                CollectionInfo* target = nullptr;
-                unsigned key = 0;
-                if (save_fields::readUnsigned(element, "key", key)) {
-                    for (auto& collection : list) {
-                        if (collection.key == key) {
-                            target = &collection;
-                        }
-                    }
-                } else if (i < list.size()) {
-                    target = &list[i];
-                }
-                if (target == nullptr) {
-                    engine::log("Collection room: collectible %u of field %u skipped", key,
-                                fieldKey);
-                    continue;
-                }
-                target->initWithJson(element);
-            }
-        }
-    }
+    save_members::readInTurn(*this, kSaveMembers, value);
     rebuildUncollected();
     return result;
 }
@@ -88,16 +110,7 @@ void CollectionRoomInfo::rebuildUncollected() {
 
 rapidjson::Value CollectionRoomInfo::getJsonValue(Allocator& allocator) {
     rapidjson::Value value = BaseFloorInfo::getJsonValue(allocator);
-    rapidjson::Value saved(rapidjson::kObjectType);
-    for (auto& [fieldKey, list] : fields) {
-        rapidjson::Value elements(rapidjson::kArrayType);
-        for (auto& collection : list) {
-            elements.PushBack(collection.getJsonValue(allocator), allocator);
-        }
-        const std::string name = std::to_string(fieldKey);
-        saved.AddMember(rapidjson::Value(name.c_str(), allocator), elements, allocator);
-    }
-    value.AddMember("fields", saved, allocator);
+    save_members::writeInto(*this, kSaveMembers, value, allocator);
     return value;
 }
 

@@ -32,6 +32,10 @@ class CollectionRoomInfo : public BaseFloorInfo {
     const std::map<unsigned, std::vector<CollectionInfo>>& getFields() const { return fields; }
     const std::vector<CollectionInfo*>& getUncollected() const { return uncollected; }
 
+    // The room's own member, listed once (docs/formats/save.md, "Collection room"), after the
+    // common ones.
+    static const save_members::Member<CollectionRoomInfo> kSaveMembers[1];
+
   private:
     void rebuildUncollected();
 

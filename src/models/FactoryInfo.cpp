@@ -401,99 +401,128 @@ std::vector<ResidentInfo*> FactoryInfo::getResidents() {
     return workers;
 }
 
+const save_members::Member<FactoryInfo> FactoryInfo::kSaveMembers[6] = {
+    {"waitingGoods", "array", "one element per queue slot: a job object, or null for a free slot",
+     [](FactoryInfo& f, rapidjson::Value& o, save_members::Allocator& a) {
+         rapidjson::Value waiting(rapidjson::kArrayType);
+         for (const auto& job : f.waitingGoods) {
+             waiting.PushBack(job != nullptr ? job->getJsonValue(a) : rapidjson::Value(), a);
+         }
+         save_members::add(o, "waitingGoods", std::move(waiting), a);
+     },
+     [](FactoryInfo& f, const rapidjson::Value& saved) {
+         if (!saved.IsArray()) {
+             return;
+         }
+         // Jobs stay packed at the front, whatever holes the file has.
+         f.waitingGoods.clear();
+         f.waitingGoods.reserve(saved.Size());
+         for (const auto& element : saved.GetArray()) {
+             if (auto job = f.readJob(element)) {
+                 f.waitingGoods.push_back(std::move(job));
+             }
+         }
+         f.waitingGoods.resize(saved.Size());
+     }},
+    {"stockedGoods", "serial map", "produced units lying on the floor, by goods key",
+     [](FactoryInfo& f, rapidjson::Value& o, save_members::Allocator& a) {
+         save_members::add(o, "stockedGoods", serialMap(f.stockedGoods, a), a);
+     },
+     [](FactoryInfo& f, const rapidjson::Value& saved) {
+         readSerialMap(&saved, "stockedGoods", Configures::goods, f.stockedGoods);
+     }},
+    {"worker", "array", "one element per goods line: the worker's resident key, or null",
+     [](FactoryInfo& f, rapidjson::Value& o, save_members::Allocator& a) {
+         rapidjson::Value lineWorkers(rapidjson::kArrayType);
+         for (const ResidentInfo* worker : f.workers) {
+             lineWorkers.PushBack(
+                 worker != nullptr ? rapidjson::Value(worker->getKey()) : rapidjson::Value(), a);
+         }
+         save_members::add(o, "worker", std::move(lineWorkers), a);
+     },
+     [](FactoryInfo& f, const rapidjson::Value& saved) {
+         if (!saved.IsArray()) {
+             return;
+         }
+         const rapidjson::SizeType lines = std::min<rapidjson::SizeType>(
+             saved.Size(), static_cast<rapidjson::SizeType>(f.workers.size()));
+         for (rapidjson::SizeType i = 0; i < lines; ++i) {
+             const rapidjson::Value& element = saved[i];
+             if (!element.IsUint()) {
+                 continue;
+             }
+             ResidentInfo* worker = Models::building != nullptr
+                                        ? Models::building->getResident(element.GetUint())
+                                        : nullptr;
+             if (worker == nullptr) {
+                 engine::log("Factory: worker %u of floor %u is not in the building",
+                             element.GetUint(), f.number);
+                 continue;
+             }
+             f.workers[i] = worker;
+         }
+     }},
+    {"stockingGoods", "object or null", "the job in production (a job object), null when idle",
+     [](FactoryInfo& f, rapidjson::Value& o, save_members::Allocator& a) {
+         save_members::add(
+             o, "stockingGoods",
+             f.stockingGoods != nullptr ? f.stockingGoods->getJsonValue(a) : rapidjson::Value(), a);
+     },
+     [](FactoryInfo& f, const rapidjson::Value& saved) { f.stockingGoods = f.readJob(saved); }},
+    {"droppedStuff", "serial map", "dropped materials waiting to be picked up, by material key",
+     [](FactoryInfo& f, rapidjson::Value& o, save_members::Allocator& a) {
+         save_members::add(o, "droppedStuff", serialMap(f.droppedStuff, a), a);
+     },
+     [](FactoryInfo& f, const rapidjson::Value& saved) {
+         readSerialMap(&saved, "droppedStuff", Configures::stuff, f.droppedStuff);
+     }},
+    {"level", "integer", "factory level, from 1",
+     [](FactoryInfo& f, rapidjson::Value& o, save_members::Allocator& a) {
+         save_members::add(o, "level", rapidjson::Value(f.level), a);
+     },
+     [](FactoryInfo& f, const rapidjson::Value& saved) {
+         if (saved.IsUint() && saved.GetUint() >= 1) {
+             f.level = saved.GetUint();
+         }
+     }},
+};
+
 rapidjson::Value FactoryInfo::getJsonValue(Allocator& allocator) {
     rapidjson::Value value = BaseFloorInfo::getJsonValue(allocator);
-    rapidjson::Value waiting(rapidjson::kArrayType);
-    for (const auto& job : waitingGoods) {
-        waiting.PushBack(job != nullptr ? job->getJsonValue(allocator) : rapidjson::Value(),
-                         allocator);
-    }
-    value.AddMember("waitingGoods", waiting, allocator);
-    value.AddMember("stockedGoods", serialMap(stockedGoods, allocator), allocator);
-    rapidjson::Value lineWorkers(rapidjson::kArrayType);
-    for (const ResidentInfo* worker : workers) {
-        lineWorkers.PushBack(
-            worker != nullptr ? rapidjson::Value(worker->getKey()) : rapidjson::Value(), allocator);
-    }
-    value.AddMember("worker", lineWorkers, allocator);
-    value.AddMember(
-        "stockingGoods",
-        stockingGoods != nullptr ? stockingGoods->getJsonValue(allocator) : rapidjson::Value(),
-        allocator);
-    value.AddMember("droppedStuff", serialMap(droppedStuff, allocator), allocator);
-    value.AddMember("level", level, allocator);
+    save_members::writeInto(*this, kSaveMembers, value, allocator);
     return value;
 }
 
+std::unique_ptr<StockingGoodsInfo> FactoryInfo::readJob(const rapidjson::Value& saved) const {
+    if (!saved.IsObject()) {
+        return nullptr;
+    }
+    auto job = std::make_unique<StockingGoodsInfo>();
+    if (job->initWithJson(saved) != 0) {
+        return nullptr;
+    }
+    job->floorNumber = number;
+    if (job->count < 0 || job->count > kMaxJobUnits) {
+        engine::log("Factory: job of %d units cut to the range 0..%d", job->count, kMaxJobUnits);
+        job->count = std::clamp(job->count, 0, kMaxJobUnits);
+    }
+    return job;
+}
+
 int FactoryInfo::initWithJson(const rapidjson::Value& value) {
-    const auto [waiting, stocked, savedWorkers, stocking, dropped, savedLevel] =
-        save_fields::members(value, {"waitingGoods", "stockedGoods", "worker", "stockingGoods",
-                                     "droppedStuff", "level"});
     // A saved queue replaces the initial slots, so those are not made first.
+    const rapidjson::Value* waiting = save_fields::member(value, "waitingGoods");
     const bool savedQueue = waiting != nullptr && waiting->IsArray();
     const int result = readFloor(value, !savedQueue);
     if (savedQueue && result == 0) {
         setUpLines(configure, false);
     }
-    auto readJob = [this](const rapidjson::Value& saved) -> std::unique_ptr<StockingGoodsInfo> {
-        if (!saved.IsObject()) {
-            return nullptr;
-        }
-        auto job = std::make_unique<StockingGoodsInfo>();
-        if (job->initWithJson(saved) != 0) {
-            return nullptr;
-        }
-        job->floorNumber = number;
-        if (job->count < 0 || job->count > kMaxJobUnits) {
-            engine::log("Factory: job of %d units cut to the range 0..%d", job->count,
-                        kMaxJobUnits);
-            job->count = std::clamp(job->count, 0, kMaxJobUnits);
-        }
-        return job;
-    };
-    if (savedQueue) {
-        const rapidjson::Value* saved = waiting;
-        // Jobs stay packed at the front, whatever holes the file has.
-        waitingGoods.clear();
-        waitingGoods.reserve(saved->Size());
-        for (const auto& element : saved->GetArray()) {
-            if (auto job = readJob(element)) {
-                waitingGoods.push_back(std::move(job));
-            }
-        }
-        waitingGoods.resize(saved->Size());
-    }
-    readSerialMap(stocked, "stockedGoods", Configures::goods, stockedGoods);
-    if (const rapidjson::Value* saved = savedWorkers; saved != nullptr && saved->IsArray()) {
-        const rapidjson::SizeType lines = std::min<rapidjson::SizeType>(
-            saved->Size(), static_cast<rapidjson::SizeType>(workers.size()));
-        for (rapidjson::SizeType i = 0; i < lines; ++i) {
-            const rapidjson::Value& element = (*saved)[i];
-            if (!element.IsUint()) {
-                continue;
-            }
-            ResidentInfo* worker = Models::building != nullptr
-                                       ? Models::building->getResident(element.GetUint())
-                                       : nullptr;
-            if (worker == nullptr) {
-                engine::log("Factory: worker %u of floor %u is not in the building",
-                            element.GetUint(), number);
-                continue;
-            }
-            workers[i] = worker;
-        }
-    }
-    if (stocking != nullptr) {
-        stockingGoods = readJob(*stocking);
-    }
+    stockedGoods.clear();
+    droppedStuff.clear();
+    save_members::readInTurn(*this, kSaveMembers, value);
     if (stockingGoods == nullptr && !waitingGoods.empty() && waitingGoods[0] != nullptr) {
         // The job in production was lost (an unknown goods); the queue moves on without it.
         stockingGoods = removeWaiting(0);
-    }
-    readSerialMap(dropped, "droppedStuff", Configures::stuff, droppedStuff);
-    unsigned levelRead = level;
-    if (save_fields::readUnsigned(savedLevel, levelRead) && levelRead >= 1) {
-        level = levelRead;
     }
     return result;
 }

@@ -89,7 +89,13 @@ class FactoryInfo : public BaseFloorInfo {
     unsigned getLevel() const { return level; }
     unsigned getStockTimer() const { return stockTimer; }
 
+    // The factory's own members, listed once (docs/formats/save.md, "Factory"); they follow
+    // the common floor members.
+    static const save_members::Member<FactoryInfo> kSaveMembers[6];
+
   private:
+    // A job object of the file, or null for anything else or a job of a goods the tables lack.
+    std::unique_ptr<StockingGoodsInfo> readJob(const rapidjson::Value& saved) const;
     // Empty lines for the record's products and, with `slots`, its initial queue slots.
     void setUpLines(FloorConfigure* record, bool slots);
     void stockTick();

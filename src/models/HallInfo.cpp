@@ -45,31 +45,45 @@ void HallInfo::initWithConfigure(unsigned floorNumber, FloorConfigure* record) {
     applyPlaceholderRule();
 }
 
+const save_members::Member<HallInfo> HallInfo::kSaveMembers[1] = {
+    {"bed", "array",
+     "one bed object per bed, in bed order (the slot for buying more beds is not saved)",
+     [](HallInfo& h, rapidjson::Value& o, save_members::Allocator& a) {
+         rapidjson::Value list(rapidjson::kArrayType);
+         for (auto& bed : h.beds) {
+             if (!bed.hasState(BedStateExpend)) {
+                 list.PushBack(bed.getJsonValue(a), a);
+             }
+         }
+         save_members::add(o, "bed", std::move(list), a);
+     },
+     [](HallInfo& h, const rapidjson::Value& saved) {
+         if (!saved.IsArray()) {
+             return;
+         }
+         // The saved beds replace the initial ones (the caller has not made those).
+         h.beds.clear();
+         h.reserveBeds(saved.Size());
+         for (const auto& element : saved.GetArray()) {
+             h.beds.emplace_back(&h, static_cast<unsigned>(h.beds.size())).initWithJson(element);
+         }
+         h.applyPlaceholderRule();
+     }},
+};
+
 int HallInfo::initWithJson(const rapidjson::Value& value) {
     const rapidjson::Value* saved = save_fields::member(value, "bed");
     if (saved == nullptr || !saved->IsArray()) {
         return BaseFloorInfo::initWithJson(value);
     }
-    // The saved beds replace the initial ones, so those are not made first.
     const int result = readFloor(value, false);
-    beds.clear();
-    reserveBeds(saved->Size());
-    for (const auto& element : saved->GetArray()) {
-        beds.emplace_back(this, static_cast<unsigned>(beds.size())).initWithJson(element);
-    }
-    applyPlaceholderRule();
+    save_members::readInTurn(*this, kSaveMembers, value);
     return result;
 }
 
 rapidjson::Value HallInfo::getJsonValue(Allocator& allocator) {
     rapidjson::Value value = BaseFloorInfo::getJsonValue(allocator);
-    rapidjson::Value list(rapidjson::kArrayType);
-    for (auto& bed : beds) {
-        if (!bed.hasState(BedStateExpend)) {
-            list.PushBack(bed.getJsonValue(allocator), allocator);
-        }
-    }
-    value.AddMember("bed", list, allocator);
+    save_members::writeInto(*this, kSaveMembers, value, allocator);
     return value;
 }
 

@@ -19,6 +19,8 @@ class HallInfo : public BaseFloorInfo {
     int initWithJson(const rapidjson::Value& value) override;
     // "grid_init" empty beds and the placeholder.
     void initWithConfigure(unsigned number, FloorConfigure* configure) override;
+    // The hall's own member, listed once (docs/formats/save.md, "Hall"), after the common ones.
+    static const save_members::Member<HallInfo> kSaveMembers[1];
 
     // Empties an occupied bed (its kind goes back to the pool).
     void clearResident(unsigned index) override;

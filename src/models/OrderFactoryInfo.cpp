@@ -12,6 +12,7 @@
 #include "models/BuildingInfo.h"
 #include "models/Models.h"
 #include "models/SaveFields.h"
+#include "models/SaveMembers.h"
 #include "models/UserInfo.h"
 
 namespace {
@@ -34,26 +35,34 @@ void OrderFactoryInfo::stopGenerateTimer() {
     }
 }
 
+const save_members::Member<OrderFactoryInfo> OrderFactoryInfo::kSaveMembers[1] = {
+    {"generated", "array", "one order object per slot of the board, slot 0 first",
+     [](OrderFactoryInfo& board, rapidjson::Value& o, save_members::Allocator& a) {
+         rapidjson::Value generated(rapidjson::kArrayType);
+         for (const auto& order : board.orders) {
+             generated.PushBack(order->getJsonValue(a), a);
+         }
+         save_members::add(o, "generated", std::move(generated), a);
+     },
+     [](OrderFactoryInfo& board, const rapidjson::Value& generated) {
+         if (!generated.IsArray()) {
+             return;
+         }
+         for (const auto& element : generated.GetArray()) {
+             auto order = std::make_unique<OrderInfo>(static_cast<unsigned>(board.orders.size()));
+             order->initWithJson(element);
+             board.orders.push_back(std::move(order));
+         }
+     }},
+};
+
 rapidjson::Value OrderFactoryInfo::getJsonValue(Allocator& allocator) {
-    rapidjson::Value value(rapidjson::kObjectType);
-    rapidjson::Value generated(rapidjson::kArrayType);
-    for (const auto& order : orders) {
-        generated.PushBack(order->getJsonValue(allocator), allocator);
-    }
-    value.AddMember("generated", generated, allocator);
-    return value;
+    return save_members::write(*this, kSaveMembers, allocator);
 }
 
 int OrderFactoryInfo::initWithJson(const rapidjson::Value& value) {
     orders.clear();
-    const rapidjson::Value* generated = save_fields::member(value, "generated");
-    if (generated != nullptr && generated->IsArray()) {
-        for (const auto& element : generated->GetArray()) {
-            auto order = std::make_unique<OrderInfo>(static_cast<unsigned>(orders.size()));
-            order->initWithJson(element);
-            orders.push_back(std::move(order));
-        }
-    }
+    save_members::readInTurn(*this, kSaveMembers, value);
     updateOrderWithLeftTime(Models::user != nullptr ? Models::user->getLastLeftSecond() : 0);
     startGenerateTimer();
     return 0;

@@ -7,6 +7,7 @@
 #include "core/NotificationStatus.h"
 #include "models/BaseInfo.h"
 #include "models/OrderInfo.h"
+#include "models/SaveMembers.h"
 
 // The order board: its slots, the generation of orders and the one-second timer of every
 // waiting and delivery countdown.
@@ -51,6 +52,9 @@ class OrderFactoryInfo : public BaseInfo {
     OrderInfo* getOrder(unsigned index) const;
     std::size_t getOrderCount() const { return orders.size(); }
     unsigned getGenerateTimer() const { return generateTimer; }
+
+    // The members, listed once (docs/formats/save.md, "order").
+    static const save_members::Member<OrderFactoryInfo> kSaveMembers[1];
 
   private:
     void generateTick();

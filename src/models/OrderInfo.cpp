@@ -12,6 +12,7 @@
 #include "models/CollectionRoomInfo.h"
 #include "models/Models.h"
 #include "models/SaveFields.h"
+#include "models/SaveMembers.h"
 #include "models/UserInfo.h"
 
 namespace {
@@ -183,71 +184,175 @@ void OrderInfo::updateGenerateWithLeftTime(long seconds) {
     }
 }
 
-rapidjson::Value OrderInfo::getJsonValue(Allocator& allocator) {
-    rapidjson::Value value(rapidjson::kObjectType);
-    value.AddMember("state", state, allocator);
-    value.AddMember("leftTime", static_cast<unsigned>(std::max(0, leftTime)), allocator);
-    if (state == OrderStateWaiting) {
-        return value;
+namespace {
+
+// A reward member counted in one number: written for the kinds it names, read into a reward
+// of its item type.
+template <BazaariumItemTypes Item>
+void readCountReward(OrderInfo& order, const rapidjson::Value& field) {
+    if (field.IsInt()) {
+        order.reward = std::make_unique<OrderRewardNode>(Item);
+        order.reward->count = field.GetInt();
     }
-    value.AddMember("nameKey", static_cast<int>(name != nullptr ? name->id : 0u), allocator);
-    rapidjson::Value demanded(rapidjson::kObjectType);
-    for (const auto& [key, count] : goods) {
-        const std::string text = std::to_string(key);
-        demanded.AddMember(rapidjson::Value(text.c_str(), allocator), rapidjson::Value(count),
-                           allocator);
-    }
-    value.AddMember("goods", demanded, allocator);
-    value.AddMember("type", type, allocator);
-    value.AddMember("sendLeftTime", static_cast<unsigned>(std::max(0, sendLeftTime)), allocator);
-    if (reward == nullptr) {
-        return value;
-    }
-    switch (type) {
-        case OrderTypeCoin:
-        case OrderTypeStock:
-            value.AddMember("coin", reward->count, allocator);
-            break;
-        case OrderTypeDiamond:
-            value.AddMember("diamond", reward->count, allocator);
-            break;
-        case OrderTypeLetter:
-            value.AddMember("letter", reward->count, allocator);
-            break;
-        default: {
-            rapidjson::Value collection(rapidjson::kObjectType);
-            collection.AddMember("type", static_cast<int>(reward->itemType), allocator);
-            collection.AddMember("count", reward->getValueJson(allocator), allocator);
-            value.AddMember("collection", collection, allocator);
-            break;
-        }
-    }
-    return value;
 }
 
-void OrderInfo::readReward(const rapidjson::Value& value) {
-    static const struct {
-        const char* key;
-        BazaariumItemTypes itemType;
-    } counts[] = {
-        {"coin", BazaariumItemCoin},
-        {"diamond", BazaariumItemDiamond},
-        {"letter", BazaariumItemLetter},
-    };
-    for (const auto& entry : counts) {
-        int count = 0;
-        if (save_fields::readInt(value, entry.key, count)) {
-            reward = std::make_unique<OrderRewardNode>(entry.itemType);
-            reward->count = count;
+bool generated(const OrderInfo& order) {
+    return order.state != OrderStateWaiting;
+}
+
+bool rewardOfKind(const OrderInfo& order, std::initializer_list<int> kinds) {
+    if (!generated(order) || order.reward == nullptr) {
+        return false;
+    }
+    for (int kind : kinds) {
+        if (order.type == kind) {
+            return true;
         }
     }
-    const rapidjson::Value* collection = save_fields::member(value, "collection");
-    if (collection == nullptr) {
-        return;
+    return false;
+}
+
+void clampedSeconds(int& out, const rapidjson::Value& field) {
+    if (field.IsInt64()) {
+        out = static_cast<int>(clampToInt(static_cast<long>(field.GetInt64())));
     }
+}
+
+}  // namespace
+
+const save_members::Member<OrderInfo> OrderInfo::kSaveMembers[10] = {
+    {"state", "integer",
+     "0 waiting to be generated, 1 shown, 2 being delivered, 3 delivered with the reward to "
+     "collect",
+     [](OrderInfo& order, rapidjson::Value& o, save_members::Allocator& a) {
+         save_members::add(o, "state", rapidjson::Value(order.state), a);
+     },
+     [](OrderInfo& order, const rapidjson::Value& field) {
+         save_fields::readInt(&field, order.state);
+         if (order.state < OrderStateWaiting || order.state > OrderStateSent) {
+             engine::log("Order: state %d of slot %u read as waiting", order.state, order.index);
+             order.state = OrderStateWaiting;
+         }
+     }},
+    {"leftTime", "unsigned", "seconds until it is generated",
+     [](OrderInfo& order, rapidjson::Value& o, save_members::Allocator& a) {
+         save_members::add(o, "leftTime",
+                           rapidjson::Value(static_cast<unsigned>(std::max(0, order.leftTime))), a);
+     },
+     [](OrderInfo& order, const rapidjson::Value& field) {
+         clampedSeconds(order.leftTime, field);
+     }},
+    {"nameKey", "integer", "key of the customer's name record (a generated order)",
+     [](OrderInfo& order, rapidjson::Value& o, save_members::Allocator& a) {
+         if (generated(order)) {
+             save_members::add(
+                 o, "nameKey",
+                 rapidjson::Value(static_cast<int>(order.name != nullptr ? order.name->id : 0u)),
+                 a);
+         }
+     },
+     [](OrderInfo& order, const rapidjson::Value& field) {
+         if (field.IsInt()) {
+             const int nameKey = field.GetInt();
+             order.name = nameKey >= 0 ? findName(static_cast<unsigned>(nameKey)) : nullptr;
+         }
+     }},
+    {"goods", "count map", "the goods asked for (a generated order)",
+     [](OrderInfo& order, rapidjson::Value& o, save_members::Allocator& a) {
+         if (!generated(order)) {
+             return;
+         }
+         rapidjson::Value demanded(rapidjson::kObjectType);
+         for (const auto& [key, count] : order.goods) {
+             const std::string text = std::to_string(key);
+             demanded.AddMember(rapidjson::Value(text.c_str(), a), rapidjson::Value(count), a);
+         }
+         save_members::add(o, "goods", std::move(demanded), a);
+     },
+     [](OrderInfo& order, const rapidjson::Value& saved) {
+         if (!saved.IsObject()) {
+             return;
+         }
+         order.goods.clear();
+         for (auto entry = saved.MemberBegin(); entry != saved.MemberEnd(); ++entry) {
+             unsigned key = 0;
+             if (!save_fields::parseKey(entry->name.GetString(), key) || !entry->value.IsInt() ||
+                 save_fields::findRecord(Configures::goods, key) == nullptr) {
+                 engine::log("Order: goods \"%s\" of slot %u skipped", entry->name.GetString(),
+                             order.index);
+                 continue;
+             }
+             order.goods[key] = entry->value.GetInt();
+         }
+     }},
+    {"type", "integer", "0 coins, 1 diamonds, 2 letters, 3 collection, 4 stock (a generated order)",
+     [](OrderInfo& order, rapidjson::Value& o, save_members::Allocator& a) {
+         if (generated(order)) {
+             save_members::add(o, "type", rapidjson::Value(order.type), a);
+         }
+     },
+     [](OrderInfo& order, const rapidjson::Value& field) {
+         save_fields::readInt(&field, order.type);
+         if (order.type < OrderTypeCoin || order.type > OrderTypeStock) {
+             engine::log("Order: kind %d of slot %u read as a coin order", order.type, order.index);
+             order.type = OrderTypeCoin;
+         }
+     }},
+    {"sendLeftTime", "unsigned", "seconds of delivery left (a generated order)",
+     [](OrderInfo& order, rapidjson::Value& o, save_members::Allocator& a) {
+         if (generated(order)) {
+             save_members::add(
+                 o, "sendLeftTime",
+                 rapidjson::Value(static_cast<unsigned>(std::max(0, order.sendLeftTime))), a);
+         }
+     },
+     [](OrderInfo& order, const rapidjson::Value& field) {
+         clampedSeconds(order.sendLeftTime, field);
+     }},
+    {"coin", "integer", "the reward of a coin or stock order",
+     [](OrderInfo& order, rapidjson::Value& o, save_members::Allocator& a) {
+         if (rewardOfKind(order, {OrderTypeCoin, OrderTypeStock})) {
+             save_members::add(o, "coin", rapidjson::Value(order.reward->count), a);
+         }
+     },
+     readCountReward<BazaariumItemCoin>},
+    {"diamond", "integer", "the reward of a diamond order",
+     [](OrderInfo& order, rapidjson::Value& o, save_members::Allocator& a) {
+         if (rewardOfKind(order, {OrderTypeDiamond})) {
+             save_members::add(o, "diamond", rapidjson::Value(order.reward->count), a);
+         }
+     },
+     readCountReward<BazaariumItemDiamond>},
+    {"letter", "integer", "the reward of a letter order",
+     [](OrderInfo& order, rapidjson::Value& o, save_members::Allocator& a) {
+         if (rewardOfKind(order, {OrderTypeLetter})) {
+             save_members::add(o, "letter", rapidjson::Value(order.reward->count), a);
+         }
+     },
+     readCountReward<BazaariumItemLetter>},
+    {"collection", "object",
+     "the reward of a collection order: `{\"type\": item type, \"count\": value}`, the value a "
+     "count map for goods (2) and materials (3), an array of collectible keys for collectibles "
+     "(4), an integer for coins (0), diamonds (1) and letters (5)",
+     [](OrderInfo& order, rapidjson::Value& o, save_members::Allocator& a) {
+         if (rewardOfKind(order, {OrderTypeCollection})) {
+             rapidjson::Value collection(rapidjson::kObjectType);
+             collection.AddMember("type", static_cast<int>(order.reward->itemType), a);
+             collection.AddMember("count", order.reward->getValueJson(a), a);
+             save_members::add(o, "collection", std::move(collection), a);
+         }
+     },
+     [](OrderInfo& order, const rapidjson::Value& field) { order.readCollectionReward(field); }},
+};
+
+rapidjson::Value OrderInfo::getJsonValue(Allocator& allocator) {
+    return save_members::write(*this, kSaveMembers, allocator);
+}
+
+void OrderInfo::readCollectionReward(const rapidjson::Value& collection) {
     int itemType = -1;
-    save_fields::readInt(*collection, "type", itemType);
-    const rapidjson::Value* saved = save_fields::member(*collection, "count");
+    save_fields::readInt(collection, "type", itemType);
+    const rapidjson::Value* saved = save_fields::member(collection, "count");
     if (itemType < BazaariumItemCoin || itemType > BazaariumItemLetter || saved == nullptr) {
         engine::log("Order: collection reward of slot %u skipped", index);
         return;
@@ -287,47 +392,9 @@ void OrderInfo::readReward(const rapidjson::Value& value) {
 }
 
 int OrderInfo::initWithJson(const rapidjson::Value& value) {
-    if (!value.IsObject()) {
-        checkIsReady();
-        return 0;
+    if (value.IsObject()) {
+        save_members::readInTurn(*this, kSaveMembers, value);
     }
-    save_fields::readInt(value, "state", state);
-    if (state < OrderStateWaiting || state > OrderStateSent) {
-        engine::log("Order: state %d of slot %u read as waiting", state, index);
-        state = OrderStateWaiting;
-    }
-    if (const rapidjson::Value* saved = save_fields::member(value, "leftTime");
-        saved != nullptr && saved->IsInt64()) {
-        leftTime = static_cast<int>(clampToInt(static_cast<long>(saved->GetInt64())));
-    }
-    if (const rapidjson::Value* saved = save_fields::member(value, "sendLeftTime");
-        saved != nullptr && saved->IsInt64()) {
-        sendLeftTime = static_cast<int>(clampToInt(static_cast<long>(saved->GetInt64())));
-    }
-    int nameKey = 0;
-    if (save_fields::readInt(value, "nameKey", nameKey)) {
-        name = nameKey >= 0 ? findName(static_cast<unsigned>(nameKey)) : nullptr;
-    }
-    if (const rapidjson::Value* saved = save_fields::member(value, "goods");
-        saved != nullptr && saved->IsObject()) {
-        goods.clear();
-        for (auto entry = saved->MemberBegin(); entry != saved->MemberEnd(); ++entry) {
-            unsigned key = 0;
-            if (!save_fields::parseKey(entry->name.GetString(), key) || !entry->value.IsInt() ||
-                save_fields::findRecord(Configures::goods, key) == nullptr) {
-                engine::log("Order: goods \"%s\" of slot %u skipped", entry->name.GetString(),
-                            index);
-                continue;
-            }
-            goods[key] = entry->value.GetInt();
-        }
-    }
-    save_fields::readInt(value, "type", type);
-    if (type < OrderTypeCoin || type > OrderTypeStock) {
-        engine::log("Order: kind %d of slot %u read as a coin order", type, index);
-        type = OrderTypeCoin;
-    }
-    readReward(value);
     checkIsReady();
     return 0;
 }

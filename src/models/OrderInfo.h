@@ -7,6 +7,7 @@
 
 #include "models/BaseInfo.h"
 #include "models/OrderRewardNode.h"
+#include "models/SaveMembers.h"
 
 class OrderNameConfigure;
 
@@ -79,8 +80,13 @@ class OrderInfo : public BaseInfo {
     int state = OrderStateWaiting;
     int sendLeftTime = 0;
 
+    // The members, listed once (docs/formats/save.md, "Order object"): "state" and "leftTime"
+    // always, the rest once the order is generated, the reward member of its kind last.
+    static const save_members::Member<OrderInfo> kSaveMembers[10];
+
   private:
     void becomeGenerated(const std::map<unsigned, int>& demanded, int kind);
     void setCoinReward();
-    void readReward(const rapidjson::Value& value);
+    // The collection reward {"type": item type, "count": value}, or nothing when unreadable.
+    void readCollectionReward(const rapidjson::Value& collection);
 };

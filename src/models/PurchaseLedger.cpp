@@ -6,24 +6,36 @@
 
 namespace {
 
-std::string memberText(const rapidjson::Value& object, const char* name) {
-    auto found = object.FindMember(name);
-    if (found == object.MemberEnd() || !found->value.IsString()) {
-        return {};
+void readText(std::string& out, const rapidjson::Value& field) {
+    if (field.IsString()) {
+        out.assign(field.GetString(), field.GetStringLength());
     }
-    return std::string(found->value.GetString(), found->value.GetStringLength());
+}
+
+void writeText(const std::string& text, std::string_view name, rapidjson::Value& object,
+               save_members::Allocator& allocator) {
+    save_members::add(object, name, rapidjson::Value(text.c_str(), allocator), allocator);
 }
 
 }  // namespace
 
+const save_members::Member<PurchaseLedger::Entry> PurchaseLedger::kSaveMembers[2] = {
+    {"tradeId", "text", "the purchase's trade id (an entry without one is dropped)",
+     [](Entry& e, rapidjson::Value& o, save_members::Allocator& a) {
+         writeText(e.tradeId, "tradeId", o, a);
+     },
+     [](Entry& e, const rapidjson::Value& field) { readText(e.tradeId, field); }},
+    {"productId", "text", "the product bought",
+     [](Entry& e, rapidjson::Value& o, save_members::Allocator& a) {
+         writeText(e.productId, "productId", o, a);
+     },
+     [](Entry& e, const rapidjson::Value& field) { readText(e.productId, field); }},
+};
+
 rapidjson::Value PurchaseLedger::getJsonValue(Allocator& allocator) {
     rapidjson::Value list(rapidjson::kArrayType);
-    for (const Entry& entry : entries_) {
-        rapidjson::Value item(rapidjson::kObjectType);
-        item.AddMember("tradeId", rapidjson::Value(entry.tradeId.c_str(), allocator), allocator);
-        item.AddMember("productId", rapidjson::Value(entry.productId.c_str(), allocator),
-                       allocator);
-        list.PushBack(item, allocator);
+    for (Entry entry : entries_) {
+        list.PushBack(save_members::write(entry, kSaveMembers, allocator), allocator);
     }
     return list;
 }
@@ -34,11 +46,9 @@ int PurchaseLedger::initWithJson(const rapidjson::Value& value) {
         return 0;
     }
     for (const rapidjson::Value& item : value.GetArray()) {
-        if (!item.IsObject()) {
-            continue;
-        }
-        const std::string tradeId = memberText(item, "tradeId");
-        if (tradeId.empty() || contains(tradeId)) {
+        Entry entry;
+        save_members::readInTurn(entry, kSaveMembers, item);
+        if (entry.tradeId.empty() || contains(entry.tradeId)) {
             continue;
         }
         if (entries_.size() == kMaxEntries) {
@@ -47,7 +57,8 @@ int PurchaseLedger::initWithJson(const rapidjson::Value& value) {
             break;
         }
         // Read from a save: it is on the disk already.
-        entries_.push_back({tradeId, memberText(item, "productId"), true});
+        entry.durable = true;
+        entries_.push_back(std::move(entry));
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "models/BaseInfo.h"
+#include "models/SaveMembers.h"
 
 // The purchases credited to the account that the store has not yet forgotten. A store keeps an
 // approved purchase until the game acknowledges it; the game records the purchase's trade id
@@ -42,6 +43,8 @@ class PurchaseLedger : public BaseInfo {
     bool isDurable(const std::string& tradeId) const;
 
     const std::vector<Entry>& entries() const { return entries_; }
+    // The members of one entry, listed once (docs/formats/save.md, "Purchase object").
+    static const save_members::Member<Entry> kSaveMembers[2];
     bool empty() const { return entries_.empty(); }
 
   private:

@@ -29,23 +29,50 @@ unsigned ResidentInfo::getLevel() const {
     return getKey() / 10000;
 }
 
+namespace {
+
+// An unsigned member of a resident: kept when the value is no unsigned.
+template <unsigned ResidentInfo::*Field>
+void readPlace(ResidentInfo& r, const rapidjson::Value& field) {
+    save_fields::readUnsigned(&field, r.*Field);
+}
+
+}  // namespace
+
+const save_members::Member<ResidentInfo> ResidentInfo::kSaveMembers[5] = {
+    {"id", "unsigned", "the resident key (the member's name decides it on reading)",
+     [](ResidentInfo& r, rapidjson::Value& o, save_members::Allocator& a) {
+         save_members::add(o, "id", rapidjson::Value(r.getKey()), a);
+     },
+     nullptr},
+    {"factory", "unsigned", "number of the factory floor it works on, 0 for none",
+     [](ResidentInfo& r, rapidjson::Value& o, save_members::Allocator& a) {
+         save_members::add(o, "factory", rapidjson::Value(r.factory), a);
+     },
+     readPlace<&ResidentInfo::factory>},
+    {"work", "integer", "index of its goods line there",
+     [](ResidentInfo& r, rapidjson::Value& o, save_members::Allocator& a) {
+         save_members::add(o, "work", rapidjson::Value(r.work), a);
+     },
+     [](ResidentInfo& r, const rapidjson::Value& field) { save_fields::readInt(&field, r.work); }},
+    {"hall", "unsigned", "number of its hall floor",
+     [](ResidentInfo& r, rapidjson::Value& o, save_members::Allocator& a) {
+         save_members::add(o, "hall", rapidjson::Value(r.hall), a);
+     },
+     readPlace<&ResidentInfo::hall>},
+    {"bed", "unsigned", "index of its bed in that hall",
+     [](ResidentInfo& r, rapidjson::Value& o, save_members::Allocator& a) {
+         save_members::add(o, "bed", rapidjson::Value(r.bed), a);
+     },
+     readPlace<&ResidentInfo::bed>},
+};
+
 rapidjson::Value ResidentInfo::getJsonValue(Allocator& allocator) {
-    rapidjson::Value value(rapidjson::kObjectType);
-    value.AddMember("id", getKey(), allocator);
-    value.AddMember("factory", factory, allocator);
-    value.AddMember("work", work, allocator);
-    value.AddMember("hall", hall, allocator);
-    value.AddMember("bed", bed, allocator);
-    return value;
+    return save_members::write(*this, kSaveMembers, allocator);
 }
 
 int ResidentInfo::initWithJson(const rapidjson::Value& value) {
-    const auto [savedFactory, savedWork, savedHall, savedBed] =
-        save_fields::members(value, {"factory", "work", "hall", "bed"});
-    save_fields::readUnsigned(savedFactory, factory);
-    save_fields::readInt(savedWork, work);
-    save_fields::readUnsigned(savedHall, hall);
-    save_fields::readUnsigned(savedBed, bed);
+    save_members::readInTurn(*this, kSaveMembers, value);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/BaseInfo.h"
+#include "models/SaveMembers.h"
 
 class FactoryInfo;
 class GoodsConfigure;
@@ -48,6 +49,9 @@ class ResidentInfo : public BaseInfo {
     GoodsConfigure* getWorkingGoods() const;
     // It works on the line of its expert goods.
     bool isDreamGoods() const;
+
+    // The members, listed once (docs/formats/save.md, "Resident object").
+    static const save_members::Member<ResidentInfo> kSaveMembers[5];
 
     ResidentConfigure* configure = nullptr;
     unsigned hall = 0;

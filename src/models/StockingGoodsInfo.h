@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "models/BaseInfo.h"
+#include "models/SaveMembers.h"
 
 class GoodsConfigure;
 
@@ -71,6 +72,9 @@ class StockingGoodsInfo : public BaseInfo {
     unsigned getFloorNumber() const { return floorNumber; }
     GoodsConfigure* getGoods() const { return goods; }
     int getCount() const { return count; }
+
+    // The members, listed once (docs/formats/save.md, "Job object").
+    static const save_members::Member<StockingGoodsInfo> kSaveMembers[5];
 
     CostList cost;
     int leftTime = 0;

@@ -285,10 +285,6 @@ const save_members::Member<UserInfo> UserInfo::kSaveMembers[12] = {
      }},
 };
 
-std::string UserInfo::saveTable() {
-    return save_members::table(kSaveMembers);
-}
-
 rapidjson::Value UserInfo::getJsonValue(Allocator& allocator) {
     return save_members::write(*this, kSaveMembers, allocator);
 }

@@ -96,9 +96,8 @@ class UserInfo : public BaseInfo {
     bool guideFinish = false;
     int giftCount = 0;
 
-    // The saved members, listed once (docs/formats/save.md, "user"), and their table rows.
+    // The saved members, listed once (docs/formats/save.md, "user").
     static const save_members::Member<UserInfo> kSaveMembers[12];
-    static std::string saveTable();
 
   private:
     unsigned basicGoodsId() const;

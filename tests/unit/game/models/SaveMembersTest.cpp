@@ -3,10 +3,19 @@
 
 #include <string>
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
+#include "models/AchievementInfo.h"
 #include "models/AppInfo.h"
+#include "models/BedInfo.h"
+#include "models/BuildingInfo.h"
+#include "models/CollectionInfo.h"
+#include "models/CollectionRoomInfo.h"
+#include "models/FactoryInfo.h"
+#include "models/HallInfo.h"
+#include "models/OrderFactoryInfo.h"
+#include "models/OrderInfo.h"
+#include "models/PurchaseLedger.h"
+#include "models/ResidentInfo.h"
+#include "models/StockingGoodsInfo.h"
 #include "models/UserInfo.h"
 #include "models_a_fixture.h"
 
@@ -33,39 +42,57 @@ std::string tableAfter(const std::string& page, const std::string& heading) {
     return rows;
 }
 
-std::string compact(const rapidjson::Value& value) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    value.Accept(writer);
-    return buffer.GetString();
-}
-
 using SaveMembersTest = ModelsTest;
 
 TEST_F(SaveMembersTest, TheFormatPageListsTheMembersAsTheModelsDo) {
     const std::string page =
         testsupport::readFile(testsupport::sourceDir() + "docs/formats/save.md");
     ASSERT_FALSE(page.empty());
-    EXPECT_EQ(tableAfter(page, "### `\"app\"`"), AppInfo::saveTable());
-    EXPECT_EQ(tableAfter(page, "### `\"user\"`"), UserInfo::saveTable());
+    const struct {
+        const char* heading;
+        std::string rows;
+    } tables[] = {
+        {"### `\"app\"`", save_members::table(AppInfo::kSaveMembers)},
+        {"### `\"user\"`", save_members::table(UserInfo::kSaveMembers)},
+        {"#### Achievement object", save_members::table(AchievementInfo::kSaveMembers)},
+        {"### `\"building\"`", save_members::table(BuildingInfo::kSaveMembers)},
+        {"#### Resident object", save_members::table(ResidentInfo::kSaveMembers)},
+        {"#### Floor object", save_members::table(BaseFloorInfo::kSaveMembers)},
+        {"#### Hall", save_members::table(HallInfo::kSaveMembers)},
+        {"#### Bed object", save_members::table(BedInfo::kSaveMembers)},
+        {"#### Factory", save_members::table(FactoryInfo::kSaveMembers)},
+        {"#### Job object", save_members::table(StockingGoodsInfo::kSaveMembers)},
+        {"#### Collection room", save_members::table(CollectionRoomInfo::kSaveMembers)},
+        {"#### Collectible object", save_members::table(CollectionInfo::kSaveMembers)},
+        {"### `\"order\"`", save_members::table(OrderFactoryInfo::kSaveMembers)},
+        {"#### Order object", save_members::table(OrderInfo::kSaveMembers)},
+        {"#### Purchase object", save_members::table(PurchaseLedger::kSaveMembers)},
+    };
+    for (const auto& table : tables) {
+        EXPECT_EQ(tableAfter(page, table.heading), table.rows)
+            << table.heading << ": the list's rows are\n"
+            << table.rows;
+    }
 }
 
+// Saves the game wrote before the lists existed: the end of the tutorial, and two towers of
+// tests/screens/make_tower.py played for a few seconds by the game (every floor kind, beds
+// occupied, empty and with candidates, queued jobs, every order kind and reward, a purchase).
 TEST_F(SaveMembersTest, ASaveWrittenBeforeReadsAndWritesBackTheSameText) {
-    const std::string bytes = testsupport::readFile(
-        testsupport::sourceDir() + "tests/unit/game/models/saves/tutorial-end.save");
-    std::string text;
-    ASSERT_TRUE(Models::decipherSave(bytes, text));
-    rapidjson::Document before;
-    ASSERT_TRUE(Models::parseSaveText(text, before));
-    ASSERT_TRUE(before["user"]["leftTime"].IsInt64());
-    // The game comes back the moment it was saved: nothing to catch up.
-    clock.set(before["user"]["leftTime"].GetInt64());
-    Models::initWithDocument(before);
-    rapidjson::Document after;
-    ASSERT_TRUE(Models::parseSaveText(Models::buildSaveText(), after));
-    for (const char* model : {"app", "user"}) {
-        SCOPED_TRACE(model);
-        EXPECT_EQ(compact(after[model]), compact(before[model]));
+    for (const char* name : {"tutorial-end.save", "mid-tower.save", "late-tower.save"}) {
+        SCOPED_TRACE(name);
+        const std::string bytes = testsupport::readFile(testsupport::sourceDir() +
+                                                        "tests/unit/game/models/saves/" + name);
+        std::string text;
+        ASSERT_TRUE(Models::decipherSave(bytes, text));
+        rapidjson::Document before;
+        ASSERT_TRUE(Models::parseSaveText(text, before));
+        ASSERT_TRUE(before["user"]["leftTime"].IsInt64());
+        // The game comes back the moment it was saved: nothing to catch up.
+        clock.set(before["user"]["leftTime"].GetInt64());
+        Models::clear();
+        Models::initWithDocument(before);
+        EXPECT_EQ(Models::buildSaveText(), text);
     }
 }
 
