@@ -26,10 +26,10 @@ int AppInfo::initWithJson(const rapidjson::Value& value) {
 
 void AppInfo::setEffectAudio(bool on) {
     effectAudio = on;
-    dirty = true;
+    markChanged();
 }
 
 void AppInfo::setBgAudio(bool on) {
     bgAudio = on;
-    dirty = true;
+    markChanged();
 }

@@ -156,11 +156,13 @@ void BaseFloorInfo::building(void*) {
 }
 
 void BaseFloorInfo::fastBuild() {
+    markChanged();
     leftTime = 1;
     building(nullptr);
 }
 
 void BaseFloorInfo::activateFloor() {
+    markChanged();
     activated = true;
     NotificationManager::getInstance()->post(FloorStatus::Activated, this, nullptr);
 }

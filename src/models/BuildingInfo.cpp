@@ -198,6 +198,7 @@ void BuildingInfo::loadFloors(const rapidjson::Value& value) {
             }
             engine::log("Building: floor %u (key %u) not restored, left rough", number, key);
             floor = new RoughInfo();
+            floor->changeOwner = this;
             floor->initWithConfigure(number, rough);
         }
         if (floor->getNumber() != number) {
@@ -345,10 +346,15 @@ BaseFloorInfo* BuildingInfo::generateFloorInfo(FloorConfigure* record) {
     if (record == nullptr) {
         return nullptr;
     }
-    return building_kinds::makeFloor(floorTypeOfKey(record->id));
+    BaseFloorInfo* floor = building_kinds::makeFloor(floorTypeOfKey(record->id));
+    if (floor != nullptr) {
+        floor->changeOwner = this;
+    }
+    return floor;
 }
 
 BaseFloorInfo* BuildingInfo::decorateFloor(RoughInfo* rough, FloorConfigure* record) {
+    markChanged();
     if (rough == nullptr || record == nullptr) {
         return nullptr;
     }
@@ -390,6 +396,7 @@ BaseFloorInfo* BuildingInfo::decorateFloor(RoughInfo* rough, FloorConfigure* rec
 }
 
 BaseFloorInfo* BuildingInfo::fastBuildFloor(FloorConfigure* record) {
+    markChanged();
     BaseFloorInfo* floor = generateFloorInfo(record);
     if (floor == nullptr) {
         engine::log("Building: floor record %u makes no floor", record != nullptr ? record->id : 0);
@@ -402,6 +409,7 @@ BaseFloorInfo* BuildingInfo::fastBuildFloor(FloorConfigure* record) {
 }
 
 void BuildingInfo::expandFloor() {
+    markChanged();
     if (nextExpand == nullptr) {
         return;
     }
@@ -418,6 +426,7 @@ void BuildingInfo::expandFloor() {
 }
 
 void BuildingInfo::updateConfigure() {
+    markChanged();
     if (configure == nullptr || configure->next == nullptr) {
         return;
     }
@@ -484,6 +493,7 @@ ResidentInfo* BuildingInfo::getResident(unsigned key) {
 }
 
 ResidentInfo* BuildingInfo::empolyNewResident(ResidentInfo* candidate, BedInfo* bed) {
+    markChanged();
     if (candidate == nullptr || bed == nullptr) {
         return nullptr;
     }
@@ -502,6 +512,7 @@ ResidentInfo* BuildingInfo::empolyNewResident(ResidentInfo* candidate, BedInfo* 
 }
 
 void BuildingInfo::expelResident(ResidentInfo* resident) {
+    markChanged();
     if (resident == nullptr) {
         return;
     }

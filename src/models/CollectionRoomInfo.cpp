@@ -165,6 +165,7 @@ std::vector<CollectionInfo*> CollectionRoomInfo::getRandomUncollectedCollections
 }
 
 void CollectionRoomInfo::receiveCollection(const std::vector<CollectionInfo*>& list) {
+    markChanged();
     for (CollectionInfo* collection : list) {
         if (collection != nullptr) {
             collection->received = true;

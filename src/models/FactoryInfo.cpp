@@ -196,6 +196,7 @@ bool FactoryInfo::isResidentWorking(unsigned line) const {
 }
 
 void FactoryInfo::addToStockList(unsigned line) {
+    markChanged();
     GoodsConfigure* goods = getLineGoods(line);
     if (goods == nullptr) {
         engine::log("Factory: floor %u has no goods line %u", number, line);
@@ -227,6 +228,7 @@ std::unique_ptr<StockingGoodsInfo> FactoryInfo::removeWaiting(unsigned index) {
 }
 
 std::unique_ptr<StockingGoodsInfo> FactoryInfo::cancelStock(unsigned index) {
+    markChanged();
     if (index >= waitingGoods.size() || waitingGoods[index] == nullptr) {
         engine::log("Factory: no waiting job in slot %u", index);
         return nullptr;
@@ -237,6 +239,7 @@ std::unique_ptr<StockingGoodsInfo> FactoryInfo::cancelStock(unsigned index) {
 }
 
 void FactoryInfo::finishStock() {
+    markChanged();
     if (stockingGoods == nullptr) {
         return;
     }
@@ -292,6 +295,7 @@ void FactoryInfo::updateStockingGoodsWithLeftTime(long seconds) {
 }
 
 unsigned FactoryInfo::collectStockedGoods(unsigned key) {
+    markChanged();
     auto found = stockedGoods.find(key);
     if (found == stockedGoods.end()) {
         engine::log("Factory: no produced unit %u", key);
@@ -306,6 +310,7 @@ unsigned FactoryInfo::collectStockedGoods(unsigned key) {
 }
 
 unsigned FactoryInfo::finishCollect(unsigned key) {
+    markChanged();
     auto found = collectingGoods.find(key);
     if (found == collectingGoods.end()) {
         engine::log("Factory: no unit %u being collected", key);
@@ -350,6 +355,7 @@ void FactoryInfo::dropStuff() {
 }
 
 unsigned FactoryInfo::collectDroppedStuff(unsigned key) {
+    markChanged();
     auto found = droppedStuff.find(key);
     if (found == droppedStuff.end()) {
         engine::log("Factory: no dropped material %u", key);
@@ -362,17 +368,20 @@ unsigned FactoryInfo::collectDroppedStuff(unsigned key) {
 }
 
 void FactoryInfo::addCapacity() {
+    markChanged();
     waitingGoods.emplace_back();
     hub()->post(FactoryStatus::CapacityAdded, this,
                 toNotificationWord(static_cast<unsigned>(waitingGoods.size())));
 }
 
 void FactoryInfo::upgradeLevel() {
+    markChanged();
     ++level;
     hub()->post(FactoryStatus::LevelUpgraded, this, toNotificationWord(level));
 }
 
 void FactoryInfo::setResident(ResidentInfo* resident, unsigned line) {
+    markChanged();
     if (resident == nullptr || line >= workers.size()) {
         engine::log("Factory: floor %u has no worker line %u", number, line);
         return;
@@ -383,6 +392,7 @@ void FactoryInfo::setResident(ResidentInfo* resident, unsigned line) {
 }
 
 void FactoryInfo::clearResident(unsigned line) {
+    markChanged();
     if (line >= workers.size() || workers[line] == nullptr) {
         engine::log("Factory: floor %u line %u has no worker", number, line);
         return;

@@ -158,6 +158,7 @@ std::vector<ResidentInfo*> HallInfo::getResidents() {
 }
 
 void HallInfo::setResident(ResidentInfo* resident, unsigned index) {
+    markChanged();
     if (resident == nullptr || index >= beds.size()) {
         engine::log("Hall: no bed %u for a resident", index);
         return;
@@ -172,6 +173,7 @@ void HallInfo::setResident(ResidentInfo* resident, unsigned index) {
 }
 
 void HallInfo::clearResident(unsigned index) {
+    markChanged();
     ResidentInfo* resident = getResident(index);
     if (resident == nullptr) {
         engine::log("Hall: bed %u holds no resident", index);
@@ -183,6 +185,7 @@ void HallInfo::clearResident(unsigned index) {
 }
 
 int HallInfo::startEmploy(unsigned index, EmployType kind) {
+    markChanged();
     if (index >= beds.size()) {
         engine::log("Hall: no bed %u to hire into", index);
         return 1;
@@ -226,6 +229,7 @@ void HallInfo::finishEmploy(unsigned index) {
 }
 
 void HallInfo::cancelEmploy(unsigned index) {
+    markChanged();
     if (index >= beds.size()) {
         engine::log("Hall: no bed %u to cancel", index);
         return;
@@ -238,6 +242,7 @@ void HallInfo::cancelEmploy(unsigned index) {
 }
 
 void HallInfo::addCapacity() {
+    markChanged();
     const int n = Configures::system != nullptr ? Configures::system->bedExpendCount : 0;
     if (hasPlaceholder()) {
         beds.pop_back();

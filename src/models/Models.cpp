@@ -286,6 +286,12 @@ int Models::initWithDocument(const rapidjson::Value& document) {
     if (document.IsObject() && found != document.MemberEnd()) {
         purchases->initWithJson(found->value);
     }
+    // What was read is what the file holds (the load's own catch-up included): nothing to
+    // write until something changes.
+    for (BaseInfo* model :
+         std::initializer_list<BaseInfo*>{app, user, building, order, purchases}) {
+        model->dirty = false;
+    }
     return 0;
 }
 

@@ -107,6 +107,7 @@ void OrderFactoryInfo::updateOrderWithLeftTime(long seconds) {
 }
 
 void OrderFactoryInfo::updateOrderCapacity(int count) {
+    markChanged();
     while (static_cast<int>(orders.size()) < count) {
         orders.push_back(std::make_unique<OrderInfo>(static_cast<unsigned>(orders.size())));
         generateOrder(orders.back().get());
@@ -246,6 +247,7 @@ OrderInfo* OrderFactoryInfo::getOrder(unsigned index) const {
 }
 
 void OrderFactoryInfo::fastGenerateOrder(unsigned index) {
+    markChanged();
     if (index >= orders.size()) {
         engine::log("Order: no slot %u to generate", index);
         return;
@@ -254,6 +256,7 @@ void OrderFactoryInfo::fastGenerateOrder(unsigned index) {
 }
 
 std::unique_ptr<OrderInfo> OrderFactoryInfo::cancelOrder(unsigned index) {
+    markChanged();
     if (index >= orders.size()) {
         engine::log("Order: no slot %u to cancel", index);
         return nullptr;
@@ -265,6 +268,7 @@ std::unique_ptr<OrderInfo> OrderFactoryInfo::cancelOrder(unsigned index) {
 }
 
 void OrderFactoryInfo::sendOrder(unsigned index) {
+    markChanged();
     if (index >= orders.size()) {
         engine::log("Order: no slot %u to send", index);
         return;
@@ -276,6 +280,7 @@ void OrderFactoryInfo::sendOrder(unsigned index) {
 }
 
 FinishedOrderHandle OrderFactoryInfo::finishOrder(unsigned index) {
+    markChanged();
     if (index >= orders.size()) {
         engine::log("Order: no slot %u to finish", index);
         return nullptr;

@@ -77,7 +77,7 @@ bool PurchaseLedger::record(const std::string& tradeId, const std::string& produ
         entries_.erase(entries_.begin());
     }
     entries_.push_back({tradeId, productId, false});
-    dirty = true;
+    markChanged();
     return true;
 }
 
@@ -86,7 +86,7 @@ void PurchaseLedger::forget(const std::string& tradeId) {
                               [&](const Entry& entry) { return entry.tradeId == tradeId; });
     if (end != entries_.end()) {
         entries_.erase(end, entries_.end());
-        dirty = true;
+        markChanged();
     }
 }
 

@@ -406,6 +406,7 @@ int UserInfo::getLastLeftSecond() {
 }
 
 void UserInfo::updateCoinCount(int n) {
+    markChanged();
     if (n == 0) {
         return;
     }
@@ -416,6 +417,7 @@ void UserInfo::updateCoinCount(int n) {
 }
 
 void UserInfo::updateDiamondCount(int n) {
+    markChanged();
     if (n == 0) {
         return;
     }
@@ -426,6 +428,7 @@ void UserInfo::updateDiamondCount(int n) {
 }
 
 void UserInfo::updateLetterCount(int n) {
+    markChanged();
     const long long value = static_cast<long long>(letter) + n;
     letter = static_cast<int>(std::clamp<long long>(value, 0, kCoinMax));
     NotificationManager::getInstance()->post(UserStatus::LetterChanged, this,
@@ -433,23 +436,29 @@ void UserInfo::updateLetterCount(int n) {
 }
 
 void UserInfo::updateStuffCount(unsigned id, int n) {
+    markChanged();
     int& count = stuff[id];
     count = static_cast<int>(std::clamp<long long>(static_cast<long long>(count) + n, 0, kCoinMax));
     NotificationManager::getInstance()->post(UserStatus::StuffChanged, toNotificationWord(id),
                                              toNotificationWord(static_cast<long long>(n)));
 }
 
+void UserInfo::stockBasicGoods(float x) {
+    const float storage = warehouse != nullptr ? static_cast<float>(warehouse->storage) : 0.0f;
+    float value = basicGoods.getValue() + x;
+    if (!(value > 0.0f)) {
+        value = 0.0f;
+    }
+    basicGoods.setValue(std::min(value, storage));
+    NotificationManager::getInstance()->post(UserStatus::BasicGoodsChanged,
+                                             toNotificationWord(basicGoodsId()),
+                                             toNotificationWord(floorPayload(x)));
+}
+
 void UserInfo::updateGoodsCount(unsigned id, float x) {
+    markChanged();
     if (id == basicGoodsId()) {
-        const float storage = warehouse != nullptr ? static_cast<float>(warehouse->storage) : 0.0f;
-        float value = basicGoods.getValue() + x;
-        if (!(value > 0.0f)) {
-            value = 0.0f;
-        }
-        basicGoods.setValue(std::min(value, storage));
-        NotificationManager::getInstance()->post(UserStatus::BasicGoodsChanged,
-                                                 toNotificationWord(id),
-                                                 toNotificationWord(floorPayload(x)));
+        stockBasicGoods(x);
         return;
     }
     auto entry = goods.try_emplace(id, 0).first;
@@ -467,6 +476,7 @@ void UserInfo::updateGoodsCount(unsigned id, float x) {
 }
 
 void UserInfo::upgradeBag() {
+    markChanged();
     if (bag == nullptr || bag->next == nullptr) {
         return;
     }
@@ -476,6 +486,7 @@ void UserInfo::upgradeBag() {
 }
 
 void UserInfo::upgradeWarehouse() {
+    markChanged();
     if (warehouse == nullptr || warehouse->next == nullptr) {
         return;
     }
@@ -493,18 +504,21 @@ AchievementInfo* UserInfo::getAchievement(AchievementType type) {
 }
 
 void UserInfo::updateAchievement(AchievementType type, int n) {
+    markChanged();
     if (AchievementInfo* achievement = getAchievement(type)) {
         achievement->updateFinishCount(n);
     }
 }
 
 void UserInfo::receiveAchievement(AchievementInfo* achievement) {
+    markChanged();
     if (achievement != nullptr) {
         achievement->receiveAchievement();
     }
 }
 
 void UserInfo::updateGiftCount() {
+    markChanged();
     ++giftCount;
 }
 
@@ -519,7 +533,7 @@ void UserInfo::updateEnterTime() {
 
 void UserInfo::updateBasicallyGoodsWithLeftTime() {
     const float income = warehouse != nullptr ? warehouse->income : 0.0f;
-    updateGoodsCount(basicGoodsId(), static_cast<float>(getLastLeftSecond()) * income);
+    stockBasicGoods(static_cast<float>(getLastLeftSecond()) * income);
 }
 
 void UserInfo::startStockBasicallyGoods() {
@@ -531,7 +545,7 @@ void UserInfo::startStockBasicallyGoods() {
             const float space = getWarehouseLeftSpace();
             if (space > 0.0f) {
                 const float income = warehouse != nullptr ? warehouse->income : 0.0f;
-                updateGoodsCount(basicGoodsId(), std::min(income, space));
+                stockBasicGoods(std::min(income, space));
             }
         },
         1.0f, 0.0f, TimerManager::kRepeatForever);

@@ -71,7 +71,7 @@ class UserInfo : public BaseInfo {
     // Marks the tutorial done (or not) for the next save.
     void setGuideFinish(bool finished) {
         guideFinish = finished;
-        dirty = true;
+        markChanged();
     }
     const std::map<unsigned, int>& getGoods() const { return goods; }
     const std::map<unsigned, int>& getStuff() const { return stuff; }
@@ -100,6 +100,9 @@ class UserInfo : public BaseInfo {
     static const save_members::Member<UserInfo> kSaveMembers[12];
 
   private:
+    // The warehouse's basic goods stocking on their own (the one-second income, the time away):
+    // no change flag, the save's fallback write takes them.
+    void stockBasicGoods(float x);
     unsigned basicGoodsId() const;
     double savedBasicGoods_ = -1;  // as read, until the warehouse it is held to is known
     void stopTimers();

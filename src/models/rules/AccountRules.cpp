@@ -34,7 +34,6 @@ bool execute(State& state, const UpgradeBag& intent, Cover cover) {
     state.user->upgradeBag();
     BagConfigure* now = state.user->getBag();
     progressTo(state, AchievementType::BagSize, now != nullptr ? now->storage : 0);
-    changed(state);
     return true;
 }
 
@@ -51,7 +50,6 @@ bool execute(State& state, const UpgradeWarehouse& intent, Cover cover) {
         return false;
     }
     state.user->upgradeWarehouse();
-    changed(state);
     return true;
 }
 
@@ -123,7 +121,6 @@ bool execute(State& state, const ClaimAchievement& intent) {
     }
     grant(state, Payment::diamonds(intent.achievement->getConfigure()->reward));
     state.user->receiveAchievement(intent.achievement);
-    changed(state);
     return true;
 }
 
@@ -144,7 +141,6 @@ bool execute(State& state, const CreditPurchase& intent) {
     if (!intent.tradeId.empty() && state.purchases != nullptr) {
         state.purchases->record(intent.tradeId, intent.point->code);
     }
-    changed(state);
     return true;
 }
 

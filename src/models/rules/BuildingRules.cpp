@@ -55,7 +55,6 @@ bool execute(State& state, const Decorate& intent, Cover cover) {
     }
     auto* rough = dynamic_cast<RoughInfo*>(state.building->getFloor(intent.floor));
     state.building->decorateFloor(rough, intent.record);
-    changed(state);
     return true;
 }
 
@@ -76,7 +75,6 @@ bool execute(State& state, const FastBuild& intent, Cover cover) {
         return false;
     }
     state.building->getFloor(intent.floor)->fastBuild();
-    changed(state);
     return true;
 }
 
@@ -114,7 +112,6 @@ bool execute(State& state, const ActivateFloor& intent) {
             building->fastBuildFloor(&found->second);
         }
     }
-    changed(state);
     return true;
 }
 
@@ -140,7 +137,6 @@ bool execute(State& state, const Expand& intent, Cover cover) {
         return false;
     }
     state.building->expandFloor();
-    changed(state);
     return true;
 }
 
@@ -214,7 +210,6 @@ bool execute(State& state, const BuyFactorySlot& intent, Cover cover) {
         return false;
     }
     intent.factory->addCapacity();
-    changed(state);
     return true;
 }
 
@@ -235,7 +230,6 @@ bool execute(State& state, const StartJob& intent, Cover cover) {
         return false;
     }
     intent.factory->addToStockList(intent.line);
-    changed(state);
     return true;
 }
 
@@ -271,7 +265,6 @@ bool execute(State& state, const CancelJob& intent) {
     StockingGoodsInfo* job = intent.factory->getWaitingGoods(intent.slot);
     grant(state, Payment::goods(CountMap(job->getCost().begin(), job->getCost().end())));
     intent.factory->cancelStock(intent.slot);  // the returned job is freed here
-    changed(state);
     return true;
 }
 
@@ -289,7 +282,6 @@ bool execute(State& state, const FinishJob& intent, Cover cover) {
         return false;
     }
     intent.factory->finishStock();
-    changed(state);
     return true;
 }
 
@@ -330,7 +322,6 @@ bool execute(State& state, const CompleteCollect& intent) {
     }
     const unsigned goods = intent.factory->finishCollect(intent.unit);
     grant(state, Payment::goods({{goods, 1}}));
-    changed(state);
     progress(state, AchievementType::GoodsCollected);
     return true;
 }
@@ -370,7 +361,6 @@ bool execute(State& state, const UpgradeFactory& intent) {
         return false;
     }
     intent.factory->upgradeLevel();
-    changed(state);
     return true;
 }
 

@@ -34,7 +34,6 @@ bool execute(State& state, const SendOrder& intent, Cover cover) {
     }
     state.orders->sendOrder(intent.index);
     state.orders->updateOrdersState();
-    changed(state);
     return true;
 }
 
@@ -50,7 +49,6 @@ bool execute(State& state, const CancelOrder& intent) {
         return false;
     }
     state.orders->cancelOrder(intent.index);  // the returned order goes at the end of this line
-    changed(state);
     return true;
 }
 
@@ -68,7 +66,6 @@ bool execute(State& state, const HurryOrder& intent, Cover cover) {
         return false;
     }
     state.orders->fastGenerateOrder(intent.index);
-    changed(state);
     return true;
 }
 
@@ -82,7 +79,6 @@ bool execute(State& state, const ReceiptOrder& intent) {
         return false;
     }
     state.orders->finishOrder(intent.index);
-    changed(state);
     return true;
 }
 
@@ -104,7 +100,6 @@ void grantReward(State& state, const OrderRewardNode& reward) {
             if (state.building != nullptr) {
                 if (CollectionRoomInfo* room = state.building->getCollectionRoom()) {
                     room->receiveCollection(reward.collections);
-                    changed(state);
                 }
             }
             break;

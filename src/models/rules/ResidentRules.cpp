@@ -64,7 +64,6 @@ Recruited execute(State& state, const Recruit& intent, Cover cover) {
     }
     const int started = intent.hall->startEmploy(intent.bed, intent.kind);
     intent.hall->incTodayEmployCount(intent.kind);
-    changed(state);
     return started != 0 ? Recruited::NoCandidate : Recruited::Started;
 }
 
@@ -80,7 +79,6 @@ bool execute(State& state, const CancelRecruit& intent) {
         return false;
     }
     intent.hall->cancelEmploy(intent.bed);
-    changed(state);
     return true;
 }
 
@@ -97,7 +95,6 @@ bool execute(State& state, const TakeCandidate& intent) {
     }
     std::vector<ResidentInfo*> candidates = intent.bed->getCandidates();
     state.building->empolyNewResident(candidates[intent.candidate], intent.bed);
-    changed(state);
     residentsChanged(state);
     return true;
 }
@@ -115,7 +112,6 @@ bool execute(State& state, const Seat& intent) {
         return false;
     }
     intent.factory->setResident(intent.resident, intent.line);
-    changed(state);
     residentsChanged(state);
     return true;
 }
@@ -137,7 +133,6 @@ bool execute(State& state, const Unseat& intent) {
     if (FactoryInfo* factory = intent.resident->getFactory()) {
         factory->clearResident(static_cast<unsigned>(intent.resident->getWork()));
     }
-    changed(state);
     residentsChanged(state);
     return true;
 }
@@ -155,7 +150,6 @@ bool execute(State& state, const Expel& intent) {
         return false;
     }
     state.building->expelResident(state.building->getResident(intent.resident));
-    changed(state);
     residentsChanged(state);
     return true;
 }
@@ -181,7 +175,6 @@ bool execute(State& state, const AddBeds& intent, Cover cover) {
         return false;
     }
     bedsOf(state, intent)->addCapacity();
-    changed(state);
     return true;
 }
 

@@ -14,12 +14,6 @@ State State::current() {
     return {Models::user, Models::building, Models::order, Models::purchases};
 }
 
-void changed(State& state) {
-    if (state.building != nullptr) {
-        state.building->dirty = true;
-    }
-}
-
 namespace {
 
 BuildingConfigure* level(const State& state) {
@@ -144,7 +138,6 @@ void applyItems(State& state, Currency currency, const CountMap& changes) {
     if (currency == Currency::Goods && state.orders != nullptr) {
         state.orders->updateOrdersState();
     }
-    changed(state);
 }
 
 }  // namespace
@@ -157,21 +150,17 @@ bool pay(State& state, const Quote& q, Cover cover) {
             return false;
         }
         user->updateDiamondCount(-q.diamonds);
-        changed(state);
     }
     switch (p.currency) {
         case Currency::Coin:
             // A covered lack takes every coin there is.
             user->updateCoinCount(q.covered ? -p.amount : -user->getCoin());
-            changed(state);
             break;
         case Currency::Diamond:
             user->updateDiamondCount(-p.amount);
-            changed(state);
             break;
         case Currency::Letter:
             user->updateLetterCount(-p.amount);
-            changed(state);
             break;
         case Currency::Goods:
         case Currency::Stuff:
@@ -205,7 +194,6 @@ void grant(State& state, const Payment& payment) {
             return;
         }
     }
-    changed(state);
 }
 
 }  // namespace rules

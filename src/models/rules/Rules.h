@@ -101,7 +101,4 @@ bool pay(State& state, const Quote& quote, Cover cover);
 // and stuff that would go below zero stop at zero.
 void grant(State& state, const Payment& payment);
 
-// Marks the tower changed for the next save.
-void changed(State& state);
-
 }  // namespace rules

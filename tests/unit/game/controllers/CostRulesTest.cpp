@@ -111,7 +111,7 @@ TEST_F(CostRulesTest, GrantingNeverOpensABox) {
     EXPECT_EQ(account().getStuffCount(1001), 3);
 }
 
-// Every change the shared paths make raises the building's change flag, so the next auto-save
+// Every change the shared paths make raises the account's change flag, so the next auto-save
 // tick writes it.
 TEST_F(CostRulesTest, EveryAccountChangeRaisesTheChangeFlag) {
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
@@ -129,9 +129,9 @@ TEST_F(CostRulesTest, EveryAccountChangeRaisesTheChangeFlag) {
     };
     for (const auto& [what, change] : changes) {
         loadState(playerState(0, 0));
-        Models::building->dirty = false;
+        ASSERT_FALSE(Models::user->dirty) << "a load leaves nothing to write";
         change();
-        EXPECT_TRUE(Models::building->dirty) << what;
+        EXPECT_TRUE(Models::user->dirty) << what;
     }
 }
 
@@ -144,9 +144,8 @@ TEST_F(CostRulesTest, LettersAreNeverBoughtAndTheTipSaysSo) {
     EXPECT_EQ(boxCount(), 0u);
 }
 
-TEST_F(CostRulesTest, StuffLackCostsEachUnitsDiamondsAndMarksTheBuilding) {
+TEST_F(CostRulesTest, StuffLackCostsEachUnitsDiamondsAndMarksTheAccount) {
     loadState(playerState(0, 30, "{}", R"({"1001": 1})"));
-    Models::building->dirty = false;
     int calls = 0;
     building().updateStuffCount(counter(calls), {{1001, 4}, {1002, 1}}, -1);
     auto* box = openBox<GoodsConfromBoxView>();
@@ -158,7 +157,7 @@ TEST_F(CostRulesTest, StuffLackCostsEachUnitsDiamondsAndMarksTheBuilding) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(account().getStuffCount(1001), 0);
     EXPECT_EQ(account().getDiamond(), 30 - expected);
-    EXPECT_TRUE(Models::building->dirty);
+    EXPECT_TRUE(Models::user->dirty);
 }
 
 TEST_F(CostRulesTest, PurchaseCreditsDiamondsOnceOnSuccessOnly) {

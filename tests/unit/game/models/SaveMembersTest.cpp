@@ -1,6 +1,7 @@
 // The saved members listed once: the format page's tables follow the lists, and a save the game
 // wrote before the lists existed reads and writes back as the same text.
 
+#include <functional>
 #include <string>
 
 #include "models/AchievementInfo.h"
@@ -121,13 +122,55 @@ TEST_F(SaveMembersTest, OddValuesKeepWhatTheModelHad) {
     EXPECT_FALSE(user.isGuideFinish());
 }
 
+// Each mutator raises the flag of the save root holding what it changed (a floor's is the
+// building's); the game's own countdowns raise none, the save's fallback write takes them.
 TEST_F(SaveMembersTest, TheModelsOwnChangesMarkThemForTheNextSave) {
-    Models::initWithDocument(parse(saveText(10)));
-    Models::app->dirty = Models::user->dirty = false;
-    Models::app->setBgAudio(false);
-    Models::user->setGuideFinish(true);
-    EXPECT_TRUE(Models::app->dirty);
-    EXPECT_TRUE(Models::user->dirty);
+    const std::string bytes = testsupport::readFile(testsupport::sourceDir() +
+                                                    "tests/unit/game/models/saves/late-tower.save");
+    std::string text;
+    ASSERT_TRUE(Models::decipherSave(bytes, text));
+    const rapidjson::Document document = parse(text);
+    enum { kNone = -1, kApp, kUser, kBuilding, kOrder, kPurchases };
+    auto floorOf = [](unsigned number) { return Models::building->getFloor(number); };
+    auto factory = [&] { return dynamic_cast<FactoryInfo*>(floorOf(2)); };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int marked;  // the root of the save marked, or kNone
+    } cases[] = {
+        {"sounds", [] { Models::app->setBgAudio(false); }, kApp},
+        {"the tutorial", [] { Models::user->setGuideFinish(false); }, kUser},
+        {"coins", [] { Models::user->updateCoinCount(-5); }, kUser},
+        {"a job queued", [&] { factory()->addToStockList(0); }, kBuilding},
+        {"a factory level", [&] { factory()->upgradeLevel(); }, kBuilding},
+        {"a decoration finished at once", [&] { floorOf(10)->fastBuild(); }, kBuilding},
+        {"a hiring cancelled",
+         [&] {
+             auto* hall = dynamic_cast<HallInfo*>(floorOf(1));
+             for (unsigned i = 0; i < hall->getBedCount(); ++i) {
+                 if (hall->getBed(i)->hasState(BedStateEmployFinish)) {
+                     hall->cancelEmploy(i);
+                 }
+             }
+         },
+         kBuilding},
+        {"an order generated at once", [] { Models::order->fastGenerateOrder(2); }, kOrder},
+        {"a purchase recorded", [] { Models::purchases->record("towerfair2_t_2_0", "pack"); },
+         kPurchases},
+        {"ten seconds of countdowns", [&] { tick(10); }, kNone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.set(document["user"]["leftTime"].GetInt64());
+        Models::initWithDocument(document);
+        ASSERT_NE(factory(), nullptr);
+        c.change();
+        const BaseInfo* roots[] = {Models::app, Models::user, Models::building, Models::order,
+                                   Models::purchases};
+        for (int root = 0; root < 5; ++root) {
+            EXPECT_EQ(roots[root]->dirty, root == c.marked) << "root " << root;
+        }
+    }
 }
 
 }  // namespace

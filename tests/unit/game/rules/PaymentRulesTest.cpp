@@ -91,5 +91,5 @@ TEST_F(PaymentRulesTest, GrantsAddAndNeverGoBelowZero) {
     EXPECT_EQ(user().getLetter(), 7);
     EXPECT_EQ(user().getGoodsCount(103), 0);
     EXPECT_EQ(user().getGoodsCount(104), 2);
-    EXPECT_TRUE(tower().dirty);
+    EXPECT_TRUE(user().dirty);
 }
