@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "configures/Configures.h"
 #include "controllers/Controllers.h"
@@ -38,13 +39,21 @@ const char* const kFullBag = "a full bag with nothing to send";
 const char* const kNoMaterial = "an expansion material that never drops";
 const char* const kHopelessOrders = "orders that no open factory line can fill";
 
-int bagLeft() {
-    return rules::bagLeftSpace(rules::State::current());
-}
-
 // Bumped at every look at the tower and every tap: what is worked out from the tower below is
 // kept until then, since the tower changes only by a tap or between two looks.
 unsigned long long gView = 0;
+// Bumped by every new bot: nothing worked out in an earlier run is kept.
+unsigned long long gRun = 0;
+
+int bagLeft() {
+    static unsigned long long seen = ~0ULL;
+    static int left = 0;
+    if (seen != gView) {
+        left = rules::bagLeftSpace(rules::State::current());
+        seen = gView;
+    }
+    return left;
+}
 
 std::vector<FactoryInfo*> listFactories(bool workingOnly) {
     std::vector<FactoryInfo*> list;
@@ -86,6 +95,74 @@ bool lineOpen(FactoryInfo* factory, unsigned line) {
     return goods != nullptr && goods->unlock < activatedFactories();
 }
 
+// Bumped when the working factories or the count of activated ones change: which goods the
+// tower can make, and on which line, is kept until then.
+unsigned long long shapeVersion() {
+    static unsigned long long seen = ~0ULL;
+    static unsigned long long version = 0;
+    static std::vector<FactoryInfo*> working;
+    static int active = -1;
+    static unsigned long long run = ~0ULL;
+    if (seen != gView) {
+        seen = gView;
+        if (run != gRun) {
+            run = gRun;
+            working.clear();
+            active = -1;
+        }
+        const std::vector<FactoryInfo*> now = factories(true);
+        const int activeNow = activatedFactories();
+        if (now != working || activeNow != active) {
+            working = now;
+            active = activeNow;
+            ++version;
+        }
+    }
+    return version;
+}
+
+// The first working line for each goods, by the factories' order.
+const std::map<unsigned, std::pair<FactoryInfo*, unsigned>>& linesByGoods() {
+    static unsigned long long seen = ~0ULL;
+    static std::map<unsigned, std::pair<FactoryInfo*, unsigned>> lines;
+    if (seen != shapeVersion()) {
+        seen = shapeVersion();
+        lines.clear();
+        for (FactoryInfo* factory : factories(true)) {
+            for (unsigned line = 0; line < factory->getLineCount(); ++line) {
+                if (GoodsConfigure* goods = factory->getLineGoods(line); goods != nullptr) {
+                    lines.emplace(goods->id, std::make_pair(factory, line));
+                }
+            }
+        }
+    }
+    return lines;
+}
+
+// The open products the working factories make from crates alone.
+const std::vector<unsigned>& openFirstTier() {
+    static unsigned long long seen = ~0ULL;
+    static std::vector<unsigned> list;
+    if (seen != shapeVersion()) {
+        seen = shapeVersion();
+        list.clear();
+        GoodsConfigure* crates = Configures::getBasicGoods();
+        for (FactoryInfo* factory : factories(true)) {
+            for (unsigned line = 0; line < factory->getLineCount(); ++line) {
+                GoodsConfigure* goods = factory->getLineGoods(line);
+                const bool firstTier =
+                    goods != nullptr && crates != nullptr &&
+                    std::all_of(goods->material.begin(), goods->material.end(),
+                                [crates](const auto& input) { return input.first == crates->id; });
+                if (firstTier && lineOpen(factory, line)) {
+                    list.push_back(goods->id);
+                }
+            }
+        }
+    }
+    return list;
+}
+
 RoughInfo* firstRough() {
     for (BaseFloorInfo* floor : Models::building->getFloors()) {
         if (floor->getType() == FloorTypeRough) {
@@ -103,12 +180,33 @@ struct Choice {
     bool unlocked = false;
 };
 
+// Floors of each record in the tower, decorated or not.
+int floorsOf(FloorConfigure* record) {
+    static unsigned long long seen = ~0ULL;
+    static std::map<FloorConfigure*, int> counts;
+    if (seen != gView) {
+        counts.clear();
+        for (BaseFloorInfo* floor : Models::building->getFloors()) {
+            ++counts[floor->getConfigure()];
+        }
+        seen = gView;
+    }
+    auto found = counts.find(record);
+    return found != counts.end() ? found->second : 0;
+}
+
 std::vector<Choice> floorChoices() {
-    std::vector<Choice> list;
+    static unsigned long long seen = ~0ULL;
+    static std::vector<Choice> list;
+    if (seen == gView) {
+        return list;
+    }
+    seen = gView;
+    list.clear();
     const auto active = static_cast<unsigned>(activatedFactories());
     for (const FactoryChoice& choice : Models::building->getFactoryChoices()) {
         FloorConfigure* record = choice.configure;
-        const int n = Models::building->getFloorCount(record, false);
+        const int n = floorsOf(record);
         if (n < 0 || static_cast<std::size_t>(n) >= record->buildUnlock.size()) {
             continue;
         }
@@ -177,9 +275,9 @@ bool wantedByOrder(const GoodsConfigure* goods) {
 bool makeable(unsigned goods, int depth = 0) {
     static unsigned long long seen = ~0ULL;
     static std::map<unsigned, bool> known;
-    if (seen != gView) {
+    if (seen != shapeVersion()) {
         known.clear();
-        seen = gView;
+        seen = shapeVersion();
     }
     if (auto it = known.find(goods); it != known.end()) {
         return it->second;
@@ -211,6 +309,8 @@ bool makeable(unsigned goods, int depth = 0) {
 
 Bot::Bot(Strategy strategy, std::uint64_t seed, Hooks hooks)
     : strategy_(strategy), draws_(seed ^ 0x9e3779b97f4a7c15ULL), hooks_(std::move(hooks)) {
+    ++gRun;
+    ++gView;
     // Collection orders pay once the player takes the collectibles, as the order box does.
     NotificationManager::getInstance()->addObserver<OrderStatus>(
         OrderStatus::OrderFinished,
@@ -248,6 +348,7 @@ void Bot::playTutorial() {
     const auto tap = [this](const std::string& source, const std::function<void()>& action) {
         with(source, action);
         hooks_.tick(2);
+        ++gView;
     };
     RoughInfo* rough = firstRough();
     std::vector<Choice> choices = floorChoices();
@@ -282,16 +383,19 @@ void Bot::playTutorial() {
         tap("other", [&] { execute(rules::SendOrder{0}); });
         hooks_.orderSent();
         hooks_.tick(Configures::system->sendingOrderMaxTime + 1);
+        ++gView;
         tap("orders", [&] { execute(rules::ReceiptOrder{0}); });
     }
     if (HallInfo* hall = Models::building->getHall()) {
         if (BedInfo* bed = hall->getBed(0); bed != nullptr && bed->hasState(BedStateEmpty)) {
             tap("recruit", [&] { execute(rules::Recruit{hall, 0, EmployTypeNormal}); });
             hooks_.tick(Configures::system->residentEmployWaitingSec + 1);
+        ++gView;
         }
         recruit();
         seatResidents();
         hooks_.tick(2);
+        ++gView;
     }
     Controllers::system->guideFinish();
 }
@@ -446,8 +550,12 @@ bool Bot::sendBestOrder() {
 
 bool Bot::upgrade() {
     bool any = false;
+    // A factory's next level waits for a count of floors: counted once for the look.
+    const auto floorsNow = static_cast<unsigned>(
+        std::max(0, Models::building->getFloorCount(FloorTypeFactory, false)));
     for (FactoryInfo* factory : factories(true)) {
-        if (!factory->isFullLevel() && factory->isAbleToUpgrade()) {
+        if (!factory->isFullLevel() && floorsNow >= factory->getUpgradeNeedFloorCount() &&
+            factory->isAbleToUpgrade()) {
             with("other", [&] { execute(rules::UpgradeFactory{factory}); });
             any = true;
         }
@@ -524,7 +632,74 @@ bool Bot::expand() {
     return false;
 }
 
-std::map<unsigned, int> Bot::shortfall() const {
+// Everything the shortfall is worked out from: the open orders, the bag, what the factories
+// hold and make, their levels and workers, and which lines the tower has. Two equal signatures
+// give the same shortfall, so a look whose signature has not changed reuses it.
+static std::vector<long long> shortfallSignature() {
+    std::vector<long long> sign;
+    sign.push_back(static_cast<long long>(shapeVersion()));
+    UserInfo* user = Models::user;
+    sign.push_back(user->getBag() != nullptr ? user->getBag()->storage : -1);
+    for (std::size_t i = 0; i < Models::order->getOrderCount(); ++i) {
+        OrderInfo* order = Models::order->getOrder(static_cast<unsigned>(i));
+        sign.push_back(order->hasState(OrderStateGenerated) ? 1 : 0);
+        if (order->hasState(OrderStateGenerated)) {
+            for (const auto& [key, count] : order->getGoods()) {
+                sign.push_back(key);
+                sign.push_back(count);
+            }
+        }
+        sign.push_back(-1);
+    }
+    for (const auto& [key, count] : user->getGoods()) {
+        sign.push_back(key);
+        sign.push_back(count);
+    }
+    sign.push_back(-2);
+    for (FactoryInfo* factory : factories(false)) {
+        sign.push_back(factory->getLevel());
+        if (StockingGoodsInfo* job = factory->getStockingGoods()) {
+            sign.push_back(job->getGoods()->id);
+            sign.push_back(job->getCount());
+        }
+        sign.push_back(-3);
+        for (unsigned slot = 0; slot < factory->getGridSize(); ++slot) {
+            if (StockingGoodsInfo* job = factory->getWaitingGoods(slot)) {
+                sign.push_back(job->getGoods()->id);
+                sign.push_back(job->getCount());
+            }
+        }
+        sign.push_back(-4);
+        for (const auto& [key, goods] : factory->getStockedGoods()) {
+            sign.push_back(goods->id);
+        }
+        sign.push_back(-5);
+        for (unsigned line = 0; line < factory->getLineCount(); ++line) {
+            ResidentInfo* worker = factory->getResident(line);
+            sign.push_back(reinterpret_cast<std::intptr_t>(
+                worker != nullptr ? worker->getConfigure() : nullptr));
+        }
+        sign.push_back(-6);
+    }
+    return sign;
+}
+
+const std::map<unsigned, int>& Bot::shortfall() const {
+    static unsigned long long seen = ~0ULL;
+    static std::vector<long long> signature;
+    static std::map<unsigned, int> missing;
+    if (seen != gView) {
+        seen = gView;
+        std::vector<long long> now = shortfallSignature();
+        if (now != signature) {
+            signature = std::move(now);
+            missing = workOutShortfall();
+        }
+    }
+    return missing;
+}
+
+std::map<unsigned, int> Bot::workOutShortfall() const {
     UserInfo* user = Models::user;
     std::map<unsigned, int> direct;
     for (std::size_t i = 0; i < Models::order->getOrderCount(); ++i) {
@@ -540,19 +715,9 @@ std::map<unsigned, int> Bot::shortfall() const {
     // alone are kept in stock: the shops work on while the player is away, and most recipes
     // start from them.
     BagConfigure* bag = user->getBag();
-    GoodsConfigure* crates = Configures::getBasicGoods();
     if (bag != nullptr && static_cast<int>(user->getGoodsCount()) * 3 < bag->storage) {
-        for (FactoryInfo* factory : factories(true)) {
-            for (unsigned line = 0; line < factory->getLineCount(); ++line) {
-                GoodsConfigure* goods = factory->getLineGoods(line);
-                const bool firstTier =
-                    goods != nullptr && crates != nullptr &&
-                    std::all_of(goods->material.begin(), goods->material.end(),
-                                [crates](const auto& input) { return input.first == crates->id; });
-                if (firstTier && lineOpen(factory, line)) {
-                    direct[goods->id] = std::max(direct[goods->id], kStockAhead);
-                }
-            }
+        for (unsigned id : openFirstTier()) {
+            direct[id] = std::max(direct[id], kStockAhead);
         }
     }
     // Goods on the way: in production, waiting, and lying on the factory floors.
@@ -570,14 +735,7 @@ std::map<unsigned, int> Bot::shortfall() const {
             coming[goods->id] += 1;
         }
     }
-    std::map<unsigned, std::pair<FactoryInfo*, unsigned>> lines;
-    for (FactoryInfo* factory : factories(true)) {
-        for (unsigned line = 0; line < factory->getLineCount(); ++line) {
-            if (GoodsConfigure* goods = factory->getLineGoods(line); goods != nullptr) {
-                lines.emplace(goods->id, std::make_pair(factory, line));
-            }
-        }
-    }
+    const auto& lines = linesByGoods();
     GoodsConfigure* basic = Configures::getBasicGoods();
     std::map<unsigned, int> wanted = direct;
     std::map<unsigned, int> missing;
@@ -613,6 +771,16 @@ std::map<unsigned, int> Bot::shortfall() const {
 }
 
 int Bot::pendingUnits() const {
+    static unsigned long long seen = ~0ULL;
+    static int units = 0;
+    if (seen != gView) {
+        units = countPendingUnits();
+        seen = gView;
+    }
+    return units;
+}
+
+int Bot::countPendingUnits() const {
     int units = 0;
     for (FactoryInfo* factory : factories(false)) {
         units += static_cast<int>(factory->getStockedGoods().size());
@@ -649,18 +817,30 @@ bool Bot::canMake(FactoryInfo* factory, unsigned line) const {
 
 bool Bot::produce() {
     bool any = false;
-    std::map<unsigned, int> missing = shortfall();
+    const std::map<unsigned, int>* missing = nullptr;
+    const auto lackOf = [&missing](unsigned id) {
+        auto found = missing->find(id);
+        return found != missing->end() ? found->second : 0;
+    };
     for (FactoryInfo* factory : factories(true)) {
+        // A factory whose waiting places are all taken starts nothing: what is missing is
+        // worked out only when one has room.
+        if (factory->getWaitingGoodsCount() >= static_cast<int>(factory->getGridSize())) {
+            continue;
+        }
+        if (missing == nullptr) {
+            missing = &shortfall();
+        }
         for (int guard = 0; guard < 16; ++guard) {
             int bestLine = -1;
             int bestLack = 0;
             for (unsigned line = 0; line < factory->getLineCount(); ++line) {
                 GoodsConfigure* goods = factory->getLineGoods(line);
-                if (goods == nullptr || missing[goods->id] <= bestLack || !canMake(factory, line)) {
+                if (goods == nullptr || lackOf(goods->id) <= bestLack || !canMake(factory, line)) {
                     continue;
                 }
                 bestLine = static_cast<int>(line);
-                bestLack = missing[goods->id];
+                bestLack = lackOf(goods->id);
             }
             if (bestLine < 0) {
                 break;
@@ -671,7 +851,7 @@ bool Bot::produce() {
             if (jobsOf(factory) == before) {
                 break;
             }
-            missing = shortfall();
+            missing = &shortfall();
             any = true;
         }
     }

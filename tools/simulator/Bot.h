@@ -82,9 +82,13 @@ class Bot {
     std::vector<Step> legalSteps();
 
     // Goods still to make for the open orders (inputs of what is missing included).
-    std::map<unsigned, int> shortfall() const;
+    // Both are kept until the next tap or look.
+    const std::map<unsigned, int>& shortfall() const;
+    std::map<unsigned, int> workOutShortfall() const;
     bool canMake(FactoryInfo* factory, unsigned line) const;
+    // Units in production, waiting and lying on the factory floors.
     int pendingUnits() const;
+    int countPendingUnits() const;
     // One tap of the player, its diamond changes booked to `source`.
     void with(const std::string& source, const std::function<void()>& tap);
     // Carries out an intent through its rule; a payable one covers a lack with diamonds for the

@@ -117,6 +117,7 @@ class Runner {
     void tearDown();
     void openGame(bool first);
     void closeGame();
+    void holdAutoSave();
     void playSecond();
     void recordHoursUpTo(long long t);
     HourRow snapshot(int hour) const;
@@ -289,7 +290,18 @@ void Runner::openGame(bool first) {
             Models::building->getElevator()->startGenerate();
         }
     }
+    holdAutoSave();
     last_ = snapshot(nextHour_);
+}
+
+// The game saves every second in which something changed: enciphering and writing the file was
+// more than half of a continuous run's time, and nothing in play reads the file back. The run
+// keeps the auto-save paused (so a save on demand still goes through) and saves when the game
+// closes, which is what the next session loads.
+void Runner::holdAutoSave() {
+    if (Controllers::system != nullptr && Controllers::system->getAutoSaveTimer() != 0) {
+        TimerManager::getInstance()->pause(Controllers::system->getAutoSaveTimer());
+    }
 }
 
 void Runner::closeGame() {
@@ -433,6 +445,7 @@ bool Runner::run(std::string& error) {
         sessionHadFloor_ = false;
         if (first && !Models::user->isGuideFinish()) {
             bot_->playTutorial();
+            holdAutoSave();
             result_.pacing.tutorialEnd = played_;
             result_.events.push_back({elapsed(), played_, "tutorial", 0});
             lastForward_ = elapsed();
