@@ -390,7 +390,7 @@ void Bot::playTutorial() {
         if (BedInfo* bed = hall->getBed(0); bed != nullptr && bed->hasState(BedStateEmpty)) {
             tap("recruit", [&] { execute(rules::Recruit{hall, 0, EmployTypeNormal}); });
             hooks_.tick(Configures::system->residentEmployWaitingSec + 1);
-        ++gView;
+            ++gView;
         }
         recruit();
         seatResidents();
@@ -412,9 +412,25 @@ bool Bot::act() {
         std::uniform_int_distribution<std::size_t> pick(0, steps.size() - 1);
         return steps[pick(draws_)]();
     }
-    if (strategy_ == Strategy::Person) {
-        return actAsPerson();
+    // A look at a tower that has not changed since a look that tapped nothing taps nothing
+    // again: the greedy player and the person decide from what the tower shows alone.
+    const bool fromTower =
+        skipUnchanged_ && (strategy_ == Strategy::Greedy || strategy_ == Strategy::Person);
+    std::vector<long long> signature = fromTower ? lookSignature() : std::vector<long long>();
+    skipped_ = fromTower && idleValid_ && signature == idleSignature_;
+    if (skipped_) {
+        return false;
     }
+    const int before = actions_;
+    const bool forward = strategy_ == Strategy::Person ? actAsPerson() : actGreedy();
+    idleValid_ = fromTower && actions_ == before;
+    if (idleValid_) {
+        idleSignature_ = std::move(signature);
+    }
+    return forward;
+}
+
+bool Bot::actGreedy() {
     // Taking what is there is no step forward by itself; making, sending, building and
     // hiring are.
     receiveOrders();
@@ -680,6 +696,104 @@ static std::vector<long long> shortfallSignature() {
                 worker != nullptr ? worker->getConfigure() : nullptr));
         }
         sign.push_back(-6);
+    }
+    return sign;
+}
+
+// Crates beyond what the dearest job of the tables takes change no decision.
+static long long crateCap() {
+    GoodsConfigure* crates = Configures::getBasicGoods();
+    if (crates == nullptr || Configures::goods == nullptr || Configures::floors == nullptr) {
+        return 0;
+    }
+    std::size_t levels = 1;
+    for (const auto& [id, record] : *Configures::floors) {
+        levels = std::max(levels, record.buildUnlock.size());
+    }
+    int most = 0;
+    for (const auto& [id, goods] : *Configures::goods) {
+        auto input = goods.material.find(crates->id);
+        most = std::max(most, input != goods.material.end() ? input->second : 0);
+    }
+    return static_cast<long long>(most) * static_cast<long long>(levels) + 1;
+}
+
+std::vector<long long> Bot::lookSignature() const {
+    std::vector<long long> sign = shortfallSignature();
+    UserInfo* user = Models::user;
+    BuildingInfo* tower = Models::building;
+    GoodsConfigure* crates = Configures::getBasicGoods();
+    static unsigned long long capRun = ~0ULL;
+    static long long cap = 0;
+    if (capRun != gRun) {
+        capRun = gRun;
+        cap = crateCap();
+    }
+    sign.insert(sign.end(),
+                {user->getCoin(), user->getDiamond(), user->getLetter(),
+                 crates != nullptr ? std::min<long long>(user->getGoodsCount(crates->id), cap) : 0,
+                 reinterpret_cast<std::intptr_t>(user->getBag()),
+                 reinterpret_cast<std::intptr_t>(user->warehouse), -7});
+    for (const auto& [key, count] : user->getStuff()) {
+        sign.push_back(key);
+        sign.push_back(count);
+    }
+    sign.push_back(-8);
+    for (const auto& [type, achievement] : user->getAchievements()) {
+        sign.push_back(achievement->getState());
+    }
+    for (std::size_t i = 0; i < Models::order->getOrderCount(); ++i) {
+        sign.push_back(Models::order->getOrder(static_cast<unsigned>(i))->getState());
+    }
+    ElevatorInfo* lift = tower->getElevator();
+    sign.push_back(lift != nullptr ? lift->getState() : -1);
+    sign.push_back(lift != nullptr ? lift->getTargetFloor() : -1);
+    sign.push_back(reinterpret_cast<std::intptr_t>(tower->getConfigure()));
+    sign.push_back(reinterpret_cast<std::intptr_t>(tower->getNextExpand()));
+    for (BaseFloorInfo* floor : tower->getFloors()) {
+        sign.push_back(reinterpret_cast<std::intptr_t>(floor->getConfigure()));
+        sign.push_back(floor->getType() * 4 + (floor->isActivated() ? 2 : 0) +
+                       (floor->isBuilding() ? 1 : 0));
+    }
+    sign.push_back(-9);
+    for (FactoryInfo* factory : factories(false)) {
+        sign.push_back(static_cast<long long>(factory->getDroppedStuff().size()));
+        sign.push_back(static_cast<long long>(factory->getCollectingGoods().size()));
+        sign.push_back(static_cast<long long>(factory->getGridSize()));
+    }
+    sign.push_back(-10);
+    for (const FactoryChoice& choice : tower->getFactoryChoices()) {
+        sign.push_back(reinterpret_cast<std::intptr_t>(choice.configure));
+        sign.push_back(choice.requirement);
+    }
+    sign.push_back(-11);
+    if (HallInfo* hall = tower->getHall()) {
+        for (unsigned i = 0; i < hall->getBedCount(); ++i) {
+            BedInfo* bed = hall->getBed(i);
+            sign.push_back(bed != nullptr ? bed->getState() : -1);
+        }
+    }
+    sign.push_back(-12);
+    for (const auto& [key, resident] : tower->getResidentMap()) {
+        sign.push_back(key);
+        sign.push_back(resident.hasJob() ? 1 : 0);
+    }
+    sign.push_back(-13);
+    // Hurrying hangs on the time left, but only once the diamonds are there.
+    if (user->getDiamond() >= plentifulDiamonds()) {
+        for (BaseFloorInfo* floor : tower->getFloors()) {
+            if (floor->isBuilding()) {
+                sign.push_back(
+                    floor->getLeftTime() >= kLongDecoration ? rules::fastBuildPrice(*floor) : -1);
+            }
+        }
+        for (FactoryInfo* factory : factories(false)) {
+            StockingGoodsInfo* job = factory->getStockingGoods();
+            if (job != nullptr) {
+                sign.push_back(job->getLeftTime() >= kLongJob ? job->getFastStockNeedDiamond()
+                                                              : -1);
+            }
+        }
     }
     return sign;
 }
@@ -1105,6 +1219,19 @@ std::vector<Bot::Step> Bot::legalSteps() {
 // ---- what can leave the player stuck ---------------------------------------------------------
 
 std::vector<std::pair<std::string, bool>> Bot::stuckConditions() const {
+    // A skipped look saw the tower of the last idle look, and so the same conditions.
+    if (skipped_ && idleConditionsValid_) {
+        return idleConditions_;
+    }
+    std::vector<std::pair<std::string, bool>> conditions = workOutStuckConditions();
+    idleConditionsValid_ = idleValid_ && !skipped_;
+    if (idleConditionsValid_) {
+        idleConditions_ = conditions;
+    }
+    return conditions;
+}
+
+std::vector<std::pair<std::string, bool>> Bot::workOutStuckConditions() const {
     std::vector<std::pair<std::string, bool>> conditions;
     BuildingInfo* tower = Models::building;
     UserInfo* user = Models::user;

@@ -47,12 +47,28 @@ class Bot {
     // Seconds until the next look at the tower, after a look that did or did not tap.
     long long nextLookAfter(bool tapped, long long idleLook) const;
 
+    // Whether a greedy or person look at a tower unchanged since an idle look is skipped.
+    void setSkipUnchangedLooks(bool skip) { skipUnchanged_ = skip; }
+
     // The source the current diamond change is booked to.
     const std::string& source() const { return source_; }
     int actions() const { return actions_; }
 
   private:
     using Step = std::function<bool()>;
+
+    // Diamonds a player keeps before hurrying anything: two purchases of beds while beds can
+    // still be bought, one after.
+    static int plentifulDiamonds();
+    // Waits long enough to hurry: a decoration, a job.
+    static constexpr int kLongDecoration = 15 * 60;
+    static constexpr int kLongJob = 60 * 60;
+
+    // The greedy (and payer) look at the tower.
+    bool actGreedy();
+    // Everything a greedy or person look decides from: equal signatures, equal taps.
+    std::vector<long long> lookSignature() const;
+    std::vector<std::pair<std::string, bool>> workOutStuckConditions() const;
 
     // Greedy steps; each returns true when it moved the game forward.
     bool receiveOrders();
@@ -116,6 +132,14 @@ class Bot {
     long long lastPurchase_ = -1;
     bool produced_ = false;  // the last look started a job
     long long clock_ = 0;    // seconds of play seen by act()
+    // The tower as the last look that tapped nothing saw it, and what could leave the player
+    // stuck there; a look at the same tower is skipped.
+    bool skipUnchanged_ = true;
+    bool idleValid_ = false;
+    bool skipped_ = false;
+    std::vector<long long> idleSignature_;
+    mutable bool idleConditionsValid_ = false;
+    mutable std::vector<std::pair<std::string, bool>> idleConditions_;
 };
 
 }  // namespace sim

@@ -21,16 +21,6 @@ namespace {
 
 // Seconds between two looks of a person at the tower.
 constexpr long long kPersonLook = 4;
-// Diamonds a player keeps before hurrying anything: two purchases of beds while beds can still be
-// bought, one after.
-int plentifulDiamonds() {
-    HallInfo* hall = Models::building->getHall();
-    const bool bedsToBuy = hall != nullptr && hall->hasPlaceholder();
-    return (bedsToBuy ? 2 : 1) * rules::kAddBedsPrice;
-}
-// Waits a person finds long enough to hurry: a decoration, a job.
-constexpr int kLongDecoration = 15 * 60;
-constexpr int kLongJob = 60 * 60;
 // Bag places a job at the highest factory level needs.
 constexpr int kJobRoom = 3;
 
@@ -46,6 +36,12 @@ bool hallFull(HallInfo* hall) {
 }
 
 }  // namespace
+
+int Bot::plentifulDiamonds() {
+    HallInfo* hall = Models::building->getHall();
+    const bool bedsToBuy = hall != nullptr && hall->hasPlaceholder();
+    return (bedsToBuy ? 2 : 1) * rules::kAddBedsPrice;
+}
 
 long long Bot::nextLookAfter(bool tapped, long long idleLook) const {
     if (strategy_ == Strategy::Person) {

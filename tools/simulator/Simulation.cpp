@@ -226,6 +226,7 @@ bool Runner::setUp(std::string& error) {
         (kind == "quick_build" ? quickBuildPrices_ : finishNowPrices_).push_back(diamonds);
     };
     bot_ = std::make_unique<Bot>(options_.strategy, options_.seed, std::move(hooks));
+    bot_->setSkipUnchangedLooks(options_.skipUnchangedLooks);
 
     auto* hub = NotificationManager::getInstance();
     hub->addObserver<UserStatus>(

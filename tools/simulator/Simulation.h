@@ -39,6 +39,10 @@ struct Options {
     std::uint64_t seed = 1;
     std::string from;        // a save file to start from; empty: the new player's state
     std::string contentDir;  // the content tree (configures/, layouts/)
+    // A greedy or person look at a tower that has not changed since a look that tapped nothing
+    // is skipped (it would tap nothing again); false looks every time, for the check that the
+    // skipping changes nothing.
+    bool skipUnchangedLooks = true;
 };
 
 // The diamond sources the curves tell apart.

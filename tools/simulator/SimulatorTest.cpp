@@ -26,6 +26,25 @@ void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// The first line where two texts differ, both versions; empty when they are the same.
+std::string firstDifference(const std::string& a, const std::string& b) {
+    std::istringstream left(a);
+    std::istringstream right(b);
+    std::string x;
+    std::string y;
+    for (int line = 1;; ++line) {
+        const bool moreLeft = static_cast<bool>(std::getline(left, x));
+        const bool moreRight = static_cast<bool>(std::getline(right, y));
+        if (!moreLeft && !moreRight) {
+            return "";
+        }
+        if (moreLeft != moreRight || x != y) {
+            return "line " + std::to_string(line) + ": " + (moreLeft ? x : "(end)") + " | " +
+                   (moreRight ? y : "(end)");
+        }
+    }
+}
+
 sim::Options options(int days, sim::Profile profile, sim::Strategy strategy, unsigned seed) {
     sim::Options o;
     o.days = days;
@@ -111,6 +130,32 @@ TEST(Simulator, SameArgumentsGiveTheSameRunByteForByte) {
     }
     EXPECT_EQ(rows, 2 * 24 + 1);
     EXPECT_GT(a.rows.front().coins, 0) << "the first row shows the starting state";
+}
+
+// A look at a tower unchanged since a look that tapped nothing is skipped: the run must be the
+// one of a player who looks every time, down to the byte (a state the skipping overlooks makes
+// the player miss what it would have tapped).
+TEST(Simulator, SkippedLooksChangeNothing) {
+    const struct {
+        sim::Profile profile;
+        sim::Strategy strategy;
+        int days;
+    } cases[] = {
+        {sim::Profile::Continuous, sim::Strategy::Greedy, 2},
+        {sim::Profile::Continuous, sim::Strategy::Person, 2},
+        {sim::Profile::Engaged, sim::Strategy::Person, 4},
+        {sim::Profile::Casual, sim::Strategy::Greedy, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(sim::nameOf(c.profile)) + " " + sim::nameOf(c.strategy));
+        sim::Options o = options(c.days, c.profile, c.strategy, 5);
+        const sim::Result skipping = play(o);
+        o.skipUnchangedLooks = false;
+        const sim::Result looking = play(o);
+        EXPECT_EQ(firstDifference(sim::toCsv(skipping), sim::toCsv(looking)), "");
+        EXPECT_EQ(firstDifference(sim::toSummary(o, skipping), sim::toSummary(o, looking)), "");
+        EXPECT_EQ(skipping.actions, looking.actions);
+    }
 }
 
 TEST(Simulator, GreedyPlayerGrowsTheTowerAndMeetsNoDeadEnd) {

@@ -15,6 +15,7 @@ void usage() {
     std::fprintf(stderr,
                  "usage: bz_simulate [--days N] [--profile P] [--strategy S] [--seed N]\n"
                  "                   [--from SAVE] [--out DIR] [--content DIR] [--no-plots]\n"
+                 "                   [--look-every-time]\n"
                  "Plays the game headless on a virtual clock and writes run.csv (one row per\n"
                  "simulated hour), summary.md and curves.png into DIR (default: simulation).\n"
                  "  profiles:   engaged (8 x 5 min a day), casual (2 x 3 min), idle (1 x 1 min),\n"
@@ -24,6 +25,9 @@ void usage() {
                  "              once a week)\n"
                  "  --from      a save file to go on from (default: a new player)\n"
                  "  --content   the content tree (default: the source tree's content/)\n"
+                 "  --look-every-time  the greedy and person players look even at a tower\n"
+                 "              unchanged since a look that tapped nothing (the same run,\n"
+                 "              slower: for checking the skipping)\n"
                  "Exit status: 0 the run went through, 1 it met a dead end, 2 bad arguments or\n"
                  "no game to run.\n");
 }
@@ -60,6 +64,10 @@ int main(int argc, char** argv) {
         }
         if (flag == "--no-plots") {
             plots = false;
+            continue;
+        }
+        if (flag == "--look-every-time") {
+            options.skipUnchangedLooks = false;
             continue;
         }
         if (i + 1 >= args.size()) {
