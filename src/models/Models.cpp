@@ -189,6 +189,7 @@ bool Models::parseSaveText(const std::string& text, rapidjson::Document& documen
 int Models::init() {
     loadNoticeText.clear();
     SaveStore& files = currentStore();
+    files.sweepTemporaries(gameNow());
     rapidjson::Document* document = nullptr;
     const char* loaded = nullptr;
     bool damaged = false;
@@ -381,6 +382,11 @@ int Models::saveNow() {
         engine::log("Save: saved again after the failures");
     }
     lastFailure = SaveStore::Result();
+    if (!result.flushed) {
+        // Saved, but not yet known to be on the disk: the models stay dirty so the next tick
+        // writes and flushes again, and no purchase is told durable yet.
+        return 0;
+    }
     for (BaseInfo* model :
          std::initializer_list<BaseInfo*>{app, user, building, order, purchases}) {
         if (model != nullptr) {

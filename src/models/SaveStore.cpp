@@ -74,19 +74,10 @@ int SaveStore::read(const std::string& name, std::string& bytes) const {
 }
 
 std::string SaveStore::setAside(const std::string& name, long long now) {
-    const std::string base = name + ".damaged-" + utcStamp(now);
-    std::string aside = base;
-    for (int n = 2; ops().exists(directory_ + aside); ++n) {
-        aside = base + "-" + std::to_string(n);
-    }
-    if (const int error = ops().rename(directory_ + name, directory_ + aside); error != 0) {
-        engine::log("Save: cannot move the unreadable %s aside: %s", name.c_str(),
-                    std::strerror(error));
+    const std::string aside = moveAside(name, now);
+    if (aside.empty()) {
+        engine::log("Save: cannot move the unreadable %s aside", name.c_str());
         return "";
-    }
-    if (const int error = ops().syncDirectory(directory_); error != 0) {
-        engine::log("Save: cannot flush %s after moving %s aside: %s", directory_.c_str(),
-                    name.c_str(), std::strerror(error));
     }
     engine::log("Save: %s could not be read; kept as %s", name.c_str(), aside.c_str());
     if (name == mainName_) {
@@ -95,9 +86,53 @@ std::string SaveStore::setAside(const std::string& name, long long now) {
     return aside;
 }
 
+std::string SaveStore::moveAside(const std::string& name, long long now) {
+    const std::string base = name + ".damaged-" + utcStamp(now);
+    std::string aside = base;
+    for (int n = 2; ops().exists(directory_ + aside); ++n) {
+        aside = base + "-" + std::to_string(n);
+    }
+    if (const int error = ops().rename(directory_ + name, directory_ + aside); error != 0) {
+        engine::log("Save: cannot rename %s to %s: %s", name.c_str(), aside.c_str(),
+                    std::strerror(error));
+        return "";
+    }
+    if (const int error = ops().syncDirectory(directory_); error != 0) {
+        engine::log("Save: cannot flush %s after moving %s aside: %s", directory_.c_str(),
+                    name.c_str(), std::strerror(error));
+    }
+    return aside;
+}
+
+SaveStore::Result SaveStore::clearTemporary(const std::string& name, long long now) {
+    engine::FileOps& fs = ops();
+    const std::string path = directory_ + name;
+    const int removed = fs.remove(path);
+    if (removed == 0 || removed == ENOENT || !fs.exists(path)) {
+        return {};
+    }
+    // Not a file (a folder, most likely): the name is this store's own, so whatever took it is
+    // moved aside rather than left to block every save.
+    const std::string aside = moveAside(name, now);
+    if (aside.empty()) {
+        return {removed, "clearing the temporary name " + path};
+    }
+    engine::log("Save: something else was at the temporary name %s; kept as %s", name.c_str(),
+                aside.c_str());
+    return {};
+}
+
+void SaveStore::sweepTemporaries(long long now) {
+    for (const std::string& name : {mainName_ + ".tmp", backupName_ + ".tmp"}) {
+        if (ops().exists(directory_ + name)) {
+            engine::log("Save: removing %s, left by a run that ended while saving", name.c_str());
+            clearTemporary(name, now);
+        }
+    }
+}
+
 SaveStore::Result SaveStore::keepMainAsBackupCandidate(const std::string& candidate) {
     engine::FileOps& fs = ops();
-    fs.remove(candidate);
     const int linked = fs.link(mainPath(), candidate);
     if (linked == 0) {
         return {};
@@ -116,19 +151,29 @@ SaveStore::Result SaveStore::keepMainAsBackupCandidate(const std::string& candid
 
 SaveStore::Result SaveStore::write(const std::string& bytes, long long now) {
     engine::FileOps& fs = ops();
-    const std::string fresh = mainPath() + ".tmp";
-    const std::string candidate = backupPath() + ".tmp";
+    const std::string freshName = mainName_ + ".tmp";
+    const std::string candidateName = backupName_ + ".tmp";
+    const std::string fresh = directory_ + freshName;
+    const std::string candidate = directory_ + candidateName;
 
     if (mainState_ == MainState::Bad && fs.exists(mainPath())) {
         if (setAside(mainName_, now).empty()) {
             return {EEXIST, "moving the unreadable " + mainPath() + " aside"};
         }
     }
-    const bool keepBackup = mainState_ == MainState::Good && fs.exists(mainPath());
+    bool keepBackup = mainState_ == MainState::Good && fs.exists(mainPath());
 
-    fs.remove(fresh);
+    if (Result result = clearTemporary(freshName, now); !result.ok()) {
+        return result;
+    }
     if (Result result = writeFlushed(fs, fresh, bytes); !result.ok()) {
         return result;
+    }
+    if (keepBackup && !clearTemporary(candidateName, now).ok()) {
+        // The older backup stays: still a complete save beside the new main file.
+        engine::log("Save: the backup is not moved on this time: %s cannot be freed",
+                    candidate.c_str());
+        keepBackup = false;
     }
     if (keepBackup) {
         if (Result result = keepMainAsBackupCandidate(candidate); !result.ok()) {
@@ -142,22 +187,37 @@ SaveStore::Result SaveStore::write(const std::string& bytes, long long now) {
         fs.remove(candidate);
         return {error, "renaming " + fresh + " over " + mainPath()};
     }
-    // The new main file is complete whether or not the flush below goes through.
+    // The new main file is complete whether or not the flushes below go through: the save is
+    // made. A folder that cannot be flushed is said as such (once); the next save flushes again.
     mainState_ = MainState::Good;
+    Result made;
+    auto flushFailed = [&](int error, const char* after) {
+        made.flushed = false;
+        if (error != flushError_) {
+            engine::log("Save: %s is in place, but flushing %s %s failed: %s", mainPath().c_str(),
+                        directory_.c_str(), after, std::strerror(error));
+        }
+        flushError_ = error;
+    };
     if (const int error = fs.syncDirectory(directory_); error != 0) {
-        return {error, "flushing " + directory_};
+        flushFailed(error, "after it");
     }
     if (keepBackup) {
+        // Either order of the two renames reaching the disk leaves a complete save under each
+        // name, so the backup moves on even when the flush above failed.
         if (const int error = fs.rename(candidate, backupPath()); error != 0) {
             engine::log("Save: the backup stays as it was: renaming %s failed: %s",
                         candidate.c_str(), std::strerror(error));
             fs.remove(candidate);
         } else if (const int flushed = fs.syncDirectory(directory_); flushed != 0) {
-            engine::log("Save: cannot flush %s after keeping the backup: %s", directory_.c_str(),
-                        std::strerror(flushed));
+            flushFailed(flushed, "after keeping the backup");
         }
     }
-    return {};
+    if (made.flushed && flushError_ != 0) {
+        engine::log("Save: %s is flushed again", directory_.c_str());
+        flushError_ = 0;
+    }
+    return made;
 }
 
 std::string SaveStore::reason(int error) {

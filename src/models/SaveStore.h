@@ -24,6 +24,9 @@ class SaveStore {
     struct Result {
         int error = 0;     // 0, or the errno of the step that failed
         std::string step;  // which step failed, for the log
+        // False when the new main file is in place but a flush of the folder after its rename
+        // failed: the save is made, yet not known to be on the disk until a later flush.
+        bool flushed = true;
         bool ok() const { return error == 0; }
     };
 
@@ -44,12 +47,17 @@ class SaveStore {
     // `now`), with "-2", "-3"... when that name is taken. The new name, or "" on failure.
     std::string setAside(const std::string& name, long long now);
 
+    // Removes what a run that ended mid-save left at the two temporary names (a folder there is
+    // moved aside like a damaged file). Called once at the start.
+    void sweepTemporaries(long long now);
+
     void setMainState(MainState state) { mainState_ = state; }
     MainState getMainState() const { return mainState_; }
 
     // Writes the bytes as the new main file, keeping the previous good main file as the backup.
     // `now` dates a damaged main file that still has to be moved aside. A failure leaves the
-    // main file and the backup as they were.
+    // main file and the backup as they were. Whatever a failed step leaves at the temporary
+    // names is removed.
     Result write(const std::string& bytes, long long now);
 
     // A short reason for the player: the disk is full, the folder is not writable, ...
@@ -57,10 +65,16 @@ class SaveStore {
 
   private:
     Result keepMainAsBackupCandidate(const std::string& candidate);
+    // Renames a file of the directory to its dated "damaged" name; the new name, or "".
+    std::string moveAside(const std::string& name, long long now);
+    // Frees one of the store's temporary names: a file there is removed, anything else moved
+    // aside.
+    Result clearTemporary(const std::string& name, long long now);
 
     std::string mainName_;
     std::string backupName_;
     std::string directory_;
     engine::FileOps* ops_ = nullptr;
     MainState mainState_ = MainState::Unknown;
+    int flushError_ = 0;  // the last folder flush's failure, logged once
 };

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "engine/base/FileOps.h"
@@ -196,6 +197,57 @@ bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) c
 
 bool FileUtils::writeStringToFile(const std::string& text, const std::string& fullPath) const {
     return writeDataToFile(Data(text.data(), text.size()), fullPath);
+}
+
+int FileUtils::removeStaleTemporaries(const std::string& fullPath) const {
+    const std::filesystem::path target(fullPath);
+    // The pattern of writeDataToFile's temporary names: mkstemp fills in six characters.
+    const std::string prefix = "." + target.filename().string() + ".tmp.";
+    std::error_code error;
+    std::filesystem::directory_iterator entries(
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path("."), error);
+    std::vector<std::filesystem::path> stale;
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+            isRegularFile(entries->path().string())) {
+            stale.push_back(entries->path());
+        }
+    }
+    int removed = 0;
+    for (const auto& path : stale) {
+        if (::unlink(path.c_str()) == 0) {
+            log("FileUtils: removed %s, left by a write that never ended", path.c_str());
+            ++removed;
+        }
+    }
+    if (removed > 0) {
+        FileOps::system().syncDirectory(target.parent_path().string());
+    }
+    return removed;
+}
+
+std::string FileUtils::keepDamaged(const std::string& fullPath) const {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
+    const std::string base = fullPath + ".damaged-" + stamp;
+    std::string aside = base;
+    struct stat info {};
+    for (int n = 2; ::lstat(aside.c_str(), &info) == 0; ++n) {
+        aside = base + "-" + std::to_string(n);
+    }
+    if (::rename(fullPath.c_str(), aside.c_str()) != 0) {
+        log("FileUtils: cannot move the damaged %s aside: %s", fullPath.c_str(),
+            std::strerror(errno));
+        return "";
+    }
+    const std::size_t slash = fullPath.rfind('/');
+    FileOps::system().syncDirectory(slash == std::string::npos ? "./"
+                                                               : fullPath.substr(0, slash + 1));
+    return aside;
 }
 
 }  // namespace engine

@@ -35,6 +35,12 @@ class FileUtils {
     // Writes the whole file atomically (a temporary file renamed over the target).
     bool writeDataToFile(const Data& data, const std::string& fullPath) const;
     bool writeStringToFile(const std::string& text, const std::string& fullPath) const;
+    // Removes the temporary files a write of `fullPath` left when the program ended between
+    // creating one and renaming it (".<name>.tmp.XXXXXX" beside it). The number removed.
+    int removeStaleTemporaries(const std::string& fullPath) const;
+    // Renames a damaged file to "<name>.damaged-YYYYMMDD-HHMMSS" (UTC, now), with "-2", "-3"...
+    // when that name is taken, so what it held stays for a look. The new name, or "".
+    std::string keepDamaged(const std::string& fullPath) const;
 
   private:
     FileUtils() = default;

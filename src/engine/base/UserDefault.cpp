@@ -26,15 +26,21 @@ std::string UserDefault::getFilePath() const {
 void UserDefault::reload() {
     values_.clear();
     const std::string path = getFilePath();
-    if (!FileUtils::getInstance()->isFileExist(path)) {
+    FileUtils* files = FileUtils::getInstance();
+    files->removeStaleTemporaries(path);
+    if (!files->isFileExist(path)) {
         return;
     }
-    const std::string text = FileUtils::getInstance()->getStringFromFile(path);
+    const std::string text = files->getStringFromFile(path);
     rapidjson::Document document;
     std::string error;
     if (!json::parse(document, text, &error) || !document.IsObject()) {
-        log("UserDefault: %s is damaged (%s); starting empty", path.c_str(),
-            error.empty() ? "not an object" : error.c_str());
+        // Kept aside, not written over by the next change: what it held (advert counters,
+        // stored versions) can still be looked at.
+        const std::string aside = files->keepDamaged(path);
+        log("UserDefault: %s is damaged (%s); %s%s; starting empty", path.c_str(),
+            error.empty() ? "not an object" : error.c_str(),
+            aside.empty() ? "left in place" : "kept as ", aside.c_str());
         return;
     }
     for (auto it = document.MemberBegin(); it != document.MemberEnd(); ++it) {

@@ -7,7 +7,8 @@ namespace engine {
 
 // Small device settings (integers and strings) kept in "UserDefault.json" in the writable
 // directory. Every change is written at once, atomically, so a crash never leaves the file
-// unreadable; a damaged file is read as empty.
+// unreadable; a damaged file is moved aside (kept under a dated name) and read as empty, and the
+// temporary files of writes a crash cut short are removed when the file is read.
 class UserDefault {
   public:
     static UserDefault* getInstance();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -181,9 +182,18 @@ TEST_F(UserDefaultTest, ValuesSurviveAReload) {
     EXPECT_EQ(store()->getStringForKey("volume", "none"), "none");
 }
 
-TEST_F(UserDefaultTest, DamagedFileReadsAsEmpty) {
-    const char* damaged[] = {"{\"volume\": 3,", "[1, 2]", "\x01\x02garbage", ""};
-    for (const char* text : damaged) {
+std::vector<std::string> namesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(UserDefaultTest, ADamagedFileIsKeptAsideAndReadsAsEmpty) {
+    const std::vector<std::string> damaged = {"{\"volume\": 3,", "[1, 2]", "\x01\x02garbage", ""};
+    for (const std::string& text : damaged) {
         SCOPED_TRACE(text);
         writeFile(dir.file("UserDefault.json"), text);
         std::vector<std::string> lines;
@@ -191,12 +201,44 @@ TEST_F(UserDefaultTest, DamagedFileReadsAsEmpty) {
         store()->reload();
         engine::setLogSink({});
         EXPECT_EQ(store()->getIntegerForKey("volume", -1), -1);
-        EXPECT_EQ(lines.size(), 1u);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("kept as " + dir.file("UserDefault.json.damaged-20")),
+                  std::string::npos)
+            << lines[0];
     }
-    // The next change replaces the damaged file with a readable one.
+    // Each damaged file is kept under a name of its own, its bytes as they were.
+    std::vector<std::string> kept;
+    for (const std::string& name : namesIn(dir.path())) {
+        if (name.rfind("UserDefault.json.damaged-", 0) == 0) {
+            kept.push_back(readFile(dir.file(name)));
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::string> expected = damaged;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kept, expected);
+    // The next change writes a readable file beside them.
     store()->setIntegerForKey("volume", 4);
     store()->reload();
     EXPECT_EQ(store()->getIntegerForKey("volume"), 4);
+    EXPECT_EQ(namesIn(dir.path()).size(), damaged.size() + 1);
+}
+
+TEST_F(UserDefaultTest, TemporariesOfWritesCutShortAreRemovedWhenTheFileIsRead) {
+    store()->setIntegerForKey("volume", 4);
+    // What a kill between the temporary's creation and its rename leaves; names that only look
+    // alike are someone else's.
+    for (const char* name : {".UserDefault.json.tmp.a1B2c3", ".UserDefault.json.tmp.zzzzzz",
+                             ".UserDefault.json.tmp.toolong", "UserDefault.json.tmp.x1y2z3",
+                             ".BazaariumSave.json.tmp.a1B2c3"}) {
+        writeFile(dir.file(name), "{\"volume\": ");
+    }
+    store()->reload();
+    EXPECT_EQ(store()->getIntegerForKey("volume"), 4);
+    EXPECT_EQ(
+        namesIn(dir.path()),
+        (std::vector<std::string>{".BazaariumSave.json.tmp.a1B2c3", ".UserDefault.json.tmp.toolong",
+                                  "UserDefault.json", "UserDefault.json.tmp.x1y2z3"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "CutFileOps.h"
 #include "models/BuildingInfo.h"
@@ -209,6 +210,81 @@ TEST_F(SaveDurabilityTest, AnUnreadableMainFileIsKeptAsideAndTheBackupLoaded) {
         EXPECT_EQ(setAside(), aside) << c.what;
         EXPECT_EQ(coinAfterRestart(), 444) << c.what;
         EXPECT_TRUE(Models::loadNotice().empty()) << c.what;
+    }
+}
+
+TEST_F(SaveDurabilityTest, AFolderFlushFailingAfterTheRenameIsNoFailedSave) {
+    // The first flush of the folder comes after the main file's rename, the second after the
+    // backup's.
+    for (int skip : {0, 1}) {
+        fs = CutFileOps();
+        Models::setFileOps(&fs);
+        playerChangedTo(222);
+        int saved = 0;
+        Models::setSavedListener([&saved](const std::vector<std::string>&) { ++saved; });
+        fs.fail(CutFileOps::SyncDirectory, EIO, skip, 1);
+        LogCapture log;
+        EXPECT_EQ(Models::save(), 0) << skip;
+        EXPECT_EQ(Models::lastSaveProblem(), "") << skip;
+        EXPECT_TRUE(log.contains("is in place, but flushing")) << skip;
+        EXPECT_FALSE(log.contains("not saved")) << skip;
+        EXPECT_EQ(fs.content(backupPath()), saveBytes(111)) << skip;
+        EXPECT_FALSE(fs.exists(backupPath() + ".tmp")) << skip;
+        EXPECT_FALSE(fs.exists(mainPath() + ".tmp")) << skip;
+        // Not known to be on the disk yet: nothing is told durable, and the next tick writes
+        // and flushes again.
+        EXPECT_EQ(saved, 0) << skip;
+        changeTo(333);
+        EXPECT_EQ(Models::save(), 0) << skip;
+        EXPECT_EQ(saved, 1) << skip;
+        EXPECT_TRUE(log.contains("is flushed again")) << skip;
+        fs.powerCut();
+        EXPECT_EQ(coinAfterRestart(), 333) << skip;
+        Models::setSavedListener(nullptr);
+    }
+}
+
+TEST_F(SaveDurabilityTest, WhatTakesATemporaryNameIsClearedAndTheSaveGoesThrough) {
+    struct Case {
+        bool directory;
+        bool atStart;  // left before the game started, rather than during the run
+    } cases[] = {{true, false}, {true, true}, {false, true}};
+    for (const Case& c : cases) {
+        for (const std::string& temporary : {mainPath() + ".tmp", backupPath() + ".tmp"}) {
+            fs = CutFileOps();
+            Models::setFileOps(&fs);
+            const std::string what = temporary + (c.directory ? " (a folder)" : " (a file)") +
+                                     (c.atStart ? " at the start" : " during the run");
+            auto place = [&] {
+                if (c.directory) {
+                    fs.putDirectory(temporary);
+                } else {
+                    fs.put(temporary, "half a save");
+                }
+            };
+            if (c.atStart) {
+                place();
+            }
+            playerChangedTo(222);
+            if (c.atStart) {
+                // Swept at the start: no file stays, a folder is kept aside.
+                EXPECT_FALSE(fs.exists(temporary)) << what;
+                EXPECT_EQ(setAside().size(), c.directory ? 1u : 0u) << what;
+            } else {
+                place();
+            }
+            LogCapture log;
+            EXPECT_EQ(Models::save(), 0) << what;
+            EXPECT_FALSE(log.contains("not saved")) << what;
+            EXPECT_FALSE(fs.exists(temporary)) << what;
+            EXPECT_EQ(fs.content(backupPath()), saveBytes(111)) << what;
+            const std::set<std::string> aside = setAside();
+            ASSERT_EQ(aside.size(), c.directory ? 1u : 0u) << what;
+            if (c.directory) {
+                EXPECT_EQ(aside.begin()->rfind(temporary + ".damaged-20", 0), 0u) << *aside.begin();
+            }
+            EXPECT_EQ(coinAfterRestart(), 222) << what;
+        }
     }
 }
 
