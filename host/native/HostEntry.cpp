@@ -139,6 +139,10 @@ int runFrameLoop() {
     engine::View* view = stage->getView();
     stage->onEnterBackground = [] { g_pendingBackground.fetch_add(1); };
     stage->onEnterForeground = [] { g_pendingForeground.fetch_add(1); };
+    if (view != nullptr) {
+        // A window the player closes ends the game once the game agrees (it saves first).
+        view->onCloseAsked = [] { return QN::applicationMayQuit(); };
+    }
 
     waitForHost();
     engine::startup::step("host ready");

@@ -73,6 +73,10 @@ void AppManager::onWillExit() {
     }
 }
 
+bool AppManager::mayQuit() {
+    return Controllers::system == nullptr || Controllers::system->mayQuit();
+}
+
 void AppManager::onEnterForeground() {
     NotificationManager::getInstance()->post(SystemStatus::EnterForeground, nullptr, nullptr);
 }

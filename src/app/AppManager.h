@@ -30,6 +30,8 @@ class AppManager {
     void onEnterForeground();
     // The process is about to end: the player's state is saved at once.
     void onWillExit();
+    // The player closes the window: whether the game may end now (SystemController::mayQuit).
+    bool mayQuit();
 
   private:
     AppManager() = default;

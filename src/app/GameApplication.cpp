@@ -34,15 +34,18 @@ void endRun() {
     engine::Stage::getInstance()->end();
 }
 
-// Reads the main layout the game's scenes are built from; false (and a log line) without it.
-bool loadMainLayout() {
-    ResourceManager::getInstance()->init();
+// Reads the main layout the game's scenes are built from. Without a whole one the game cannot
+// start: one line saying why, and exit status 1 (rather than the splash for ever).
+void loadMainLayout() {
+    ResourceManager* resources = ResourceManager::getInstance();
+    resources->init();
     engine::startup::step("main layout read");
-    if (ResourceManager::getInstance()->mainLayout == nullptr) {
+    if (resources->mainLayout == nullptr) {
         engine::log("main: the game cannot start without its main layout");
-        return false;
+        std::fprintf(stderr, "bazaarium: the game cannot start without its main layout (%s)\n",
+                     resources->mainLayoutProblem().c_str());
+        exitNow(1);
     }
-    return true;
 }
 
 [[maybe_unused]] const bool g_installed = (GameApplication::install(), true);
@@ -66,6 +69,7 @@ void GameApplication::install() {
         GameApplication::getInstance()->applicationWillEnterForeground();
     };
     handlers.willExit = [] { AppManager::getInstance()->onWillExit(); };
+    handlers.mayQuit = [] { return AppManager::getInstance()->mayQuit(); };
     QN::setGameApplicationHandlers(std::move(handlers));
     QN::LaunchOptions::addUsage(GameOptions::usageLines());
 }
@@ -166,9 +170,7 @@ bool GameApplication::applicationDidFinishLaunching() {
         return true;
     }
     // A script plays at once: everything it may touch is read first.
-    if (!loadMainLayout()) {
-        exitNow(1);
-    }
+    loadMainLayout();
     bool quit = false;
     const int status = runScript(options.scriptPath, &quit);
     engine::log("main: the script ended with status %d", status);

@@ -668,6 +668,7 @@ int Configures::init(const Reader& reader) {
         parseInto(doc, reader(std::string("configures/") + table.info.file), table.info.file);
         table.read(doc);
         if (table.link != nullptr && !table.link()) {
+            brokenTableList().emplace_back(table.info.file);
             return 1;
         }
     }

@@ -22,6 +22,8 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/StartupTrace.h"
+#include "engine/base/UserDefault.h"
+#include "engine/platform/View.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Stage.h"
 #include "models/AppInfo.h"
@@ -195,7 +197,7 @@ void SystemController::onResourceInited() {
     const std::string kept = Models::app != nullptr ? Models::app->version : version;
     WeakClient::getInstance()->initWithBaseUrl(WeakClient::defaultUrl(), kept);
     const bool guide = Models::user != nullptr && !Models::user->isGuideFinish();
-    if (!screen().showBuildingScene(Models::loadNotice(), guide)) {
+    if (!screen().showBuildingScene(startNotice(), guide)) {
         engine::log("Start: the building scene cannot be created");
         return;
     }
@@ -300,6 +302,8 @@ void SystemController::startAutoSaveTimer() {
 void SystemController::autoSave() {
     if (Models::save() == 0) {
         saveNoticeShown_ = false;
+        awaySaveFailed_ = false;
+        engine::UserDefault::getInstance()->deleteValueForKey(kAwaySaveFailedSetting);
         if (Controllers::cloud != nullptr) {
             Controllers::cloud->tick();
         }
@@ -312,24 +316,93 @@ void SystemController::autoSave() {
     }
 }
 
-void SystemController::saveNow() {
+bool SystemController::saveNow() {
     // Before the tutorial ends nothing is saved: its steps start over on the next run.
     if (autoSaveTimer == 0 || TimerManager::getInstance()->getTimerState(autoSaveTimer) == 0) {
-        return;
+        return true;
     }
-    if (Models::saveNow() == 0) {
-        saveNoticeShown_ = false;
-        if (Controllers::cloud != nullptr) {
-            Controllers::cloud->uploadNow();
-        }
+    if (Models::saveNow() != 0) {
+        return false;
     }
+    saveNoticeShown_ = false;
+    awaySaveFailed_ = false;
+    engine::UserDefault::getInstance()->deleteValueForKey(kAwaySaveFailedSetting);
+    if (Controllers::cloud != nullptr) {
+        Controllers::cloud->uploadNow();
+    }
+    return true;
+}
+
+void SystemController::awaySaveFailed() {
+    const std::string problem = Models::lastSaveProblem();
+    engine::log("Save: the save on the way out failed (%s); the player is told on return",
+                problem.c_str());
+    engine::UserDefault::getInstance()->setStringForKey(kAwaySaveFailedSetting, problem);
 }
 
 void SystemController::onWillExit() {
     if (Models::user != nullptr) {
         Models::user->updateLeftTime();
     }
-    saveNow();
+    if (!saveNow()) {
+        awaySaveFailed();
+    }
+}
+
+bool SystemController::mayQuit() {
+    if (quitAnyway_ || quitAsked_) {
+        return true;  // agreed, or the window closed again while the question is open
+    }
+    if (Models::user != nullptr) {
+        Models::user->updateLeftTime();
+    }
+    if (saveNow()) {
+        return true;
+    }
+    const std::string text =
+        formatInfo(255,
+                   texts::tr("The game cannot be saved: %s. Quit anyway? What was not saved is "
+                             "lost.")
+                       .c_str(),
+                   Models::lastSaveProblem().c_str());
+    const bool asked = screen().choose(
+        text, texts::tr("Quit"), texts::tr("Keep playing"),
+        [this] {
+            quitAnyway_ = true;
+            if (engine::View* view = engine::Stage::getInstance()->getView(); view != nullptr) {
+                view->requestClose();
+            }
+        },
+        [this] { quitAsked_ = false; });
+    quitAsked_ = asked;
+    // Nowhere to ask: the game ends, and the next start says the save failed.
+    return !asked;
+}
+
+std::string SystemController::startNotice() {
+    const std::vector<std::string>& broken = Configures::brokenTables();
+    if (configuresResult_ != 0 || !broken.empty()) {
+        std::string names;
+        for (const std::string& name : broken) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        return formatInfo(255,
+                          texts::tr("The game's data is damaged (%s): nothing is saved until "
+                                    "the game is installed again.")
+                              .c_str(),
+                          names.c_str());
+    }
+    auto* settings = engine::UserDefault::getInstance();
+    const std::string away = settings->getStringForKey(kAwaySaveFailedSetting, "");
+    if (!away.empty()) {
+        settings->deleteValueForKey(kAwaySaveFailedSetting);  // told once
+        return formatInfo(255,
+                          texts::tr("The game could not be saved when it was last left (%s): "
+                                    "what was played after the save before is lost.")
+                              .c_str(),
+                          away.c_str());
+    }
+    return Models::loadNotice();
 }
 
 void SystemController::onWillEnterBackground(SystemStatus const&, void*, void*) {
@@ -337,7 +410,10 @@ void SystemController::onWillEnterBackground(SystemStatus const&, void*, void*) 
         Models::user->updateLeftTime();
     }
     // A phone may end a background app without warning.
-    saveNow();
+    if (!saveNow()) {
+        awaySaveFailed_ = true;
+        awaySaveFailed();
+    }
     engine::Director::getInstance()->stopAnimation();
     auto* audio = engine::AudioEngine::getInstance();
     if (Models::app != nullptr && Models::app->bgAudio) {
@@ -352,6 +428,14 @@ void SystemController::onEnteredForeground(SystemStatus const&, void*, void*) {
         engine::AudioEngine::getInstance()->resumeBackgroundMusic();
     }
     updateModelsWithLeftTime();
+    // The save on the way out failed: the player learns it now, the first moment the game is
+    // seen again, unless a save goes through at once.
+    if (awaySaveFailed_ && !saveNow()) {
+        awaySaveFailed_ = false;
+        saveNoticeShown_ = true;
+        showTip(formatInfo(255, Configures::getInfo(InfoKeys::SaveFailed).c_str(),
+                           Models::lastSaveProblem().c_str()));
+    }
     if (Controllers::cloud != nullptr) {
         Controllers::cloud->check();
     }

@@ -39,10 +39,22 @@ class SystemController : public BaseController, public QN::UserCenterListener {
     void startAutoSaveTimer();
     // One auto-save tick: saves when needed; while saving fails the player is told once why.
     void autoSave();
-    // Saves at once (the game goes to the background or ends), once auto-save runs.
-    void saveNow();
+    // Saves at once (the game goes to the background or ends), once auto-save runs. False when
+    // the save failed (nothing to save yet is no failure).
+    bool saveNow();
     // The process is about to end.
     void onWillExit();
+    // The player closes the desktop window: true when the game may end now. The game is saved
+    // first; when that fails the player is asked whether to quit all the same (then the window
+    // closes), and false is returned.
+    bool mayQuit();
+    // What the building scene says first: the game's data damaged, a save that failed the last
+    // time the game was left, a save that could not be read (the most serious one).
+    std::string startNotice();
+    // The device setting that keeps the reason of a save that failed on the way out (to the
+    // background or at the end), until a save goes through: the next start says so, even when
+    // the game was ended while away.
+    static constexpr const char* kAwaySaveFailedSetting = "away_save_failed";
     // The tutorial has ended.
     void guideFinish();
     // Replaces the running game by another save's bytes (a copy from the cloud): they become
@@ -76,6 +88,8 @@ class SystemController : public BaseController, public QN::UserCenterListener {
     void rebuildScreen();
     void startCloud();
     void reloadModels();
+    // A save on the way out failed: remembered for the return and for the next start.
+    void awaySaveFailed();
 
     unsigned autoSaveTimer = 0;
     bool sceneEntered_ = false;
@@ -83,4 +97,7 @@ class SystemController : public BaseController, public QN::UserCenterListener {
     bool loginButtons_ = false;
     int configuresResult_ = 0;
     bool saveNoticeShown_ = false;
+    bool awaySaveFailed_ = false;  // the save on the way to the background failed
+    bool quitAnyway_ = false;      // the player chose to quit without a save
+    bool quitAsked_ = false;       // the question whether to quit without a save is open
 };

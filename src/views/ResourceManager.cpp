@@ -110,12 +110,19 @@ int ResourceManager::init() {
     if (mainLayout != nullptr) {
         return 0;
     }
-    if (!engine::FileUtils::getInstance()->isFileExist(
-            engine::LayoutLoader::fileFor(kMainLayout))) {
-        engine::log("ResourceManager: %s is missing", kMainLayout);
-        return 0;
+    const std::string file = engine::LayoutLoader::fileFor(kMainLayout);
+    std::string why = "it is missing";
+    engine::Node* layout = engine::FileUtils::getInstance()->isFileExist(file)
+                               ? engine::LayoutLoader::createWholeNode(kMainLayout, &why)
+                               : nullptr;
+    if (layout == nullptr) {
+        mainLayoutProblem_ = file + ": " + why;
+        engine::log("ResourceManager: the main layout cannot be used: %s",
+                    mainLayoutProblem_.c_str());
+        return 1;
     }
-    mainLayout = engine::LayoutLoader::createNode(kMainLayout);
+    mainLayout = layout;
     mainLayout->retain();
+    mainLayoutProblem_.clear();
     return 0;
 }

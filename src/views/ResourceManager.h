@@ -20,8 +20,10 @@ class ResourceManager {
 
     static ResourceManager* getInstance();
 
-    // Sets the search paths and loads the main layout (kept, retained). Always 0.
+    // Sets the search paths and loads the main layout (kept, retained): 0, or 1 when it is
+    // missing, broken or nested too deeply to be whole (mainLayoutProblem() says which).
     int init();
+    const std::string& mainLayoutProblem() const { return mainLayoutProblem_; }
     // Sets the search paths alone: enough for the splash, which comes before the layout.
     void useSearchPaths();
 
@@ -54,5 +56,6 @@ class ResourceManager {
   private:
     ResourceManager() = default;
     void reloadMainLayout();
+    std::string mainLayoutProblem_;
     ~ResourceManager();
 };

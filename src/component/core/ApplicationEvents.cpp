@@ -43,6 +43,10 @@ void applicationWillEnterForeground() {
     }
 }
 
+bool applicationMayQuit() {
+    return !handlers().mayQuit || handlers().mayQuit();
+}
+
 void applicationWillExit() {
     ComponentManager::getInstance()->applicationWillExit();
     if (handlers().willExit) {

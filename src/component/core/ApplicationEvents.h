@@ -12,6 +12,8 @@ struct GameApplicationHandlers {
     std::function<void()> enteredBackground;
     std::function<void()> willEnterForeground;
     std::function<void()> willExit;
+    // The player closes the window: true when the game may end now (empty: it may).
+    std::function<bool()> mayQuit;
 };
 
 void setGameApplicationHandlers(GameApplicationHandlers handlers);
@@ -22,5 +24,7 @@ bool applicationDidFinishLaunching();
 void applicationDidEnterBackground();
 void applicationWillEnterForeground();
 void applicationWillExit();
+// Whether the game lets a window the player closes end it now (the game's mayQuit handler).
+bool applicationMayQuit();
 
 }  // namespace QN

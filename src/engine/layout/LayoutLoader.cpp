@@ -151,7 +151,9 @@ void panelProperties(ui::Layout* panel, const Value& v) {
 // Deeper trees than this are cut (with a log line) rather than risking the stack.
 constexpr int kMaxDepth = 64;
 
-Node* makeNode(const Value& v, const std::string& source, const std::string& path, int depth) {
+// `cut` (when given) is set when a part of the tree was left out for its depth.
+Node* makeNode(const Value& v, const std::string& source, const std::string& path, int depth,
+               bool* cut) {
     const std::string type = str(v, "type", "Node");
     Node* node = nullptr;
     ui::Widget* widget = nullptr;
@@ -323,9 +325,12 @@ Node* makeNode(const Value& v, const std::string& source, const std::string& pat
             if (depth >= kMaxDepth) {
                 log("Layout: %s: %s is nested too deeply; its children are left out",
                     source.c_str(), path.c_str());
+                if (cut != nullptr) {
+                    *cut = true;
+                }
                 break;
             }
-            Node* child = makeNode(c, source, path + "/" + str(c, "name", "?"), depth + 1);
+            Node* child = makeNode(c, source, path + "/" + str(c, "name", "?"), depth + 1, cut);
             auto* item = dynamic_cast<ui::Widget*>(child);
             if (list != nullptr && item != nullptr) {
                 list->pushBackCustomItem(item);
@@ -340,9 +345,13 @@ Node* makeNode(const Value& v, const std::string& source, const std::string& pat
     return node;
 }
 
-bool parse(const std::string& json, const std::string& source, rapidjson::Document& doc) {
+bool parse(const std::string& json, const std::string& source, rapidjson::Document& doc,
+           std::string* problem = nullptr) {
     if (json.empty()) {
         log("Layout: cannot read \"%s\"", source.c_str());
+        if (problem != nullptr) {
+            *problem = "it cannot be read";
+        }
         return false;
     }
     std::string error;
@@ -351,9 +360,21 @@ bool parse(const std::string& json, const std::string& source, rapidjson::Docume
         !doc.HasMember("root") || !doc["root"].IsObject()) {
         log("Layout: \"%s\" is not a layout file (a JSON object with a \"root\" node)%s%s",
             source.c_str(), error.empty() ? "" : ": ", error.c_str());
+        if (problem != nullptr) {
+            *problem = "it is not a layout file" + (error.empty() ? "" : " (" + error + ")");
+        }
         return false;
     }
     return true;
+}
+
+Node* build(const rapidjson::Document& doc, const std::string& source, bool* cut) {
+    Node* root = makeNode(doc["root"], source, str(doc["root"], "name", "root"), 0, cut);
+    Vec2 size;
+    if (readVec(doc, "size", size) && !doc["root"].HasMember("size")) {
+        root->setContentSize({size.x, size.y});
+    }
+    return root;
 }
 
 }  // namespace
@@ -379,17 +400,39 @@ Node* LayoutLoader::createNodeFromString(const std::string& json, const std::str
     if (!parse(json, source, doc)) {
         return Node::create();
     }
-    Node* root = makeNode(doc["root"], source, str(doc["root"], "name", "root"), 0);
-    Vec2 size;
-    if (readVec(doc, "size", size) && !doc["root"].HasMember("size")) {
-        root->setContentSize({size.x, size.y});
-    }
-    return root;
+    return build(doc, source, nullptr);
 }
 
 Node* LayoutLoader::createNode(const std::string& name) {
     const std::string file = fileFor(name);
     return createNodeFromString(FileUtils::getInstance()->getStringFromFile(file), file);
+}
+
+Node* LayoutLoader::createWholeNodeFromString(const std::string& json, const std::string& source,
+                                              std::string* problem) {
+    rapidjson::Document doc;
+    std::string why;
+    if (!parse(json, source, doc, &why)) {
+        if (problem != nullptr) {
+            *problem = why;
+        }
+        return nullptr;
+    }
+    bool cut = false;
+    Node* root = build(doc, source, &cut);
+    if (cut) {
+        if (problem != nullptr) {
+            *problem = "it is nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        }
+        return nullptr;  // autoreleased: the half-built tree goes with the frame
+    }
+    return root;
+}
+
+Node* LayoutLoader::createWholeNode(const std::string& name, std::string* problem) {
+    const std::string file = fileFor(name);
+    return createWholeNodeFromString(FileUtils::getInstance()->getStringFromFile(file), file,
+                                     problem);
 }
 
 Timeline* LayoutLoader::createTimelineFromString(const std::string& json,

@@ -20,6 +20,12 @@ class LayoutLoader {
     // Builds from JSON text directly (tests, tools). `source` names it in log lines.
     static Node* createNodeFromString(const std::string& json, const std::string& source);
     static Timeline* createTimelineFromString(const std::string& json, const std::string& source);
+    // For a tree nothing can do without: null, and what is wrong in `problem`, when the file
+    // cannot be read, is no layout, or is nested deeper than the builder goes (so part of it
+    // would be left out). Otherwise as createNode.
+    static Node* createWholeNode(const std::string& name, std::string* problem);
+    static Node* createWholeNodeFromString(const std::string& json, const std::string& source,
+                                           std::string* problem);
     // The file a name resolves to, before the search paths.
     static std::string fileFor(const std::string& name);
     // Words of the texts and button titles pass through `filter` as trees are built (the game

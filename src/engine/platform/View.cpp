@@ -402,11 +402,11 @@ bool View::pollEvents() {
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
             case SDL_QUIT:
-                closeRequested_ = true;
+                closeRequested_ = closeRequested_ || !onCloseAsked || onCloseAsked();
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-                    closeRequested_ = true;
+                    closeRequested_ = closeRequested_ || !onCloseAsked || onCloseAsked();
                 } else if (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                            event.window.event == SDL_WINDOWEVENT_HIDDEN) {
                     if (!inBackground_) {

@@ -99,7 +99,8 @@ class View {
 
     // Window input. Mouse buttons become touch 0, the wheel a short drag, Escape and Backspace
     // the back key; minimising or hiding calls onBackground, restoring onForeground; closing the
-    // window sets shouldClose(). Returns false once the window should close.
+    // window sets shouldClose() when onCloseAsked (if set) agrees. Returns false once the window
+    // should close.
     bool pollEvents();
     // Sleeps until an event arrives or `milliseconds` pass (the event stays queued for
     // pollEvents). Returns at once without a window.
@@ -111,6 +112,9 @@ class View {
     std::function<void(KeyCode)> onKeyReleased;
     std::function<void()> onBackground;
     std::function<void()> onForeground;
+    // The player asks to close the window: true lets it close; false keeps it open (the
+    // program asks the player first, and calls requestClose() itself once agreed).
+    std::function<bool()> onCloseAsked;
 
   private:
     View() = default;

@@ -136,6 +136,52 @@ TEST_F(Layouts, TimelinePlaysRangesAndCallsBackOnTheLastFrame) {
     EXPECT_EQ(timeline->getCurrentFrame(), 5);
 }
 
+// A tree nested `levels` deep, one node a level.
+std::string nestedLayout(int levels) {
+    std::string text = R"({"root":)";
+    for (int i = 0; i < levels; ++i) {
+        text += R"({"type":"Node","name":"n)" + std::to_string(i) + R"(","children":[)";
+    }
+    text += "{}";
+    for (int i = 0; i < levels; ++i) {
+        text += "]}";
+    }
+    return text + "}";
+}
+
+// A tree nothing can do without is whole or refused: a cut tree is never handed out.
+TEST_F(Layouts, AWholeTreeIsRefusedWhenBrokenOrTooDeep) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* problem;  // empty: the tree is whole
+    } cases[] = {
+        {"the sample", kSample, ""},
+        {"64 levels", nestedLayout(64), ""},
+        {"65 levels", nestedLayout(65), "nested deeper than 64 levels"},
+        {"2000 levels", nestedLayout(2000), "not a layout file"},
+        {"broken", "{ \"root\": [", "not a layout file"},
+        {"rootless", "{ \"size\": [1, 2] }", "not a layout file"},
+        {"empty", "", "cannot be read"},
+    };
+    setLogSink([](const std::string&) {});
+    for (const Case& c : cases) {
+        std::string problem;
+        Node* root = LayoutLoader::createWholeNodeFromString(c.text, c.what, &problem);
+        if (*c.problem == '\0') {
+            EXPECT_NE(root, nullptr) << c.what << ": " << problem;
+            EXPECT_EQ(problem, "") << c.what;
+        } else {
+            EXPECT_EQ(root, nullptr) << c.what;
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << c.what << ": " << problem;
+        }
+    }
+    std::string problem;
+    EXPECT_EQ(LayoutLoader::createWholeNode("missing.csb", &problem), nullptr);
+    EXPECT_NE(LayoutLoader::createWholeNode("MainScene.csb", &problem), nullptr) << problem;
+    setLogSink(nullptr);
+}
+
 TEST_F(Layouts, OddValuesAreSkippedOrClamped) {
     std::string deep = R"({"root":)";
     for (int i = 0; i < 200; ++i) {

@@ -18,6 +18,7 @@
 #include "app/GameOptions.h"
 #include "component/core/ApplicationEvents.h"
 #include "component/core/LaunchOptions.h"
+#include "component/crypto/ConfigLoader.h"
 #include "configures/Configures.h"
 #include "controllers/Controllers.h"
 #include "controllers/SystemController.h"
@@ -38,6 +39,7 @@
 #include "views/InitializeSceneView.h"
 #include "views/ResourceManager.h"
 #include "views/TipsView.h"
+#include "views/boxes/CloudChoiceBoxView.h"
 
 namespace {
 
@@ -216,6 +218,99 @@ TEST_F(StartFlowTest, BackgroundAndQuitSaveAtOnceAndAFailingDiskIsToldOnce) {
     frames(70);
     EXPECT_TRUE(tips->isShowing()) << "a new run of failures is told again";
     Models::setFileOps(nullptr);
+}
+
+template <class T>
+T* findNode(engine::Node* node) {
+    if (node == nullptr) {
+        return nullptr;
+    }
+    if (auto* found = dynamic_cast<T*>(node)) {
+        return found;
+    }
+    for (engine::Node* child : node->getChildren()) {
+        if (T* found = findNode<T>(child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// A save that fails on the way out is told: on the return from the background at once, at the
+// next start when the game ended meanwhile, and before the window closes when the player closes
+// it (who may quit all the same or keep playing).
+TEST_F(StartFlowTest, ASaveFailingOnTheWayOutIsToldOnReturnAtTheNextStartAndBeforeClosing) {
+    launch();
+    ASSERT_TRUE(runUntil([] { return BuildingSceneView::running() != nullptr; }));
+    SystemController* system = Controllers::system;
+    system->guideFinish();
+    TipsView* tips = BuildingSceneView::running()->getTips();
+    auto* settings = engine::UserDefault::getInstance();
+    const char* marker = SystemController::kAwaySaveFailedSetting;
+    frames(60 * 6);
+    ASSERT_FALSE(tips->isShowing());
+
+    models_test::CutFileOps full;
+    Models::setFileOps(&full);
+    full.fail(models_test::CutFileOps::Write, ENOSPC);
+    Models::user->updateCoinCount(3);
+    AppManager::getInstance()->onEnterBackground();
+    EXPECT_EQ(settings->getStringForKey(marker), "the disk is full");
+    AppManager::getInstance()->onEnterForeground();
+    EXPECT_TRUE(tips->isShowing()) << "told the moment the game is seen again";
+    EXPECT_EQ(tips->getText(), "The game cannot be saved: the disk is full.");
+
+    // A save that goes through forgets it; a failure at the end remembers it again.
+    full.heal();
+    frames(70);
+    EXPECT_EQ(settings->getStringForKey(marker), "");
+    full.fail(models_test::CutFileOps::Write, ENOSPC);
+    Models::user->updateCoinCount(3);
+    QN::applicationWillExit();
+    EXPECT_EQ(settings->getStringForKey(marker), "the disk is full");
+    EXPECT_EQ(system->startNotice(),
+              "The game could not be saved when it was last left (the disk is full): what was "
+              "played after the save before is lost.");
+    EXPECT_EQ(system->startNotice(), "") << "told once";
+
+    // The player closes the window while saving fails: asked first; "Keep playing" keeps it.
+    auto chooser = [] {
+        return findNode<CloudChoiceBoxView>(engine::Stage::getInstance()->getRunningScene());
+    };
+    EXPECT_FALSE(QN::applicationMayQuit());
+    ASSERT_NE(chooser(), nullptr);
+    click(chooser()->getPanel()->findChildByName("btnCancel"));
+    frames(60);
+    EXPECT_EQ(chooser(), nullptr);
+    EXPECT_FALSE(QN::applicationMayQuit()) << "asked again at the next close";
+    click(chooser()->getPanel()->findChildByName("btnOk"));
+    EXPECT_TRUE(QN::applicationMayQuit()) << "the player chose to quit";
+    Models::setFileOps(nullptr);
+}
+
+TEST_F(StartFlowTest, AWindowClosesAtOnceWhenTheSaveGoesThrough) {
+    launch();
+    ASSERT_TRUE(runUntil([] { return BuildingSceneView::running() != nullptr; }));
+    EXPECT_TRUE(QN::applicationMayQuit()) << "during the tutorial nothing is saved";
+    Controllers::system->guideFinish();
+    Models::user->updateCoinCount(4);
+    EXPECT_TRUE(QN::applicationMayQuit());
+    EXPECT_TRUE(saved());
+}
+
+// A broken table is told on the first screen, before anything else.
+TEST_F(StartFlowTest, ABrokenTableIsToldOnTheFirstScreen) {
+    launch();
+    ASSERT_TRUE(runUntil([] { return BuildingSceneView::running() != nullptr; }));
+    EXPECT_EQ(Controllers::system->startNotice(), "");
+    Configures::init([](const std::string& path) {
+        return path == "configures/config_floor.json" ? std::string("{\"1\": {")
+                                                      : QN::ConfigLoader::loadFileForString(path);
+    });
+    EXPECT_EQ(Controllers::system->startNotice(),
+              "The game's data is damaged (config_floor.json): nothing is saved until the game "
+              "is installed again.");
+    Configures::init();
 }
 
 // With user-centre support the market's login opens first; a failed login shows the account and
