@@ -35,12 +35,14 @@ void endRun() {
 }
 
 // Reads the main layout the game's scenes are built from. Without a whole one the game cannot
-// start: one line saying why, and exit status 1 (rather than the splash for ever).
-void loadMainLayout() {
+// start: one line saying why, and exit status 1 (rather than the splash for ever). A tree with
+// no main layout at all (the host's own tests run the library without the game's content) is
+// only logged, unless a script is to play.
+void loadMainLayout(bool scripted) {
     ResourceManager* resources = ResourceManager::getInstance();
     resources->init();
     engine::startup::step("main layout read");
-    if (resources->mainLayout == nullptr) {
+    if (resources->mainLayout == nullptr && (scripted || !resources->mainLayoutMissing())) {
         engine::log("main: the game cannot start without its main layout");
         std::fprintf(stderr, "bazaarium: the game cannot start without its main layout (%s)\n",
                      resources->mainLayoutProblem().c_str());
@@ -166,11 +168,11 @@ bool GameApplication::applicationDidFinishLaunching() {
     engine::startup::step("modules started");
     if (!scripted) {
         // The splash is on the stage: it is shown first, and the layout read behind it.
-        engine::Stage::getInstance()->afterFirstFrame([] { loadMainLayout(); });
+        engine::Stage::getInstance()->afterFirstFrame([] { loadMainLayout(false); });
         return true;
     }
     // A script plays at once: everything it may touch is read first.
-    loadMainLayout();
+    loadMainLayout(true);
     bool quit = false;
     const int status = runScript(options.scriptPath, &quit);
     engine::log("main: the script ended with status %d", status);

@@ -112,9 +112,9 @@ int ResourceManager::init() {
     }
     const std::string file = engine::LayoutLoader::fileFor(kMainLayout);
     std::string why = "it is missing";
-    engine::Node* layout = engine::FileUtils::getInstance()->isFileExist(file)
-                               ? engine::LayoutLoader::createWholeNode(kMainLayout, &why)
-                               : nullptr;
+    mainLayoutMissing_ = !engine::FileUtils::getInstance()->isFileExist(file);
+    engine::Node* layout =
+        mainLayoutMissing_ ? nullptr : engine::LayoutLoader::createWholeNode(kMainLayout, &why);
     if (layout == nullptr) {
         mainLayoutProblem_ = file + ": " + why;
         engine::log("ResourceManager: the main layout cannot be used: %s",

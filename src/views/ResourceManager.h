@@ -24,6 +24,8 @@ class ResourceManager {
     // missing, broken or nested too deeply to be whole (mainLayoutProblem() says which).
     int init();
     const std::string& mainLayoutProblem() const { return mainLayoutProblem_; }
+    // Whether the resource tree has no main layout at all (rather than a broken one).
+    bool mainLayoutMissing() const { return mainLayoutMissing_; }
     // Sets the search paths alone: enough for the splash, which comes before the layout.
     void useSearchPaths();
 
@@ -57,5 +59,6 @@ class ResourceManager {
     ResourceManager() = default;
     void reloadMainLayout();
     std::string mainLayoutProblem_;
+    bool mainLayoutMissing_ = false;
     ~ResourceManager();
 };
