@@ -151,6 +151,13 @@ double gameCpu(double duration, bench::TowerLife life, unsigned long long& frame
     return used;
 }
 
+// The mid-game tower: residents walking in the hall, goods pulsing on the factories' floors
+// (floors 2 to 40) beside their turning waiting icons, the gift button pulsing (none taken).
+constexpr bench::TowerLife kAnimating{true, true, 40, 0};
+// Nothing moves in view: no residents, rough floors, and all six gift packs of a 30-floor
+// tower taken, so that no gift button pulses.
+constexpr bench::TowerLife kStill{false, false, 40, 6};
+
 void BM_IdleWindowCpu(benchmark::State& state) {
     if (!bench::haveDisplay() || SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return state.SkipWithError("no X server (Xvfb) to open windows on");
@@ -165,9 +172,9 @@ void BM_IdleWindowCpu(benchmark::State& state) {
     for (auto _ : state) {
         for (int round = 0; round < (bench::smoke() ? 1 : 3); ++round) {
             bare.push_back(bareLoopCpu(seconds(), bareFrames));
-            game.push_back(gameCpu(seconds(), {true, true, 0}, gameFrames));
+            game.push_back(gameCpu(seconds(), kAnimating, gameFrames));
             sleeping.push_back(eventLoopCpu(seconds()));
-            still.push_back(gameCpu(seconds(), {false, false, 6}, stillFrames));
+            still.push_back(gameCpu(seconds(), kStill, stillFrames));
         }
     }
     for (const auto* side : {&game, &bare, &sleeping, &still}) {

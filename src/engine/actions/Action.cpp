@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/base/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/ProgressTimer.h"
 
@@ -583,6 +584,53 @@ void RepeatForever::step(float dt) {
             inner_->step(static_cast<float>(over));
         }
     }
+}
+
+// ---- paced
+
+Paced* Paced::create(Action* inner) {
+    if (inner == nullptr) {
+        return nullptr;
+    }
+    auto* action = new Paced();
+    inner->retain();
+    action->inner_ = inner;
+    return made(action);
+}
+
+Paced::~Paced() {
+    if (inner_ != nullptr) {
+        inner_->release();
+    }
+}
+
+Paced* Paced::clone() const {
+    return create(inner_->clone());
+}
+
+void Paced::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    pending_ = 0;
+    inner_->startWithTarget(target);
+}
+
+void Paced::stop() {
+    inner_->stop();
+    Action::stop();
+}
+
+bool Paced::isDone() const {
+    return inner_->isDone();
+}
+
+void Paced::step(float dt) {
+    pending_ += static_cast<double>(dt);
+    if (!Director::getInstance()->isPacedFrame()) {
+        return;
+    }
+    const auto seconds = static_cast<float>(pending_);
+    pending_ = 0;
+    inner_->step(seconds);
 }
 
 // ---- progress

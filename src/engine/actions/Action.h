@@ -340,6 +340,24 @@ class RepeatForever : public Action {
     ActionInterval* inner_ = nullptr;
 };
 
+// Runs `inner` at the pace of decorative motions (Director::isPacedFrame): the time of the
+// frames in between is summed and handed to it on the next paced frame. For loops that look
+// the same at half the frame rate (a pulse, a bob, a walk); its tag is its own.
+class Paced : public Action {
+  public:
+    static Paced* create(Action* inner);
+    ~Paced() override;
+    Paced* clone() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    bool isDone() const override;
+    void step(float dt) override;
+
+  private:
+    Action* inner_ = nullptr;
+    double pending_ = 0;
+};
+
 // Drives a progress timer's percentage.
 class ProgressTo : public ActionInterval {
   public:

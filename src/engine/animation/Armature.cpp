@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/renderer/Texture.h"
 #include "engine/scene/Sprite.h"
@@ -233,6 +234,7 @@ bool Armature::playByIndex(int index, Loop loop) {
     movement_ = index;
     loop_ = loop;
     frame_ = 0;
+    pacedPending_ = 0;
     playing_ = true;
     ++generation_;
     applyPose();
@@ -287,6 +289,14 @@ void Armature::onEnter() {
 void Armature::advance(float seconds) {
     if (!playing_ || data_ == nullptr || movement_ < 0 || !(seconds > 0)) {
         return;
+    }
+    if (paced_) {
+        pacedPending_ += static_cast<double>(seconds);
+        if (!Director::getInstance()->isPacedFrame()) {
+            return;
+        }
+        seconds = static_cast<float>(pacedPending_);
+        pacedPending_ = 0;
     }
     const auto duration = static_cast<double>(durationOf(movement_));
     frame_ += static_cast<double>(seconds) * data_->fps * speedScale_;

@@ -102,6 +102,9 @@ class Armature : public Node {
     std::string getMovementName() const;
     std::size_t getMovementCount() const;
     // Multiplies the key-frame rate; kept across movements. Negative values count as 0.
+    // A paced armature moves at the pace of decorative motions (Director::isPacedFrame),
+    // each move covering the frames since the last.
+    void setPaced(bool paced) { paced_ = paced; }
     void setSpeedScale(float scale);
     float getSpeedScale() const { return speedScale_; }
     void setCompletionCallback(CompletionCallback callback) { completion_ = std::move(callback); }
@@ -144,6 +147,8 @@ class Armature : public Node {
     bool playing_ = false;
     Loop loop_ = Loop::AsData;
     float speedScale_ = 1;
+    bool paced_ = false;
+    double pacedPending_ = 0;  // seconds not yet moved, while paced
     unsigned generation_ = 0;  // bumped whenever a movement starts or stops
     bool worldDirty_ = true;
     CompletionCallback completion_;

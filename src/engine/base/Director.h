@@ -39,6 +39,19 @@ class Director {
 
     unsigned long long getTotalFrames() const { return totalFrames_; }
 
+    // Decorative motions (engine::Paced actions, paced armatures) move on every kPaceFrames-th
+    // frame only, all on the same frames, each handed the time of the frames between: where
+    // they are all that moves, half the frames change nothing and present nothing, and at 60
+    // frames a second they look the same.
+    static constexpr unsigned kPaceFrames = 2;
+    // Whether paced motions move in the frame being run, or in the one a catch-up replays
+    // (Node::wake sets it: 0 for none).
+    bool isPacedFrame() const {
+        const unsigned long long frame = replayFrame_ != 0 ? replayFrame_ : totalFrames_ + 1;
+        return frame % kPaceFrames == 0;
+    }
+    void setReplayFrame(unsigned long long frame) { replayFrame_ = frame; }
+
     // The real-time clock of mainLoop(), in seconds on a steady scale; tests replace it, an
     // empty function restores the steady clock.
     void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
@@ -60,6 +73,7 @@ class Director {
     bool resetClock_ = true;
     double lastTime_ = 0;
     unsigned long long totalFrames_ = 0;
+    unsigned long long replayFrame_ = 0;
     std::function<void(float)> frameHook_;
     std::function<double()> clock_;
 };

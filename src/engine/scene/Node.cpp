@@ -579,6 +579,9 @@ void Node::catchUp() {
     // Woken from a schedule, the frame in progress has run its schedules but not yet its
     // actions: they are one frame behind.
     const std::uint64_t behind = schedules->isUpdating() ? 1 : 0;
+    // The director's number of the latest frame that ran: paced motions move on its frames.
+    Director* director = Director::getInstance();
+    const unsigned long long latest = director->getTotalFrames() + behind;
     auto missedOf = [](std::uint64_t since, std::uint64_t now) -> std::uint64_t {
         return since != 0 && since <= now
                    ? std::min<std::uint64_t>(now - since + 1, kMaxCatchUpFrames)
@@ -615,12 +618,14 @@ void Node::catchUp() {
                     actionDt += running->frameDelta(a);
                 }
             }
+            director->setReplayFrame(latest + 1 - newest);
             if (const std::uint64_t s = scheduleFrame(newest)) {
                 schedules->replayFrame(node, s, scheduleDt);
             }
             if (const std::uint64_t a = actionFrame(newest)) {
                 running->replayFrame(node, a, actionDt);
             }
+            director->setReplayFrame(0);
         };
         std::uint64_t ago = std::max(scheduleMissed, actionMissed + behind);
         // The oldest part in coarse steps, the latest frames one by one.

@@ -41,6 +41,7 @@ engine::Armature* ringArmature(const std::string& file, const std::string& name,
     armature->setAnchorPoint({0.5f, 0.5f});
     armature->setPosition(parent->getContentSize().width / 2, parent->getContentSize().height / 2);
     armature->setScale(1.01f);
+    armature->setPaced(true);  // a decorative loop: every other frame looks the same
     armature->setCompletionCallback(
         [](engine::Armature* a, const std::string&, bool) { a->stopAllActions(); });
     armature->play(movement);

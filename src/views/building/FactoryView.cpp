@@ -199,8 +199,10 @@ engine::Sprite* FactoryView::lay(const std::string& picture, unsigned key, float
     sprite->setUserData(reinterpret_cast<void*>(static_cast<std::uintptr_t>(key)));
     sprite->setTag(static_cast<int>(key));
     addChild(sprite, kLyingZ);
-    sprite->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        engine::ScaleTo::create(1, pulse), engine::ScaleTo::create(1, scale))));
+    // The floor's decorative loops (this pulse, the hop, the twinkles) move at the paced rate,
+    // every other frame: they look the same, and a still tower presents half the frames.
+    sprite->runAction(engine::Paced::create(engine::RepeatForever::create(engine::Sequence::create(
+        engine::ScaleTo::create(1, pulse), engine::ScaleTo::create(1, scale)))));
     return sprite;
 }
 
@@ -224,11 +226,11 @@ void FactoryView::addStuff(unsigned key, StuffConfigure* stuff) {
 
 void FactoryView::invitePickUp(engine::Sprite* sprite) {
     // Now and then it hops, landing with a little bounce, as a thing dropped on the floor does.
-    sprite->runAction(engine::RepeatForever::create(engine::Sequence::create(
+    sprite->runAction(engine::Paced::create(engine::RepeatForever::create(engine::Sequence::create(
         engine::DelayTime::create(kHopPause), engine::MoveBy::create(kHopSeconds, {0, kHopHeight}),
         engine::MoveBy::create(kHopSeconds, {0, -kHopHeight}),
         engine::MoveBy::create(kHopSeconds / 2, {0, kHopHeight / 3}),
-        engine::MoveBy::create(kHopSeconds / 2, {0, -kHopHeight / 3}))));
+        engine::MoveBy::create(kHopSeconds / 2, {0, -kHopHeight / 3})))));
     // Two twinkles at its corners, out of step with each other.
     const engine::Size size = sprite->getContentSize();
     const engine::Vec2 corners[] = {{size.width * 0.95f, size.height},
@@ -241,15 +243,16 @@ void FactoryView::invitePickUp(engine::Sprite* sprite) {
         sparkle->setScale(0.3f);
         sparkle->setOpacity(0);
         sprite->addChild(sparkle, 1);
-        sparkle->runAction(engine::RepeatForever::create(engine::Sequence::create(
-            engine::DelayTime::create(delay),
-            engine::Spawn::create(engine::FadeIn::create(kTwinkleSeconds),
-                                  engine::ScaleTo::create(kTwinkleSeconds, kTwinkleScale),
-                                  engine::RotateBy::create(kTwinkleSeconds, 45)),
-            engine::Spawn::create(engine::FadeOut::create(kTwinkleSeconds),
-                                  engine::ScaleTo::create(kTwinkleSeconds, 0.3f),
-                                  engine::RotateBy::create(kTwinkleSeconds, 45)),
-            engine::DelayTime::create(kTwinkleRest - delay))));
+        sparkle->runAction(
+            engine::Paced::create(engine::RepeatForever::create(engine::Sequence::create(
+                engine::DelayTime::create(delay),
+                engine::Spawn::create(engine::FadeIn::create(kTwinkleSeconds),
+                                      engine::ScaleTo::create(kTwinkleSeconds, kTwinkleScale),
+                                      engine::RotateBy::create(kTwinkleSeconds, 45)),
+                engine::Spawn::create(engine::FadeOut::create(kTwinkleSeconds),
+                                      engine::ScaleTo::create(kTwinkleSeconds, 0.3f),
+                                      engine::RotateBy::create(kTwinkleSeconds, 45)),
+                engine::DelayTime::create(kTwinkleRest - delay)))));
         delay += kTwinkleRest / 2;
     }
 }

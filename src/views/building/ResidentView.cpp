@@ -49,6 +49,7 @@ bool ResidentView::initWithConfigure(ResidentConfigure* configure) {
     walkRandom_.state = Utils::getRandomNumber(0, 0xFFFFFFFFu);
     playByIndex(0);
     setSpeedScale(0.5f);
+    setPaced(true);
     setAnchorPoint({0, 0});
     dress();
     return true;
@@ -123,6 +124,9 @@ void ResidentView::walk() {
         engine::Sequence::create(engine::DelayTime::create(plan.wait), start,
                                  engine::MoveTo::create(std::fabs(dx) / kWalkSpeed, plan.target),
                                  stand, engine::DelayTime::create(plan.pause), turn, again);
-    legs->setTag(kWalkTag);
-    runAction(legs);
+    // The walk and the figure's own animation move at the paced rate (every other frame; the
+    // animation's art has 24 frames a second): they look the same.
+    auto* paced = engine::Paced::create(legs);
+    paced->setTag(kWalkTag);
+    runAction(paced);
 }

@@ -166,8 +166,9 @@ bool DropCoinView::init() {
             continue;
         }
         mark->stopActionByTag(kMarkBobTag);
-        auto* bob = engine::RepeatForever::create(engine::Sequence::create(
-            engine::MoveBy::create(0.6f, {0, 10}), engine::MoveBy::create(0.6f, {0, -10})));
+        // Decorative loops move at the paced rate (every other frame): they look the same.
+        auto* bob = engine::Paced::create(engine::RepeatForever::create(engine::Sequence::create(
+            engine::MoveBy::create(0.6f, {0, 10}), engine::MoveBy::create(0.6f, {0, -10}))));
         bob->setTag(kMarkBobTag);
         mark->runAction(bob);
     }
@@ -346,8 +347,8 @@ void DropCoinView::updateGift() {
     if (giftShown(floors, gifts)) {
         gift->setVisible(true);
         gift->setScale(1);
-        auto* pulse = engine::RepeatForever::create(engine::Sequence::create(
-            engine::ScaleTo::create(0.5f, 1.1f), engine::ScaleTo::create(0.5f, 0.9f)));
+        auto* pulse = engine::Paced::create(engine::RepeatForever::create(engine::Sequence::create(
+            engine::ScaleTo::create(0.5f, 1.1f), engine::ScaleTo::create(0.5f, 0.9f))));
         pulse->setTag(kGiftPulseTag);
         gift->runAction(pulse);
         gift->addClickEventListener([gifts](engine::Ref*) {
