@@ -9,6 +9,7 @@
 #include "core/TimerManager.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Stage.h"
+#include "engine/ui/Button.h"
 #include "views/BoxScreen.h"
 #include "views/ResourceManager.h"
 
@@ -58,6 +59,9 @@ void AppManager::initModuls() {
     texts::loadShippedTable();
     resources->useLanguage(ResourceManager::startLanguage(GameOptions::current().language));
     resources->useTextSize(ResourceManager::startTextSize());
+    // A fingertip's worth on the phone's screen: a smaller button takes touches over this much
+    // around its middle.
+    engine::ui::Button::setLeastHitSize(kLeastTouchTarget);
     // What the controllers decide is shown on the boxes and scenes of the view layer.
     BoxScreen::install();
     Controllers::init();

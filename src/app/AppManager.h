@@ -11,6 +11,9 @@ class AppManager {
     // Frames taller than this (height / width) keep the full width; the others show all of a
     // 480 x 796.8 design area.
     static constexpr float kTallRatio = 1.66f;
+    // The least size of a touch target, in design points (the phone's screen is 480 of them
+    // across).
+    static constexpr float kLeastTouchTarget = 44;
 
     struct DesignResolution {
         engine::Size size;

@@ -157,7 +157,8 @@ bool clips(const Node& node) {
 // One JSON object a line for `node` and everything under it, parents first: its depth, class,
 // name, whether it is drawn (it and every parent visible), its opacity when not full, its words
 // and its picture, the screen box of its content ("rect") and of its drawn words ("ink"), and
-// whether it clips what lies under it ("clips"), and the way a scroll view scrolls ("scrolls").
+// whether it clips what lies under it ("clips"), the way a scroll view scrolls ("scrolls"), and
+// for a widget that takes touches ("touch") where they land ("hit").
 void dumpTree(std::ostream& out, const Node& node, int depth, bool shown) {
     shown = shown && node.isVisible();
     out << "{\"depth\":" << depth << ",\"type\":" << quoted(typeName(node))
@@ -185,6 +186,11 @@ void dumpTree(std::ostream& out, const Node& node, int depth, bool shown) {
     }
     if (clips(node)) {
         out << ",\"clips\":true";
+    }
+    if (const auto* widget = dynamic_cast<const ui::Widget*>(&node);
+        widget != nullptr && widget->isTouchEnabled() && widget->isEnabled()) {
+        out << ",\"touch\":true";
+        putRect(out, "hit", node, widget->getHitRect());
     }
     if (const auto* scroll = dynamic_cast<const ui::ScrollView*>(&node)) {
         using Direction = ui::ScrollView::Direction;

@@ -79,6 +79,23 @@ void Button::placeTitle() {
                           std::max(0.0f, contentSize_.height - 2 * kTitleMarginY));
 }
 
+Rect Button::getHitRect() const {
+    const Rect face = getContentRect();
+    if (leastHitSize_ <= 0) {
+        return face;
+    }
+    // The least size in this button's own space: the screen's points over its scale there.
+    const Vec2 origin = convertToWorldSpace({0, 0});
+    const float across = (convertToWorldSpace({1, 0}) - origin).length();
+    const float up = (convertToWorldSpace({0, 1}) - origin).length();
+    if (across <= 0 || up <= 0) {
+        return face;
+    }
+    const float width = std::max(face.size.width, leastHitSize_ / across);
+    const float height = std::max(face.size.height, leastHitSize_ / up);
+    return {face.getMidX() - width / 2, face.getMidY() - height / 2, width, height};
+}
+
 void Button::setScale9Enabled(bool enabled) {
     fill_.scale9 = enabled;
 }

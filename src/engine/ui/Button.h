@@ -29,6 +29,13 @@ class Button : public Widget {
     void setTitleColor(const Color3B& color);
     Label* getTitleRenderer() const { return title_; }
 
+    // Touches land on at least this size around a button's middle, in screen points: a smaller
+    // button takes them over that size (its picture stays as it is). 0, the default, keeps
+    // every button to its face.
+    static void setLeastHitSize(float points) { leastHitSize_ = points; }
+    static float getLeastHitSize() { return leastHitSize_; }
+    Rect getHitRect() const override;
+
     void setContentSize(const Size& size) override;
     void draw(Renderer& renderer, const DrawState& state) override;
     void visit(Renderer& renderer, const DrawState& parent) override;
@@ -51,6 +58,7 @@ class Button : public Widget {
     std::string normalFile_, pressedFile_, disabledFile_;
     PictureFill fill_;
     Label* title_ = nullptr;
+    inline static float leastHitSize_ = 0;
 };
 
 }  // namespace engine::ui

@@ -96,7 +96,7 @@ bool Widget::ancestorsVisible() const {
 }
 
 bool Widget::hitTest(const Vec2& worldPoint) const {
-    return getContentRect().containsPoint(convertToNodeSpace(worldPoint));
+    return getHitRect().containsPoint(convertToNodeSpace(worldPoint));
 }
 
 bool Widget::isClippedAway(const Vec2& worldPoint) const {

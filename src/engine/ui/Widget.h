@@ -74,8 +74,10 @@ class Widget : public Node {
     }
     bool isHighlighted() const { return highlighted_; }
 
-    // True when the world point lies on the widget's content rectangle.
+    // True when the world point lies on the widget's hit rectangle.
     virtual bool hitTest(const Vec2& worldPoint) const;
+    // Where touches land, in the widget's own space: its content rectangle.
+    virtual Rect getHitRect() const { return getContentRect(); }
     bool isClippedAway(const Vec2& worldPoint) const;
     Vec2 getTouchBeganPosition() const { return touchBegan_; }
     Vec2 getTouchMovePosition() const { return touchMoved_; }

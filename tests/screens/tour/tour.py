@@ -6,7 +6,9 @@
 It prepares a mid-game save (make_tower.py), plays the tour headless at 480 x 800, writes a PNG
 and a node-tree dump of each box into DIR (default BUILD_DIR/tour), and fails when a box does not
 open, shows a class name or draws nothing but its close button, when a picture or a layout is
-missing, or when the game reports a bad script line.
+missing, when words leave their box or button, are cut by a list or lie over other words, when
+a touch target is smaller than 44 x 44 points or runs into another, or when the game reports a
+bad script line.
 
 The tour file is a list of blocks, in one or more runs of the game:
 
@@ -162,6 +164,37 @@ def check_box(box, nodes):
     if not any("text" in n or "picture" in n for n in drawn):
         faults.append(f"{box['class']} draws nothing but its close button (no layout?)")
     faults += [f"{box['class']}: {f}" for f in text_fit(inside)]
+    faults += [f"{box['class']}: {f}" for f in touch_targets(inside)]
+    return faults
+
+
+# The least size a finger hits surely on the phone's screen, in its points.
+LEAST_TARGET = 44
+
+
+def touch_targets(inside):
+    """Widgets taking touches that are smaller than a fingertip, or whose touch areas run into
+    one another's, as lines. Widgets off the screen or scrolled out of their list are left out."""
+    targets = []
+    for n in inside:
+        hit = n.get("hit")
+        if not n.get("touch") or not hit or not on_screen(hit):
+            continue
+        if any(not _inside(n["rect"], p["rect"]) for p in clips_of(n)):
+            continue
+        targets.append(n)
+    faults = []
+    for n in targets:
+        if n["hit"][2] < LEAST_TARGET - 0.05 or n["hit"][3] < LEAST_TARGET - 0.05:
+            faults.append(f"{_label(n)} takes touches on {n['hit'][2]:.0f} x "
+                          f"{n['hit'][3]:.0f} points, less than {LEAST_TARGET} x {LEAST_TARGET}")
+    for i, a in enumerate(targets):
+        for b in targets[i + 1:]:
+            if a in b["parents"] or b in a["parents"]:
+                continue
+            grown = a["hit"] != a["rect"] or b["hit"] != b["rect"]
+            if grown and _overlap(a["hit"], b["hit"]):
+                faults.append(f"the touch areas of {_label(a)} and {_label(b)} overlap")
     return faults
 
 

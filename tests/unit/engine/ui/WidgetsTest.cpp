@@ -77,6 +77,44 @@ TEST_F(Widgets, ButtonClicksOnlyWhenReleasedOnIt) {
     }
 }
 
+// With a least hit size, a button smaller than it on the screen takes touches over that size
+// around its middle; a larger one keeps to its face; the size counts in screen points, so a
+// scaled button grows by less.
+TEST_F(Widgets, SmallButtonsTakeTouchesOverTheLeastHitSize) {
+    struct Case {
+        Size size;
+        float scale;
+        Vec2 offset;  // of the tap from the middle
+        bool clicks;
+    } cases[] = {
+        {{20, 20}, 1, {9, 0}, true},    {{20, 20}, 1, {21, 0}, true},
+        {{20, 20}, 1, {0, -21}, true},  {{20, 20}, 1, {23, 0}, false},
+        {{20, 20}, 1, {0, 23}, false},  {{20, 20}, 2, {21, 0}, true},
+        {{20, 20}, 2, {0, 23}, false},  {{100, 20}, 1, {49, 0}, true},
+        {{100, 20}, 1, {51, 0}, false}, {{100, 20}, 1, {0, 21}, true},
+        {{100, 60}, 1, {0, 29}, true},  {{100, 60}, 1, {0, 31}, false},
+    };
+    Button::setLeastHitSize(44);
+    for (const Case& c : cases) {
+        Button* b = button({240, 400}, c.size);
+        b->setScale(c.scale);
+        scene->addChild(b);
+        int clicks = 0;
+        b->addClickEventListener([&](Ref*) { ++clicks; });
+        tap(Vec2{240, 400} + c.offset);
+        EXPECT_EQ(clicks, c.clicks ? 1 : 0) << c.size.width << " x " << c.size.height << " at "
+                                            << c.scale << ", " << c.offset.x << " " << c.offset.y;
+        b->removeFromParent();
+    }
+    Button::setLeastHitSize(0);
+    Button* plain = button({240, 400}, {20, 20});
+    scene->addChild(plain);
+    int clicks = 0;
+    plain->addClickEventListener([&](Ref*) { ++clicks; });
+    tap({240 + 15, 400});
+    EXPECT_EQ(clicks, 0) << "without a least size a button keeps to its face";
+}
+
 TEST_F(Widgets, TopWidgetSwallowsAndHiddenParentsBlock) {
     Button* under = button({240, 400});
     Button* over = button({240, 400});
