@@ -12,11 +12,12 @@ bad script line.
 
 The tour file is a list of blocks, in one or more runs of the game:
 
-  tower [floors=N] [gifts=N] [channel=NAME] [rough=0] [diamonds=N] [freebed=1] [late=1]
+  tower [floors=N] [gifts=N] [channel=NAME] [rough=0] [diamonds=N] [freebed=1] [late=1] [bare=1]
                         starts a new run on a fresh tower (6 floors with a rough one on top, no
                         gift pack bought, the desktop channel, the tower's diamonds, every bed
                         taken unless told; freebed=1 makes the hall's first bed a free one;
-                        late=1 a player months in: full hall, big bag, collectibles);
+                        late=1 a player months in: full hall, big bag, collectibles;
+                        bare=1 an empty bag, so that every order is short);
                         the boxes before the first such line run on the default tower
   box NAME CLASS        the steps below it open a box of class CLASS (its picture is NAME.png)
     tap X Y / wait S /  game script lines (README) that open it
@@ -42,7 +43,7 @@ BAD_LOG = re.compile(r"^(Layout: cannot read|Texture: cannot load|Script: )")
 
 
 TOWER_DEFAULTS = {"floors": "6", "gifts": "0", "channel": "", "rough": "1", "diamonds": "",
-                  "freebed": "0", "late": "0"}
+                  "freebed": "0", "late": "0", "bare": "0"}
 
 
 def parse(path):
@@ -92,6 +93,8 @@ def play(build, run, first, out, work, language, text_size):
                                       if f["key"] // 1000 != 13]
     if tower["diamonds"]:
         state["user"]["diamond"] = int(tower["diamonds"])
+    if tower["bare"] == "1":
+        state["user"]["goods"] = {}
     if tower["freebed"] == "1":
         hall = next(f for f in state["building"]["floor"] if f["key"] // 1000 == 10)
         hall["bed"].insert(0, {"state": 1})

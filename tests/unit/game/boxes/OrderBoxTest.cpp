@@ -138,7 +138,7 @@ TEST_F(OrderBoxTest, GoodsTilesCompareTheStockWithTheOrder) {
 // Fernandes 2009, full severity). Enough pixels must still differ for the two to be told apart:
 // a red count alone does not do it, the "!" mark and the word do.
 TEST_F(OrderBoxTest, ShortAndEnoughDifferUnderColourBlindness) {
-    // The tile's picture with the room below it where a word goes.
+    // The tile's picture with its count below it and the room above it where a word goes.
     const auto tilePixels = [this](int owned) {
         load(board({slotJson(1, R"({"102": 2})")}), "{\"102\": " + std::to_string(owned) + "}");
         EXPECT_NE(open(), nullptr);
@@ -146,7 +146,7 @@ TEST_F(OrderBoxTest, ShortAndEnoughDifferUnderColourBlindness) {
         engine::ui::Widget* tile = box->getGoodsTiles().at(0);
         const engine::Vec2 low = tile->convertToWorldSpace({0, -24});
         const engine::Vec2 high = tile->convertToWorldSpace(
-            {tile->getContentSize().width, tile->getContentSize().height + 12});
+            {tile->getContentSize().width, tile->getContentSize().height + 28});
         auto pixels = boxes_test::framePixels({low.x, low.y, high.x - low.x, high.y - low.y});
         closeAllBoxes();
         return pixels;
