@@ -553,7 +553,9 @@ void BuildingView::showQuickFitment(BaseFloorInfo* floor, int diamonds) {
         text->setString(std::to_string(diamonds));
     }
     const engine::Size size = view->getContentSize();
-    button->setPosition(size.width * 0.5f, size.height / 3 - 20);
+    // Its bottom on a whole point, so that all of its height is a touch target.
+    const float below = button->getAnchorPoint().y * button->getContentSize().height;
+    button->setPosition(size.width * 0.5f, std::round(size.height / 3 - 20 - below) + below);
     button->addClickEventListener([this, floor](engine::Ref* sender) {
         screen::playEffect(AudioEffects::Click);
         auto* self = static_cast<engine::ui::Widget*>(sender);

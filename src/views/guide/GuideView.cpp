@@ -48,7 +48,7 @@ const StepLook kSteps[GuideView::kStepCount] = {
     {{30, 360, 400, 150}, "guide/guide0001.png", {229, 700}, {240, 483}},
     {{43, 520, 394, 170}, nullptr, {}, {240, 675}},
     {{30, 360, 400, 150}, nullptr, {}, {240, 483}},
-    {{145, 415, 185, 40}, "guide/guide0003.png", {229, 590}, {240, 483}},
+    {{145, 412, 185, 44}, "guide/guide0003.png", {229, 590}, {240, 483}},
     {{20, 360, 420, 150}, "guide/guide0004.png", {240, 590}, {240, 483}},
     {{215, 195, 50, 50}, nullptr, {}, {240, 172}, true},  // under OK, clear of the box's words
     {{215, 195, 50, 50}, nullptr, {}, {kStay, kStay}, true},
@@ -60,25 +60,27 @@ const StepLook kSteps[GuideView::kStepCount] = {
     {{140, 430, 200, 50}, "guide/guide0018.png", {240, 350}, {200, 495}},
     {{140, 430, 200, 50}, "guide/guide0018.png", {240, 350}, {200, 495}},
     // Under the finish-now button, clear of the job's countdown; the card over the locked goods.
-    {{60, 537, 50, 21}, "guide/guide0006.png", {240, 345}, {64, 514}, true},
-    {{222, 17, 41, 41}, nullptr, {}, {240, 120}},
+    {{36, 522, 98, 44}, "guide/guide0006.png", {240, 345}, {64, 514}, true},
+    {{214, 13, 52, 52}, nullptr, {}, {240, 120}},
     {{20, 360, 420, 150}, "guide/guide0007.png", {240, 590}, {240, 483}},
     {{350, 110, 100, 90}, "guide/guide0008.png", {240, 630}, {400, 88}, true},  // the truck
     {{238, 166, 150, 65}, nullptr, {}, {330, 280}},
     {{350, 110, 100, 90}, "guide/guide0019.png", {240, 590}, {400, 88}, true},
     {{245, 171, 140, 55}, "guide/guide0011.png", {240, 430}, {330, 280}},
-    {{222, 17, 41, 41}, nullptr, {}, {240, 120}},
+    {{214, 13, 52, 52}, nullptr, {}, {240, 120}},
     {{100, 185, 160, 140}, "guide/guide0012.png", {240, 463}, {150, 313}},
     {{65, 573, 360, 55}, nullptr, {}, {375, 650}},  // the bed's row, right of its words
     // On the letters button at its envelope, clear of the letters count above it.
     {{75, 455, 320, 60}, nullptr, {}, {135, 525}},
     {{65, 568, 360, 55}, nullptr, {}, {375, 645}},
-    {{263, 112, 140, 41}, "guide/guide0013.png", {240, 370}, {320, 220}},
-    {{222, 17, 41, 41}, nullptr, {}, {240, 120}},
+    {{263, 110, 140, 46}, "guide/guide0013.png", {240, 370}, {320, 220}},
+    {{214, 13, 52, 52}, nullptr, {}, {240, 120}},
     {{20, 360, 420, 150}, "guide/guide0014.png", {240, 670}, {240, 530}},
     {{54, 430, 48, 53}, nullptr, {}, {70, 510}},
-    {{55, 568, 370, 65}, "guide/guide0015.png", {240, 740}, {240, 670}},
-    {{220, 15, 45, 45}, "guide/guide0016.png", {240, 740}, {240, 120}},
+    // The card in the list's empty room below her row, clear of the box's title, and the hand
+    // from below, clear of the card's words.
+    {{55, 568, 370, 65}, "guide/guide0015.png", {240, 440}, {240, 560}, true},
+    {{214, 13, 52, 52}, "guide/guide0016.png", {240, 740}, {240, 120}},
 };
 
 static_assert(GuideView::kStepCollectGoods == BuildingController::kGuideCollectStep,

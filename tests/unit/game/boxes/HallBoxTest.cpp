@@ -131,14 +131,14 @@ TEST_F(HallBoxTest, TutorialHiresAResidentAndSeatsHer) {
            first("lst"),
            [this] { EXPECT_NE(openBox<ResidentShowListBoxView>(), nullptr); }},
           {24,
-           {263, 112, 140, 41},
+           {263, 110, 140, 46},
            named("recruitResult/btnInvent"),
            [this] {
                EXPECT_EQ(hall()->getBed(0)->getState(), BedStateResident);
                EXPECT_EQ(openBox<ResidentShowListBoxView>(), nullptr);
                EXPECT_NE(openBox<HallBoxView>(), nullptr) << "the hall stays open for step 25";
            }},
-          {25, {222, 17, 41, 41}, named("btnClose"), [this] { EXPECT_EQ(boxCount(), 0u); }}});
+          {25, {214, 13, 52, 52}, named("btnClose"), [this] { EXPECT_EQ(boxCount(), 0u); }}});
 
     // Steps 26 and 27 open the factory box and its seat; step 28 picks her in the worker list.
     ResidentInfo* hired = hall()->getBed(0)->getResident();

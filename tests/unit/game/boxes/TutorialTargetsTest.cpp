@@ -108,13 +108,13 @@ TEST_F(TutorialTargetsTest, FactoryBoxSteps) {
           {10, product, "btnItem1", jobs(2)},
           {11, product, "btnItem1", jobs(3)},
           {12,
-           {60, 537, 50, 21},
+           {36, 522, 98, 44},
            "btnFast",
            [this] {
                EXPECT_FALSE(bakery()->getStockedGoods().empty()) << "the first rolls are made";
                EXPECT_EQ(bakery()->getWaitingGoodsCount(), 2);
            }},
-          {13, {222, 17, 41, 41}, "btnClose", [this] { EXPECT_EQ(boxCount(), 0u); }}});
+          {13, {214, 13, 52, 52}, "btnClose", [this] { EXPECT_EQ(boxCount(), 0u); }}});
 }
 
 TEST_F(TutorialTargetsTest, OrderBoxSteps) {
@@ -135,7 +135,7 @@ TEST_F(TutorialTargetsTest, OrderBoxSteps) {
            {245, 171, 140, 55},
            "itemPanel/btnGet",
            [this, coins] { EXPECT_GT(account().getCoin(), coins) << "the pay is booked"; }},
-          {19, {222, 17, 41, 41}, "btnClose", [this] { EXPECT_EQ(boxCount(), 0u); }}});
+          {19, {214, 13, 52, 52}, "btnClose", [this] { EXPECT_EQ(boxCount(), 0u); }}});
 }
 
 TEST_F(TutorialTargetsTest, WorkerSeatAndTheLastClose) {
@@ -149,7 +149,7 @@ TEST_F(TutorialTargetsTest, WorkerSeatAndTheLastClose) {
                // Step 28 picks her in that list; the factory box is left for step 29.
                scene->normalBoxes->closeBox(scene->normalBoxes->getBoxes().back().first);
            }},
-          {29, {220, 15, 45, 45}, "btnClose", [this] { EXPECT_EQ(boxCount(), 0u); }}});
+          {29, {214, 13, 52, 52}, "btnClose", [this] { EXPECT_EQ(boxCount(), 0u); }}});
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ const std::vector<StepTarget> kPlan = {
     {0, {30, 360, 400, 150}, "guide/guide0001.png"},
     {1, {43, 520, 394, 170}, nullptr},
     {2, {30, 360, 400, 150}, nullptr},
-    {3, {145, 415, 185, 40}, "guide/guide0003.png"},
+    {3, {145, 412, 185, 44}, "guide/guide0003.png"},
     {4, {20, 360, 420, 150}, "guide/guide0004.png"},
     {5, {215, 195, 50, 50}, nullptr},
     {6, {215, 195, 50, 50}, nullptr},
@@ -47,24 +47,24 @@ const std::vector<StepTarget> kPlan = {
     {9, {140, 430, 200, 50}, "guide/guide0018.png"},
     {10, {140, 430, 200, 50}, "guide/guide0018.png"},
     {11, {140, 430, 200, 50}, "guide/guide0018.png"},
-    {12, {60, 537, 50, 21}, "guide/guide0006.png"},
-    {13, {222, 17, 41, 41}, nullptr},
+    {12, {36, 522, 98, 44}, "guide/guide0006.png"},
+    {13, {214, 13, 52, 52}, nullptr},
     {14, {20, 360, 420, 150}, "guide/guide0007.png"},
     {15, {350, 110, 100, 90}, "guide/guide0008.png"},
     {16, {238, 166, 150, 65}, nullptr},
     {17, {350, 110, 100, 90}, nullptr},
     {18, {245, 171, 140, 55}, "guide/guide0011.png"},
-    {19, {222, 17, 41, 41}, nullptr},
+    {19, {214, 13, 52, 52}, nullptr},
     {20, {100, 185, 160, 140}, "guide/guide0012.png"},
     {21, {65, 573, 360, 55}, nullptr},
     {22, {75, 455, 320, 60}, nullptr},
     {23, {65, 568, 360, 55}, nullptr},
-    {24, {263, 112, 140, 41}, "guide/guide0013.png"},
-    {25, {222, 17, 41, 41}, nullptr},
+    {24, {263, 110, 140, 46}, "guide/guide0013.png"},
+    {25, {214, 13, 52, 52}, nullptr},
     {26, {20, 360, 420, 150}, "guide/guide0014.png"},
     {27, {54, 430, 48, 53}, nullptr},
     {28, {55, 568, 370, 65}, "guide/guide0015.png"},
-    {29, {220, 15, 45, 45}, "guide/guide0016.png"},
+    {29, {214, 13, 52, 52}, "guide/guide0016.png"},
 };
 
 // How long a step keeps every touch off when it starts.
@@ -223,6 +223,9 @@ TEST_F(GuideViewTest, EachStepTakesOneTapInsideItsRectangleAndPassesItOn) {
         EXPECT_EQ(main->getGuideView(), guide);
         ASSERT_TRUE(touchesOn());
         EXPECT_TRUE(sameRect(guide->getStepRects()[static_cast<std::size_t>(s.step)], s.rect));
+        // A fingertip's worth on the phone: the guide passes on no tap outside the rectangle.
+        EXPECT_GE(s.rect.size.width, 44);
+        EXPECT_GE(s.rect.size.height, 44);
         // Step 3's button lies inside step 2's hole, which stays where it was.
         const engine::Rect holeRect = s.step == 3 ? kPlan[2].rect : s.rect;
         EXPECT_TRUE(sameRect(hole(), holeRect)) << describe(hole());
@@ -237,7 +240,7 @@ TEST_F(GuideViewTest, EachStepTakesOneTapInsideItsRectangleAndPassesItOn) {
         EXPECT_EQ(s.step == 0, guide->getSecondPicture() != nullptr);
         // Where the hand would hide the words or the countdown of the step, it points up from
         // below or beside them, its fingertip on the target itself.
-        static const std::set<int> kPointsInto = {5, 6, 8, 9, 10, 11, 12, 15, 17, 21, 22, 23};
+        static const std::set<int> kPointsInto = {5, 6, 8, 9, 10, 11, 12, 15, 17, 21, 22, 23, 28};
         if (kPointsInto.count(s.step) != 0) {
             EXPECT_TRUE(s.rect.containsPoint(guide->getFingertip()))
                 << guide->getFingertip().x << "," << guide->getFingertip().y;

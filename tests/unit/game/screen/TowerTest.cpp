@@ -137,9 +137,9 @@ TEST_F(ScreenTest, TheQuickBuildButtonSitsOnTheDecoratingFloorAndGoesWithTheNext
     ASSERT_NE(price, nullptr);
     // 300 seconds at the first level's 0.5 diamonds a minute.
     EXPECT_EQ(price->getString(), "3");
-    // The tutorial's quick-build step taps x 145-330, y 415-455.
+    // The tutorial's quick-build step taps x 145-330, y 412-456.
     const engine::Rect at = worldRect(button);
-    EXPECT_TRUE(covers(at, {145, 415, 185, 40}))
+    EXPECT_TRUE(covers(at, {145, 412, 185, 44}))
         << at.origin.x << "," << at.origin.y << " " << at.size.width << "x" << at.size.height;
     // It leaves the floor's state ring (the hammer) in sight.
     engine::Node* ring = tower()->getFloorView(2)->getStateIcon();
