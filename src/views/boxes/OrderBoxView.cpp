@@ -38,7 +38,9 @@ using widgets::show;
 using widgets::userDataOf;
 
 constexpr unsigned kSlots = 6;
-constexpr float kTileY = 70;
+// The goods tiles stand high enough in their list that a short tile's word under its count
+// stays clear of the Delete and Send buttons below, at every text size.
+constexpr float kTileY = 88;
 constexpr float kPriceXShare = 0.6f;
 constexpr float kPriceLift = 200;
 constexpr int kBoxAnimationZ = 4;

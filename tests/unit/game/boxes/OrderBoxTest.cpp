@@ -118,7 +118,7 @@ TEST_F(OrderBoxTest, GoodsTilesCompareTheStockWithTheOrder) {
         // Spread evenly over the list, on whole points.
         EXPECT_FLOAT_EQ(tile->getPositionX(),
                         std::round(width / 3 * static_cast<float>(k + 1) - tileWidth / 2));
-        EXPECT_FLOAT_EQ(tile->getPositionY(), 70);
+        EXPECT_FLOAT_EQ(tile->getPositionY(), 88);
         EXPECT_EQ(textOf(at(tile, "lbCount")), expected[k].owned);
         EXPECT_EQ(textOf(at(tile, "lbFull")), expected[k].needed);
         EXPECT_EQ(at(tile, "markOK")->isVisible(), expected[k].enough);
@@ -130,6 +130,17 @@ TEST_F(OrderBoxTest, GoodsTilesCompareTheStockWithTheOrder) {
     EXPECT_TRUE(visible("itemPanel/btnTrade"));
     EXPECT_FALSE(visible("itemPanel/btnGet"));
     EXPECT_FALSE(visible("priceItem"));
+    // Once the box stands, the short tile's word is clear of the buttons under the list.
+    advance(0.5f);
+    engine::Node* word = at(tiles[0], "lbShort");
+    EXPECT_TRUE(word->isVisible());
+    EXPECT_FALSE(at(tiles[1], "lbShort")->isVisible());
+    for (const char* button : {"itemPanel/btnDel", "itemPanel/btnTrade"}) {
+        EXPECT_TRUE(
+            boxes_test::apart(boxes_test::worldRect(word), boxes_test::worldRect(node(button))))
+            << button << " covers the word at "
+            << boxes_test::describe(boxes_test::worldRect(word));
+    }
 }
 
 // Short and enough must differ for a player who cannot tell red from brown: the box is drawn
