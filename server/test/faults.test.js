@@ -97,10 +97,7 @@ describe('faults', () => {
     for (let i = 1; i <= 12; ++i) {
       const bytes = saveBytes(3000, `restart-${i}`);
       const body = upload(bytes, device.seen);
-      if (i === 5) {
-        await stack.stopDatabase();
-        restarted = stack.startDatabase();
-      }
+      if (i === 5) await stack.stopDatabase();
       // The device retries the same upload until the service takes it.
       for (;;) {
         const answer = await device.call('PUT', device.savePath(), { body }).catch(() => ({ status: 0 }));
@@ -111,14 +108,18 @@ describe('faults', () => {
         }
         assert.ok([0, 502, 503].includes(answer.status), `status ${answer.status}`);
         refused += 1;
+        // The database comes back once the device has met it stopped (started earlier, on a
+        // busy machine it could be up again before the first upload reaches the service).
+        restarted ??= stack.startDatabase();
         await new Promise((r) => setTimeout(r, 20));
       }
     }
-    await restarted;
-    assert.ok(refused > 0, 'the uploads met the stopped database');
-    assert.deepEqual(made, [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]);
+    await (restarted ??= stack.startDatabase());
+    // The restart ended this test's own connection too.
     await db.end().catch(() => {});
     db = await connect();
+    assert.ok(refused > 0, 'the uploads met the stopped database');
+    assert.deepEqual(made, [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]);
     assert.equal(await head(device.auth.account), 12);
     const back = await device.call('GET', device.savePath());
     assert.ok(Buffer.from(back.body.data, 'base64').equals(saveBytes(3000, 'restart-12')));
