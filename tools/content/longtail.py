@@ -40,6 +40,12 @@ TAIL_PRICE_GROWTH = float(os.environ.get("BZ_TAIL_PRICE_GROWTH", 1.04))
 # From this floor of the tail on, prices climb faster: the late goods pay far more.
 TAIL_PRICE_KNEE = int(os.environ.get("BZ_TAIL_PRICE_KNEE", 25))
 TAIL_PRICE_LATE_GROWTH = float(os.environ.get("BZ_TAIL_PRICE_LATE_GROWTH", 1.10))
+TAIL_PRICE_JUMP = float(os.environ.get("BZ_TAIL_PRICE_JUMP", 1.0))
+# A passenger's coins on the tail's levels: the opening's last, plus a step a level, times a growth.
+TAIL_ELEVATOR_STEP = float(os.environ.get("BZ_TAIL_ELEVATOR_STEP", 10))
+TAIL_ELEVATOR_GROWTH = float(os.environ.get("BZ_TAIL_ELEVATOR_GROWTH", 1.015))
+# Diamonds a minute of hurry costs on the tail's levels up to 30, 31 to 50, and after.
+TAIL_HURRY = [float(x) for x in os.environ.get("BZ_TAIL_HURRY", "1.0,0.4,0.4").split(",")]
 # Shops needed for the tail's floors: the n-th floor of the tail needs TAIL_NEED_START + n.
 TAIL_NEED_START = 22
 # Goods of tail kind i (0-based): crates in a first-tier unit, minutes of each tier, and how much
@@ -209,7 +215,8 @@ def goods_level(goods):
 def tail_price(rank):
     early = min(rank, TAIL_PRICE_KNEE)
     late = max(0, rank - TAIL_PRICE_KNEE)
-    return TAIL_PRICE_START * TAIL_PRICE_GROWTH ** early * TAIL_PRICE_LATE_GROWTH ** late
+    jump = TAIL_PRICE_JUMP if late > 0 else 1.0
+    return TAIL_PRICE_START * TAIL_PRICE_GROWTH ** early * jump * TAIL_PRICE_LATE_GROWTH ** late
 
 
 def make_floors(factory):
@@ -322,12 +329,14 @@ def make_levels(levels, goods, factory):
         rec = dict(last)
         step = level - HEAD_LEVELS
         rec["num"] = level
-        rec["elevator_coins"] = int(round((last["elevator_coins"] + 10 * step) * 1.015 ** step, -1))
+        rec["elevator_coins"] = int(round((last["elevator_coins"] + TAIL_ELEVATOR_STEP * step)
+                                          * TAIL_ELEVATOR_GROWTH ** step, -1))
         rec["elevator_goods"] = min(160, last["elevator_goods"] + 2 * step)
         rec["value_coins"] = 0.02 if level < 25 else 0.01
         # The tail's decorations take longer: a minute of hurry costs less so that a day's free
         # diamonds still buy a few quick builds.
-        rec["value_minute"] = 1.5 if level <= 30 else (0.6 if level <= 50 else 0.5)
+        rec["value_minute"] = (TAIL_HURRY[0] if level <= 30 else
+                               (TAIL_HURRY[1] if level <= 50 else TAIL_HURRY[2]))
         rec["diamond_goods"] = 100 if level < 26 else (200 if level < 60 else 300)
         rec["goods_diamond"] = 5 if level < 26 else (8 if level < 60 else 10)
         rec["order_goods_max"] = 5 if level < 25 else 6
