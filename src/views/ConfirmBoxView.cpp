@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "views/ViewEffects.h"
+#include "views/common/Widgets.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr float kHoldFactor = 1.5f;
 constexpr AudioEffects kClickEffect = AudioEffects::Click;
 
 engine::ui::Button* buttonIn(engine::Node* panel, const char* name) {
-    return dynamic_cast<engine::ui::Button*>(panel->findChildByName(name));
+    return widgets::findAs<engine::ui::Button>(panel, name);
 }
 
 }  // namespace
@@ -43,7 +44,7 @@ bool ConfirmBoxView::init() {
 }
 
 void ConfirmBoxView::setText(const std::string& text) {
-    engine::Node* node = panel_->findChildByName("lbText");
+    engine::Node* node = widgets::find(panel_, "lbText");
     if (auto* label = dynamic_cast<engine::ui::Text*>(node); label != nullptr) {
         label->setString(text);
     }

@@ -5,6 +5,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Stage.h"
 #include "engine/ui/Button.h"
+#include "views/common/Widgets.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ bool InitializeSceneView::init() {
 }
 
 void InitializeSceneView::initLoginBtn() {
-    if (getChildByName("loginMenu") != nullptr) {
+    if (widgets::child(this, "loginMenu") != nullptr) {
         return;
     }
     const engine::Size size = engine::Stage::getInstance()->getWinSize();

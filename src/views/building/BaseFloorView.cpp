@@ -129,7 +129,7 @@ bool BaseFloorView::init() {
 }
 
 engine::Node* BaseFloorView::frontChild(const std::string& name) const {
-    return front_ != nullptr ? front_->findChildByName(name) : nullptr;
+    return widgets::find(front_, name);
 }
 
 void BaseFloorView::stopCountdown() {
@@ -243,8 +243,7 @@ void BaseFloorView::updateStateIcon(const char* icon, long leftSeconds, long tot
     if (stateIcon_ != nullptr && icon != nullptr && stateIconName_ == icon) {
         // The same icon (a producing factory's, every second): its progress and label change in
         // place, and its animation runs on.
-        if (auto* timer =
-                dynamic_cast<engine::ProgressTimer*>(stateIcon_->getChildByName("progress"))) {
+        if (auto* timer = widgets::childAs<engine::ProgressTimer>(stateIcon_, "progress")) {
             timer->stopAllActions();
             timer->setPercentage(percent);
             if (percent < 1) {
@@ -255,7 +254,7 @@ void BaseFloorView::updateStateIcon(const char* icon, long leftSeconds, long tot
         if (name != kHireIcon && name != kBuildingIcon && name != kWaitingIcon) {
             if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(frontChild("bar"))) {
                 bar->setPercent(percent);
-                if (auto* text = dynamic_cast<engine::ui::Text*>(bar->findChildByName("lbName"))) {
+                if (auto* text = widgets::findAs<engine::ui::Text>(bar, "lbName")) {
                     text->setString(label);
                 }
             }
@@ -323,7 +322,7 @@ void BaseFloorView::updateStateIcon(const char* icon, long leftSeconds, long tot
         if (bar != nullptr) {
             bar->setVisible(true);
             bar->setPercent(percent);
-            if (auto* text = dynamic_cast<engine::ui::Text*>(bar->findChildByName("lbName"))) {
+            if (auto* text = widgets::findAs<engine::ui::Text>(bar, "lbName")) {
                 text->setString(label);
             }
         }

@@ -1,4 +1,5 @@
 #include "views/building/BuildingView.h"
+#include "views/common/OpenBox.h"
 #include "views/common/Widgets.h"
 
 #include <algorithm>
@@ -71,10 +72,10 @@ static void clearTower(engine::ui::ScrollView* scroll) {
     for (engine::Node* child : stale) {
         child->removeFromParent();
     }
-    if (auto* track = scroll->getChildByName("track")) {
+    if (auto* track = widgets::child(scroll, "track")) {
         track->removeChildByTag(DeliveryTruck::kTag);
     }
-    if (auto* elevator = scroll->getChildByName("elevator")) {
+    if (auto* elevator = widgets::child(scroll, "elevator")) {
         elevator->removeChildByName("poster");
         elevator->stopAllActions();
         elevator->setPosition(elevator->getPositionX(), BuildingView::kElevatorRestY);
@@ -161,14 +162,14 @@ bool BuildingView::init() {
     engine::Stage::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         listener_, scroll_);
 
-    roof_ = scroll_->getChildByName("roof");
-    floorRoot_ = scroll_->getChildByName("root");
-    floorItem_ = dynamic_cast<engine::ui::Widget*>(scroll_->getChildByName("floorItem"));
-    track_ = dynamic_cast<engine::ui::Widget*>(scroll_->getChildByName("track"));
+    roof_ = widgets::child(scroll_, "roof");
+    floorRoot_ = widgets::child(scroll_, "root");
+    floorItem_ = widgets::childAs<engine::ui::Widget>(scroll_, "floorItem");
+    track_ = widgets::childAs<engine::ui::Widget>(scroll_, "track");
     if (floorItem_ != nullptr) {
         floorItem_->setVisible(false);
     }
-    if (auto* front = scroll_->getChildByName("floorFront")) {
+    if (auto* front = widgets::child(scroll_, "floorFront")) {
         front->setVisible(false);
     }
     if (layout_->getParent() != nullptr) {
@@ -204,7 +205,7 @@ void BuildingView::roofState() {
     }
     roofLocked_ = locked;
     add->setColor(locked != 0 ? engine::Color3B{150, 150, 150} : engine::Color3B{255, 255, 255});
-    engine::Node* lock = add->getChildByName("lock");
+    engine::Node* lock = widgets::child(add, "lock");
     if (lock == nullptr) {
         auto* badge = engine::ui::ImageView::create("ui/lock.png");
         badge->setName("lock");
@@ -261,7 +262,7 @@ void BuildingView::setOutOfViewStandStill(bool standStill) {
 // --- building the tower ----------------------------------------------------------------------
 
 void BuildingView::lookUpElevator(unsigned number) {
-    elevator_ = dynamic_cast<engine::ui::Widget*>(scroll_->getChildByName("elevator"));
+    elevator_ = widgets::childAs<engine::ui::Widget>(scroll_, "elevator");
     if (number == 1 && elevator_ != nullptr) {
         elevator_->getParent()->reorderChild(elevator_, kElevatorZ);
         elevator_->setVisible(true);
@@ -286,7 +287,7 @@ void BuildingView::addFloorItem(BaseFloorInfo* floor, bool decorating) {
     const unsigned n = floor->getNumber();
     engine::ui::Widget* item = floorItem_->clone();
     item->setVisible(true);
-    if (auto* img = dynamic_cast<engine::ui::ImageView*>(item->getChildByName("img"))) {
+    if (auto* img = widgets::childAs<engine::ui::ImageView>(item, "img")) {
         img->loadTexture(
             decorating ? std::string("floors/decorating_f.png")
                        : screen::pictureName("floors/%d_f.png", static_cast<int>(floor->getKey())));
@@ -385,7 +386,7 @@ void BuildingView::floorBuilt(BaseFloorInfo* floor) {
         return;
     }
     if (auto* item = getFloorItem(floor->getNumber())) {
-        if (auto* img = dynamic_cast<engine::ui::ImageView*>(item->getChildByName("img"))) {
+        if (auto* img = widgets::childAs<engine::ui::ImageView>(item, "img")) {
             img->loadTexture(
                 screen::pictureName("floors/%d_f.png", static_cast<int>(floor->getKey())));
         }
@@ -549,7 +550,7 @@ void BuildingView::showQuickFitment(BaseFloorInfo* floor, int diamonds) {
     }
     engine::ui::Widget* button = templ->clone();
     button->setVisible(true);
-    if (auto* text = dynamic_cast<engine::ui::TextBMFont*>(button->getChildByName("text"))) {
+    if (auto* text = widgets::childAs<engine::ui::TextBMFont>(button, "text")) {
         text->setString(std::to_string(diamonds));
     }
     const engine::Size size = view->getContentSize();
@@ -615,10 +616,8 @@ void BuildingView::truckState() {
     track_->getParent()->reorderChild(track_, kTrackZ);
     track_->setVisible(true);
     const bool built = truck_.build(track_, [] {
-        if (auto* boxes = runningBoxes<BaseNormalBoxView>()) {
-            if (auto* box = boxes->createBox<OrderBoxView>()) {
-                box->showTruckBox(Models::order);
-            }
+        if (auto* box = widgets::makeBox<OrderBoxView, BaseNormalBoxView>()) {
+            box->showTruckBox(Models::order);
         }
     });
     if (!built) {

@@ -7,25 +7,30 @@
 
 namespace widgets {
 
-// Opens a panel box of class Box on the running scene's normal layer and fills it with its
-// showBox(args...). Without a game scene, or when the box cannot be made (a single-instance box
-// already open), nothing is shown and the answer is null.
+// Makes a box of class Box on the running scene's layer of `Layer` boxes (BaseNormalBoxView,
+// BaseTopBoxView) for the caller to fill; null without a game scene, or when the box cannot be
+// made (a single-instance box already open). Every box of the game is opened through here.
+template <class Box, class Layer>
+Box* makeBox() {
+    BoxView<Layer>* boxes = runningBoxes<Layer>();
+    return boxes != nullptr ? boxes->template createBox<Box>() : nullptr;
+}
+
+// Opens a panel box of class Box on the normal layer and fills it with its showBox(args...);
+// null when nothing is shown.
 template <class Box, class... Args>
 Box* openNormalBox(Args&&... args) {
-    BoxView<BaseNormalBoxView>* boxes = runningBoxes<BaseNormalBoxView>();
-    Box* box = boxes != nullptr ? boxes->template createBox<Box>() : nullptr;
+    Box* box = makeBox<Box, BaseNormalBoxView>();
     if (box != nullptr) {
         box->showBox(std::forward<Args>(args)...);
     }
     return box;
 }
 
-// Makes a box of class Box on the running scene's top layer (confirmations, notices) for the
-// caller to fill; null without a game scene or when it cannot be made.
+// Makes a box of class Box on the top layer (confirmations, notices) for the caller to fill.
 template <class Box>
 Box* openTopBox() {
-    BoxView<BaseTopBoxView>* boxes = runningBoxes<BaseTopBoxView>();
-    return boxes != nullptr ? boxes->template createBox<Box>() : nullptr;
+    return makeBox<Box, BaseTopBoxView>();
 }
 
 }  // namespace widgets

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "engine/scene/Node.h"
+
 namespace engine {
-class Node;
-class Ref;
 namespace ui {
 class Widget;
 }  // namespace ui
@@ -24,6 +24,16 @@ engine::Node* find(engine::Node* root, const std::string& name);
 engine::ui::Widget* widget(engine::Node* parent, const std::string& name);
 engine::ui::Widget* widgetAt(engine::Node* parent, const std::string& path);
 engine::ui::Widget* findWidget(engine::Node* root, const std::string& name);
+// The direct child / the first node at or below `root` of that name as a T (a Text, a button,
+// a progress timer), or null when there is none or it is another kind of node.
+template <class T>
+T* childAs(engine::Node* parent, const std::string& name) {
+    return dynamic_cast<T*>(child(parent, name));
+}
+template <class T>
+T* findAs(engine::Node* root, const std::string& name) {
+    return dynamic_cast<T*>(find(root, name));
+}
 
 void show(engine::Node* node, bool visible);
 // Sets the text of a Text or bitmap-font label; other nodes are left alone.

@@ -243,14 +243,14 @@ void DropCoinView::setBar(engine::Node* gauge, int amount, int capacity, bool wa
         return;
     }
     const bool full = capacity > 0 && amount >= capacity;
-    if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(gauge->getChildByName("bar"))) {
+    if (auto* bar = widgets::childAs<engine::ui::LoadingBar>(gauge, "bar")) {
         bar->setPercent(
             capacity > 0 ? static_cast<float>(amount) * 100.0f / static_cast<float>(capacity) : 0);
         // A full gauge is orange, at start and after any change: white would read as empty.
         bar->setColor(full ? kFullTint : kTint);
     }
     if (!warehouse) {
-        if (auto* text = dynamic_cast<engine::ui::TextBMFont*>(gauge->getChildByName("lbStore"))) {
+        if (auto* text = widgets::childAs<engine::ui::TextBMFont>(gauge, "lbStore")) {
             text->setString(std::to_string(amount) + "/" + std::to_string(capacity));
         }
     }

@@ -133,7 +133,7 @@ bool MenuView::init() {
     todo_ = widgets::findWidget(menu_, "btnTodo");
     if (todo_ != nullptr) {
         todo_->setVisible(false);
-        if (auto* lb = dynamic_cast<engine::ui::Text*>(todo_->getChildByName("lb"))) {
+        if (auto* lb = widgets::childAs<engine::ui::Text>(todo_, "lb")) {
             lb->setString("0");
         }
     }
@@ -176,7 +176,7 @@ void MenuView::labelEntries() {
     for (const auto& named : entries) {
         const InfoKeys key = named.second;
         engine::Node* entry = widgets::find(menu_, named.first);
-        if (entry == nullptr || entry->getChildByName("label") != nullptr) {
+        if (entry == nullptr || widgets::child(entry, "label") != nullptr) {
             continue;
         }
         const engine::Size size = entry->getContentSize();
