@@ -1,6 +1,7 @@
 #include "controllers/SystemController.h"
 
 #include "component/ads/AdsRequest.h"
+#include "component/bridge/BridgeEvents.h"
 #include "component/bridge/NativeInvoker.h"
 #include "component/commander/CommanderClient.h"
 #include "component/core/ComponentManager.h"
@@ -190,7 +191,7 @@ void SystemController::startAudio() {
 
 void SystemController::onResourceInited() {
     const std::string version =
-        NativeInvoker::getInstance()->invokeNativeSync("gameVersion", nullptr);
+        NativeInvoker::getInstance()->invokeNativeSync(QN::bridge_events::kGameVersion, nullptr);
     if (Models::app != nullptr && !version.empty()) {
         Models::app->version = version;
     }
@@ -528,7 +529,7 @@ void SystemController::tellHostLanguage() {
             put(name, Configures::getInfo(key));
         }
     }
-    NativeInvoker::getInstance()->invokeNativeAsync("hostWords", &data, nullptr);
+    NativeInvoker::getInstance()->invokeNativeAsync(QN::bridge_events::kHostWords, &data, nullptr);
 }
 
 void SystemController::rebuildScreen() {

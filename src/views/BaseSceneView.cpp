@@ -1,5 +1,6 @@
 #include "views/BaseSceneView.h"
 
+#include "component/bridge/BridgeEvents.h"
 #include "component/bridge/NativeInvoker.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
@@ -50,7 +51,8 @@ bool BaseSceneView::init() {
     // second "backClick".
     backListener_->onKeyReleased = [this](engine::KeyCode key, engine::Node*) {
         if (key == engine::KeyCode::Back && isRunning()) {
-            NativeInvoker::getInstance()->invokeNativeAsync("backClick", nullptr, nullptr);
+            NativeInvoker::getInstance()->invokeNativeAsync(QN::bridge_events::kBackClick, nullptr,
+                                                            nullptr);
         }
     };
     engine::Stage::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(

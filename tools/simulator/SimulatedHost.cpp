@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include "component/bridge/BridgeEvents.h"
 #include "component/bridge/NativeInvoker.h"
 
 namespace sim {
@@ -14,11 +15,12 @@ void SimulatedHost::sendAsync(const std::string& message) {
         !document["invokeId"].IsInt()) {
         return;
     }
-    if (std::string(document["eventName"].GetString()) == "payPay") {
-        pending_.push_back(
-            "{\"eventName\":\"payPay\",\"state\":0,\"data\":{\"isSuccess\":"
-            "\"true\",\"msg\":\"\",\"outerTid\":\"sim\"},\"invokeId\":" +
-            std::to_string(document["invokeId"].GetInt()) + "}");
+    // A store that approves every purchase; no other service stands in.
+    if (std::string(document["eventName"].GetString()) == QN::bridge_events::kPayPay) {
+        pending_.push_back(std::string("{\"eventName\":\"") + QN::bridge_events::kPayPay +
+                           "\",\"state\":0,\"data\":{\"isSuccess\":"
+                           "\"true\",\"msg\":\"\",\"outerTid\":\"sim\"},\"invokeId\":" +
+                           std::to_string(document["invokeId"].GetInt()) + "}");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include "component/bridge/BridgeEvents.h"
 #include "component/bridge/NativeInvoker.h"
 #include "component/utils/JsonUtils.h"
 
@@ -91,7 +92,7 @@ void requestQuietly(const char* event) {
 
 void AdsJavaStdImpl::showAds(QN::AdsCallback callback, void* data) {
     if (callback) {
-        requestAdvert("showAds", QN::AdsResultShown, std::move(callback), data);
+        requestAdvert(QN::bridge_events::kShowAds, QN::AdsResultShown, std::move(callback), data);
     }
 }
 
@@ -101,7 +102,8 @@ void AdsJavaStdImpl::showPush(QN::AdsCallback callback, void* data) {
 
 void AdsJavaStdImpl::showVideoAds(QN::AdsCallback callback, void* data, bool /*flag*/) {
     if (callback) {
-        requestAdvert("showVideoAds", QN::AdsResultVideoWatched, std::move(callback), data);
+        requestAdvert(QN::bridge_events::kShowVideoAds, QN::AdsResultVideoWatched,
+                      std::move(callback), data);
     }
 }
 
@@ -111,26 +113,27 @@ void AdsJavaStdImpl::showVideoInstallAds(QN::AdsCallback callback, void* data) {
 
 void AdsJavaStdImpl::autoUpdate(QN::AdsCallback callback) {
     if (callback) {
-        requestQuietly("autoUpdate");
+        requestQuietly(QN::bridge_events::kAutoUpdate);
     }
 }
 
 void AdsJavaStdImpl::checkRewards(QN::AdsCallback callback) {
     if (callback) {
-        requestQuietly("checkRewards");
+        requestQuietly(QN::bridge_events::kCheckRewards);
     }
 }
 
 void AdsJavaStdImpl::downloadApk() {
     rapidjson::Document empty;
     empty.SetObject();
-    NativeInvoker::getInstance()->invokeNativeAsync("downloadApk", &empty,
+    NativeInvoker::getInstance()->invokeNativeAsync(QN::bridge_events::kDownloadApk, &empty,
                                                     [](const rapidjson::Value*) {});
 }
 
 void AdsJavaStdImpl::initVersionCode(std::function<void()> done) {
     NativeInvoker::getInstance()->invokeNativeAsync(
-        "getCode", nullptr, [this, done = std::move(done)](const rapidjson::Value* answer) {
+        QN::bridge_events::kGetCode, nullptr,
+        [this, done = std::move(done)](const rapidjson::Value* answer) {
             versionCode_ =
                 answer != nullptr ? JsonUtils::getInt(*answer, "versionCode", 10000) : 10000;
             if (done) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "component/bridge/BridgeEvents.h"
 #include "component/bridge/NativeInvoker.h"
 #include "component/bridge/PlatFormInfo.h"
 #include "component/pay/Pay.h"
@@ -64,7 +65,8 @@ void ComponentManager::applicationWillExit() {
 }
 
 void ComponentManager::initPlugin() {
-    NativeInvoker::getInstance()->invokeNativeAsync("componentSync", nullptr, nullptr);
+    NativeInvoker::getInstance()->invokeNativeAsync(QN::bridge_events::kComponentSync, nullptr,
+                                                    nullptr);
 }
 
 }  // namespace QN

@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include "component/bridge/BridgeEvents.h"
 #include "component/bridge/NativeInvoker.h"
 #include "component/pay/PayJavaStdImpl.h"
 #include "component/utils/JsonUtils.h"
@@ -30,7 +31,8 @@ void Pay::acknowledge(const std::string& /*tradeId*/, AcknowledgeCallback callba
 }  // namespace QN
 
 void PayJavaStdImpl::initChannelName() {
-    channelName_ = NativeInvoker::getInstance()->invokeNativeSync("payChannelName", nullptr);
+    channelName_ =
+        NativeInvoker::getInstance()->invokeNativeSync(QN::bridge_events::kPayChannelName, nullptr);
 }
 
 void PayJavaStdImpl::pay(const QN::PayInfo& info, QN::PayCallback callback) {
@@ -47,7 +49,8 @@ void PayJavaStdImpl::pay(const QN::PayInfo& info, QN::PayCallback callback) {
     JsonUtils::addString(document, document, "serverId", info.serverId);
     JsonUtils::addString(document, document, "extension", info.extension);
     NativeInvoker::getInstance()->invokeNativeAsync(
-        "payPay", &document, [callback = std::move(callback)](const rapidjson::Value* data) {
+        QN::bridge_events::kPayPay, &document,
+        [callback = std::move(callback)](const rapidjson::Value* data) {
             static const rapidjson::Value kNone;
             const rapidjson::Value& answer = data != nullptr ? *data : kNone;
             std::string isSuccess = JsonUtils::getString(answer, "isSuccess", "");
@@ -61,7 +64,8 @@ void PayJavaStdImpl::pay(const QN::PayInfo& info, QN::PayCallback callback) {
 
 void PayJavaStdImpl::pending(QN::PendingCallback callback) {
     NativeInvoker::getInstance()->invokeNativeAsync(
-        "payPending", nullptr, [callback = std::move(callback)](const rapidjson::Value* data) {
+        QN::bridge_events::kPayPending, nullptr,
+        [callback = std::move(callback)](const rapidjson::Value* data) {
             std::vector<QN::ApprovedPurchase> purchases;
             const bool answered = data != nullptr && data->IsObject() &&
                                   data->HasMember("purchases") && (*data)["purchases"].IsArray();
@@ -88,7 +92,7 @@ void PayJavaStdImpl::acknowledge(const std::string& tradeId, QN::AcknowledgeCall
     document.SetObject();
     JsonUtils::addString(document, document, "tradeId", tradeId);
     NativeInvoker::getInstance()->invokeNativeAsync(
-        "payAcknowledge", &document,
+        QN::bridge_events::kPayAcknowledge, &document,
         [callback = std::move(callback)](const rapidjson::Value* data) {
             const bool done =
                 data != nullptr && JsonUtils::getString(*data, "isSuccess", "") == "true";

@@ -1,5 +1,6 @@
 #include "component/usercenter/UserCenter.h"
 
+#include "component/bridge/BridgeEvents.h"
 #include "component/bridge/NativeInvoker.h"
 #include "component/utils/JsonUtils.h"
 
@@ -37,36 +38,44 @@ void listen(const char* eventName,
 }  // namespace
 
 void UserCenterJavaStdImpl::applicationDidFinishLaunching() {
-    listen("userCenterOnInited", [](QN::UserCenterListener& l, const rapidjson::Value* data) {
-        l.onInited(readString(data, "isSuccess") == "true");
-    });
-    listen("userCenterOnLogin", [](QN::UserCenterListener& l, const rapidjson::Value* data) {
-        l.onLogin(readString(data, "uid"));
-    });
-    listen("userCenterOnLoginCancel",
+    listen(QN::bridge_events::kUserCenterOnInited,
+           [](QN::UserCenterListener& l, const rapidjson::Value* data) {
+               l.onInited(readString(data, "isSuccess") == "true");
+           });
+    listen(QN::bridge_events::kUserCenterOnLogin,
+           [](QN::UserCenterListener& l, const rapidjson::Value* data) {
+               l.onLogin(readString(data, "uid"));
+           });
+    listen(QN::bridge_events::kUserCenterOnLoginCancel,
            [](QN::UserCenterListener& l, const rapidjson::Value*) { l.onLoginCancel(); });
-    listen("userCenterOnLogout",
+    listen(QN::bridge_events::kUserCenterOnLogout,
            [](QN::UserCenterListener& l, const rapidjson::Value*) { l.onLogout(); });
-    listen("userCenterOnLoginError", [](QN::UserCenterListener& l, const rapidjson::Value* data) {
-        l.onLoginError(readString(data, "msg"));
-    });
-    listen("userCenterOnLogoutError", [](QN::UserCenterListener& l, const rapidjson::Value* data) {
-        l.onLogoutError(readString(data, "msg"));
-    });
+    listen(QN::bridge_events::kUserCenterOnLoginError,
+           [](QN::UserCenterListener& l, const rapidjson::Value* data) {
+               l.onLoginError(readString(data, "msg"));
+           });
+    listen(QN::bridge_events::kUserCenterOnLogoutError,
+           [](QN::UserCenterListener& l, const rapidjson::Value* data) {
+               l.onLogoutError(readString(data, "msg"));
+           });
 }
 
 void UserCenterJavaStdImpl::showLogin() {
-    NativeInvoker::getInstance()->invokeNativeAsync("userCenterShowLogin", nullptr, nullptr);
+    NativeInvoker::getInstance()->invokeNativeAsync(QN::bridge_events::kUserCenterShowLogin,
+                                                    nullptr, nullptr);
 }
 
 void UserCenterJavaStdImpl::loginout() {
-    NativeInvoker::getInstance()->invokeNativeAsync("userCenterLogout", nullptr, nullptr);
+    NativeInvoker::getInstance()->invokeNativeAsync(QN::bridge_events::kUserCenterLogout, nullptr,
+                                                    nullptr);
 }
 
 bool UserCenterJavaStdImpl::isLogin() {
-    return NativeInvoker::getInstance()->invokeNativeSync("userCenterIsLogin", nullptr) == "true";
+    return NativeInvoker::getInstance()->invokeNativeSync(QN::bridge_events::kUserCenterIsLogin,
+                                                          nullptr) == "true";
 }
 
 bool UserCenterJavaStdImpl::isSupport() {
-    return NativeInvoker::getInstance()->invokeNativeSync("userCenterIsSupport", nullptr) == "true";
+    return NativeInvoker::getInstance()->invokeNativeSync(QN::bridge_events::kUserCenterIsSupport,
+                                                          nullptr) == "true";
 }

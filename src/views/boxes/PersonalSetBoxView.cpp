@@ -8,6 +8,7 @@
 
 #include "core/Texts.h"
 
+#include "component/bridge/BridgeEvents.h"
 #include "component/bridge/NativeInvoker.h"
 #include "component/market/MarketChannelConfMgr.h"
 #include "configures/Configures.h"
@@ -161,7 +162,8 @@ void PersonalSetBoxView::showBox() {
         show(child(panel_, "Button_3"), true);
         if (auto* more = widgets::widget(panel_, "Button_2")) {
             more->addClickEventListener([](engine::Ref*) {
-                NativeInvoker::getInstance()->invokeNativeAsync("moreGames", nullptr, nullptr);
+                NativeInvoker::getInstance()->invokeNativeAsync(QN::bridge_events::kMoreGames,
+                                                                nullptr, nullptr);
             });
         }
         if (auto* about = widgets::widget(panel_, "Button_3")) {
