@@ -42,7 +42,7 @@ void loadMainLayout(bool scripted) {
     ResourceManager* resources = ResourceManager::getInstance();
     resources->init();
     engine::startup::step("main layout read");
-    if (resources->mainLayout == nullptr && (scripted || !resources->mainLayoutMissing())) {
+    if (resources->mainLayout.empty() && (scripted || !resources->mainLayoutMissing())) {
         engine::log("main: the game cannot start without its main layout");
         std::fprintf(stderr, "bazaarium: the game cannot start without its main layout (%s)\n",
                      resources->mainLayoutProblem().c_str());

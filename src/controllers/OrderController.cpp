@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/NotificationManager.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 #include "models/BuildingInfo.h"
 #include "models/Models.h"
@@ -27,14 +28,7 @@ int OrderController::init() {
 void OrderController::sendOrder(unsigned index, engine::Node* node) {
     // The box stays alive while a shortage box asks for diamonds; sending closes it, so the
     // player watches the truck drive off.
-    if (node != nullptr) {
-        node->retain();
-    }
-    std::shared_ptr<engine::Node> held(node, [](engine::Node* n) {
-        if (n != nullptr) {
-            n->release();
-        }
-    });
+    engine::RefPtr<engine::Node> held(node);
     ask(rules::SendOrder{index}, [held] {
         if (held != nullptr && held->getParent() != nullptr) {
             held->removeFromParent();

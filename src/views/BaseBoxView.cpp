@@ -4,6 +4,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/Stage.h"
 #include "engine/ui/Button.h"
@@ -84,8 +85,7 @@ void BaseBoxView::startOpening(engine::Vec2 target) {
     if (hurry_ != nullptr) {
         return;
     }
-    hurry_ = engine::EventListenerTouchOneByOne::create();
-    hurry_->retain();
+    hurry_.reset(engine::EventListenerTouchOneByOne::create());
     hurry_->onTouchBegan = [this](engine::Touch*, engine::Node*) {
         finishOpening();
         return false;  // the touch goes on to the box's widgets, now in place
@@ -107,7 +107,6 @@ void BaseBoxView::finishOpening() {
 BaseBoxView::~BaseBoxView() {
     if (hurry_ != nullptr) {
         engine::Stage::getInstance()->getEventDispatcher()->removeEventListener(hurry_);
-        hurry_->release();
     }
 }
 
@@ -117,8 +116,7 @@ void BaseBoxView::opened() {
     if (hurry_ != nullptr) {
         // Possibly from inside the listener's own call: it lives to the end of the frame.
         engine::Stage::getInstance()->getEventDispatcher()->removeEventListener(hurry_);
-        hurry_->autorelease();
-        hurry_ = nullptr;
+        hurry_.releaseLater();
     }
     engine::log("BaseBoxView: a box is open");
     onOpenAnimationFinished();
@@ -150,10 +148,9 @@ void BaseBoxView::closeAfter(std::optional<AudioEffects> effect,
         playViewEffect(*effect);
     }
     auto keep = callback;  // the callback may destroy what holds it
-    retain();
+    engine::keepToFrameEnd(this);
     if (keep) {
         keep(nullptr);
     }
     removeFromParent();
-    autorelease();
 }

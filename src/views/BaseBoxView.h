@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "configures/ConfigureKeys.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -45,7 +46,7 @@ class BaseBoxView : public engine::Layer {
     // where they will stay.
     void startOpening(engine::Vec2 target);
     void finishOpening();
-    engine::EventListenerTouchOneByOne* hurry_ = nullptr;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> hurry_;
     engine::Vec2 openTarget_;
 
   public:

@@ -22,7 +22,6 @@ BaseSceneView* BaseSceneView::create() {
 BaseSceneView::~BaseSceneView() {
     if (backListener_ != nullptr) {
         engine::Stage::getInstance()->getEventDispatcher()->removeEventListener(backListener_);
-        backListener_->release();
     }
 }
 
@@ -45,8 +44,7 @@ bool BaseSceneView::init() {
     addChild(loading, kLoadingZ);
     addChild(tips, kTipsZ);
 
-    backListener_ = engine::EventListenerKeyboard::create();
-    backListener_->retain();
+    backListener_.reset(engine::EventListenerKeyboard::create());
     // Only the scene on the stage answers, so a scene that is being replaced does not send a
     // second "backClick".
     backListener_->onKeyReleased = [this](engine::KeyCode key, engine::Node*) {

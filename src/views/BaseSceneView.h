@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 #include "views/BoxView.h"
 
@@ -47,7 +48,7 @@ class BaseSceneView : public engine::Scene {
     BaseSceneView() = default;
 
   private:
-    engine::EventListenerKeyboard* backListener_ = nullptr;
+    engine::RefPtr<engine::EventListenerKeyboard> backListener_;
     std::function<void()> onEntered_ = [] {};
 };
 

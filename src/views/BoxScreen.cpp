@@ -189,9 +189,7 @@ bool BoxScreen::showFirstScene(Action entered) {
     if (scene == nullptr) {
         return false;
     }
-    releaseFirstScene();
-    scene->retain();
-    firstScene_ = scene;
+    firstScene_.reset(scene);
     scene->setOnEnteredCallback(std::move(entered));
     auto* stage = engine::Stage::getInstance();
     if (stage->getRunningScene() != nullptr) {
@@ -209,10 +207,7 @@ void BoxScreen::showLoginButtons() {
 }
 
 void BoxScreen::releaseFirstScene() {
-    if (firstScene_ != nullptr) {
-        firstScene_->release();
-        firstScene_ = nullptr;
-    }
+    firstScene_.reset();
 }
 
 bool BoxScreen::showBuildingScene(const std::string& notice, bool withGuide) {

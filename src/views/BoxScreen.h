@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controllers/Screen.h"
+#include "engine/base/RefPtr.h"
 
 class InitializeSceneView;
 
@@ -36,7 +37,7 @@ class BoxScreen : public Screen {
     bool showFirstScene(Action entered) override;
     void showLoginButtons() override;
     void releaseFirstScene() override;
-    bool hasFirstScene() const override { return firstScene_ != nullptr; }
+    bool hasFirstScene() const override { return !firstScene_.empty(); }
     bool showBuildingScene(const std::string& notice, bool withGuide) override;
     void removeGuide() override;
     void rebuildBuildingScene(bool withGuide) override;
@@ -44,5 +45,5 @@ class BoxScreen : public Screen {
     bool useTextSize(int percent) override;
 
   private:
-    InitializeSceneView* firstScene_ = nullptr;  // retained while it is kept
+    engine::RefPtr<InitializeSceneView> firstScene_;  // while it is kept
 };

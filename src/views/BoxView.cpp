@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/RefPtr.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/Stage.h"
 
@@ -32,8 +33,7 @@ bool BoxView<T>::closeBox(T* box) {
     boxes_.erase(it);
     // The box may be closing from inside one of its own handlers (its close button): it stays
     // alive until the end of the frame.
-    box->retain();
-    box->autorelease();
+    engine::keepToFrameEnd(box);
     removeChild(box, true);
     removeChild(mask, true);
     if (!boxes_.empty()) {

@@ -44,7 +44,7 @@ bool BuildingSceneView::init() {
     if (!BaseSceneView::init()) {
         return false;
     }
-    if (ResourceManager::getInstance()->mainLayout == nullptr) {
+    if (ResourceManager::getInstance()->mainLayout.empty()) {
         engine::log("BuildingSceneView: the main layout is not loaded");
         return false;
     }

@@ -3,6 +3,7 @@
 #include "configures/ConfigureKeys.h"
 #include "core/TimerManager.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -83,21 +84,19 @@ void ConfirmBoxView::showBox(const std::string& text, Action const& onOk, Action
     buttonIn(panel_, "btnCancel")->setVisible(true);
     buttonIn(panel_, "btnCancel")->addClickEventListener([this, onCancel](engine::Ref*) {
         playViewEffect(kClickEffect);
-        retain();
+        engine::keepToFrameEnd(this);
         if (onCancel) {
             onCancel(nullptr);
         }
         removeFromParent();
-        autorelease();
     });
     buttonIn(panel_, "btnOk")->addClickEventListener([this, onOk](engine::Ref*) {
         playViewEffect(kClickEffect);
-        retain();
+        engine::keepToFrameEnd(this);
         if (onOk) {
             onOk(nullptr);
         }
         removeFromParent();
-        autorelease();
     });
     scaleOut();
 }

@@ -14,11 +14,7 @@ ResourceManager* ResourceManager::getInstance() {
     return instance;
 }
 
-ResourceManager::~ResourceManager() {
-    if (mainLayout != nullptr) {
-        mainLayout->release();
-    }
-}
+ResourceManager::~ResourceManager() = default;
 
 std::vector<std::string> ResourceManager::searchPaths() {
     std::vector<std::string> paths;
@@ -66,9 +62,7 @@ int ResourceManager::startTextSize() {
 
 void ResourceManager::reloadMainLayout() {
     if (mainLayout != nullptr) {
-        mainLayout->release();
         mainLayout = engine::LayoutLoader::createNode(kMainLayout);
-        mainLayout->retain();
     }
 }
 
@@ -122,7 +116,6 @@ int ResourceManager::init() {
         return 1;
     }
     mainLayout = layout;
-    mainLayout->retain();
     mainLayoutProblem_.clear();
     return 0;
 }

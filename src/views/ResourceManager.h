@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <vector>
+#include "engine/base/RefPtr.h"
 
 namespace engine {
 class Node;
@@ -53,7 +54,7 @@ class ResourceManager {
     bool useTextSize(int percent);
     static int startTextSize();
 
-    engine::Node* mainLayout = nullptr;
+    engine::RefPtr<engine::Node> mainLayout;
 
   private:
     ResourceManager() = default;

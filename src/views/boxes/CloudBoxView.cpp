@@ -7,6 +7,7 @@
 #include "controllers/Controllers.h"
 #include "core/Texts.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
@@ -84,8 +85,9 @@ void CloudBoxView::showBox() {
             }
             waiting_ = true;
             setLine("lbHint", texts::tr("Asking the cloud for a code..."));
-            retain();  // the answer may come after the box closed
-            Controllers::cloud->requestLinkCode([this](bool ok, const std::string& text) {
+            // The answer may come after the box closed: the answer's call keeps it.
+            Controllers::cloud->requestLinkCode([this, kept = engine::RefPtr<CloudBoxView>(this)](
+                                                    bool ok, const std::string& text) {
                 waiting_ = false;
                 if (ok) {
                     setLine("lbCode", text.substr(0, 4) + " " + text.substr(4));
@@ -95,7 +97,6 @@ void CloudBoxView::showBox() {
                     setLine("lbHint", texts::tr("No code:") + " " + text + ".");
                 }
                 refreshState();
-                release();
             });
         });
     }
@@ -106,13 +107,12 @@ void CloudBoxView::showBox() {
                 return;
             }
             waiting_ = true;
-            retain();
-            Controllers::cloud->unlinkOthers([this](bool ok, const std::string& text) {
+            Controllers::cloud->unlinkOthers([this, kept = engine::RefPtr<CloudBoxView>(this)](
+                                                 bool ok, const std::string& text) {
                 waiting_ = false;
                 setLine("lbHint", ok ? texts::tr("Every other device is unlinked.")
                                      : texts::tr("Not unlinked:") + " " + text + ".");
                 refreshState();
-                release();
             });
         });
     }
@@ -141,15 +141,14 @@ void CloudBoxView::press(const std::string& key) {
         }
         waiting_ = true;
         setLine("lbHint", texts::tr("Linking..."));
-        retain();
-        Controllers::cloud->enterLinkCode(typed_, [this](bool ok, const std::string& text) {
+        Controllers::cloud->enterLinkCode(typed_, [this, kept = engine::RefPtr<CloudBoxView>(this)](
+                                                      bool ok, const std::string& text) {
             waiting_ = false;
             typed_.clear();
             showTyped();
             setLine("lbHint",
                     ok ? texts::tr("Linked.") : texts::tr("Not linked:") + " " + text + ".");
             refreshState();
-            release();
         });
         return;
     }

@@ -10,6 +10,7 @@
 #include "core/Utils.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Widget.h"
@@ -177,13 +178,11 @@ void FloorSelectBoxView::tableCellTouched(engine::ui::TableView* table,
     }
     // The decoration starts at the next turn of the main loop, outside the table's touch
     // handling; the box is kept alive until then even if it closes meanwhile.
-    retain();
     RoughInfo* rough = rough_;
     engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
-        [this, rough, record] {
+        [this, kept = engine::RefPtr<FloorSelectBoxView>(this), rough, record] {
             if (Controllers::building != nullptr && getParent() != nullptr) {
                 Controllers::building->startDecorateFloor(this, rough, record);
             }
-            release();
         });
 }

@@ -9,6 +9,7 @@
 
 #include "configures/Configures.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/Widget.h"
 #include "views/common/Widgets.h"
@@ -137,12 +138,11 @@ void GoodsConfromBoxView::confirm() {
         return;  // already closed: a second tap in the same frame
     }
     auto action = confirm_;
-    retain();
+    engine::keepToFrameEnd(this);
     removeFromParent();
     if (action) {
         action(nullptr);
     }
-    autorelease();
 }
 
 void GoodsConfromBoxView::cancel() {

@@ -8,6 +8,7 @@
 #include "core/NotificationManager.h"
 #include "core/NotificationStatus.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Widget.h"
@@ -70,9 +71,8 @@ void UnLockFloorBoxView::onOpenAnimationFinished() {
 void UnLockFloorBoxView::BoxInit() {
     if (list_ != nullptr) {
         // A rebuild may come from a click inside the old list: it is freed at the end of the frame.
-        list_->retain();
+        engine::keepToFrameEnd(list_);
         list_->removeFromParent();
-        list_->autorelease();
         list_ = nullptr;
     }
     list_ = template_->clone();

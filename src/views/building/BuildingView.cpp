@@ -87,7 +87,6 @@ BuildingView::~BuildingView() {
     NotificationManager::getInstance()->removeObserver(this);
     if (listener_ != nullptr) {
         engine::Stage::getInstance()->getEventDispatcher()->removeEventListener(listener_);
-        listener_->release();
     }
     // A newer building view may have taken the shared layout over already.
     if (layout_ != nullptr && layout_->getParent() == this) {
@@ -150,8 +149,7 @@ bool BuildingView::init() {
         }
     }
 
-    listener_ = engine::EventListenerTouchOneByOne::create();
-    listener_->retain();
+    listener_.reset(engine::EventListenerTouchOneByOne::create());
     listener_->setSwallowTouches(false);
     listener_->onTouchBegan = [this](engine::Touch* t, engine::Node*) {
         return onScrollTouchBegan(t);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/NotificationStatus.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Geometry.h"
 #include "engine/scene/Node.h"
 #include "views/building/DeliveryTruck.h"
@@ -131,7 +132,7 @@ class BuildingView : public engine::Layer {
     ResidentView* rider_ = nullptr;
     engine::ui::Widget* quickBuild_ = nullptr;
     DeliveryTruck truck_;
-    engine::EventListenerTouchOneByOne* listener_ = nullptr;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> listener_;
 
     engine::Node* roof_ = nullptr;
     engine::ui::Widget* floorItem_ = nullptr;

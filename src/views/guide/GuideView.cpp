@@ -12,6 +12,7 @@
 #include "core/TimerManager.h"
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
+#include "engine/base/RefPtr.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/ClippingNode.h"
 #include "engine/scene/Sprite.h"
@@ -160,7 +161,6 @@ GuideView::~GuideView() {
     stopSkipTimer();
     if (listener_ != nullptr) {
         touches()->removeEventListener(listener_);
-        listener_->release();
     }
 }
 
@@ -178,8 +178,7 @@ bool GuideView::init() {
     setName("guide");
     setStepRect();
 
-    listener_ = engine::EventListenerTouchOneByOne::create();
-    listener_->retain();
+    listener_.reset(engine::EventListenerTouchOneByOne::create());
     listener_->setSwallowTouches(true);
     listener_->onTouchBegan = [this](engine::Touch* touch, engine::Node* target) {
         return onTouchBegan(touch, target);
@@ -234,7 +233,7 @@ void GuideView::onTouchEnded(engine::Touch* touch, engine::Node* /*target*/) {
     }
     // The tap goes on to the game as a fresh touch at the same point; being busy, the guide does
     // not claim it, so the widget beneath gets an ordinary tap.
-    retain();
+    engine::keepToFrameEnd(this);
     busy_ = true;
     const engine::Vec2 inView = touch->getLocationInView();
     touches()->injectTouch(engine::TouchPhase::Began, touch->getId(), inView);
@@ -244,7 +243,6 @@ void GuideView::onTouchEnded(engine::Touch* touch, engine::Node* /*target*/) {
     if (step_ == kStepOfferQuickBuild) {
         startSkipTimer();
     }
-    autorelease();
 }
 
 void GuideView::setNextDetails() {
@@ -358,11 +356,10 @@ void GuideView::finish() {
     engine::log("GuideView: the tutorial is finished");
     // The system controller takes this layer off the scene; it stays alive until this call is
     // done with it.
-    retain();
+    engine::keepToFrameEnd(this);
     if (Controllers::system != nullptr) {
         Controllers::system->guideFinish();
     }
-    autorelease();
 }
 
 void GuideView::showText(const char* file, engine::Vec2 position) {

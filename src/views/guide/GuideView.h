@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -115,7 +116,7 @@ class GuideView : public engine::Layer {
     engine::Sprite* textPicture_ = nullptr;
     engine::Sprite* secondPicture_ = nullptr;
     engine::Sprite* hand_ = nullptr;
-    engine::EventListenerTouchOneByOne* listener_ = nullptr;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> listener_;
     unsigned skipTimer_ = 0;
     std::string textFile_;
     bool holding_ = false;

@@ -38,9 +38,6 @@ CurrencyBarView* CurrencyBarView::create() {
 
 CurrencyBarView::~CurrencyBarView() {
     NotificationManager::getInstance()->removeObserver(this);
-    for (auto& [key, sprite] : goods_) {
-        sprite->release();
-    }
 }
 
 bool CurrencyBarView::init() {
@@ -57,7 +54,6 @@ bool CurrencyBarView::init() {
                 return;
             }
             found->second->removeFromParent();
-            found->second->release();
             goods_.erase(found);
         },
         this, nullptr, PriorityLevel3);
@@ -129,10 +125,8 @@ void CurrencyBarView::playCollectAnimate(engine::Node* node, CollectionAnimateTy
             addChild(copy, kGoodsZ);
             if (auto old = goods_.find(key); old != goods_.end()) {
                 old->second->removeFromParent();
-                old->second->release();
             }
-            copy->retain();
-            goods_[key] = copy;
+            goods_[key].reset(copy);
             copy->runAction(engine::Spawn::create(
                 engine::Sequence::create(
                     engine::FadeIn::create(0.01f),

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "core/NotificationStatus.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -33,11 +34,13 @@ class CurrencyBarView : public engine::Layer {
     static unsigned flightKey(unsigned goodsKey, unsigned floorNumber) {
         return goodsKey + 1000 * floorNumber;
     }
-    const std::unordered_map<unsigned, engine::Sprite*>& getFlyingGoods() const { return goods_; }
+    const std::unordered_map<unsigned, engine::RefPtr<engine::Sprite>>& getFlyingGoods() const {
+        return goods_;
+    }
 
   private:
     CurrencyBarView() = default;
     engine::Sprite* copyOf(engine::Node* node) const;
 
-    std::unordered_map<unsigned, engine::Sprite*> goods_;
+    std::unordered_map<unsigned, engine::RefPtr<engine::Sprite>> goods_;
 };

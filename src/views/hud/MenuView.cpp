@@ -52,28 +52,23 @@ MenuView* MenuView::create() {
 
 MenuView::~MenuView() {
     NotificationManager::getInstance()->removeObserver(this);
-    if (timeline_ != nullptr) {
-        if (root_ != nullptr) {
-            root_->stopAction(timeline_);
-        }
-        timeline_->release();
+    if (timeline_ != nullptr && root_ != nullptr) {
+        root_->stopAction(timeline_);
     }
-    if (root_ != nullptr) {
-        root_->release();
-    }
+}
+
+engine::Timeline* MenuView::getTimeline() const {
+    return timeline_;
 }
 
 bool MenuView::init() {
     if (!Layer::init()) {
         return false;
     }
-    root_ = screen::mainLayout();
+    root_.reset(screen::mainLayout());
     if (root_ == nullptr) {
         return false;
     }
-    // The layout hangs in the tower's view, which may go first when the scene is torn down;
-    // the menu's animation runs on it until this view ends.
-    root_->retain();
     menu_ = widgets::findWidget(root_, "menu");
     if (menu_ == nullptr) {
         return false;
@@ -137,8 +132,7 @@ bool MenuView::init() {
             lb->setString("0");
         }
     }
-    timeline_ = engine::LayoutLoader::createTimeline("MainScene.csb");
-    timeline_->retain();
+    timeline_.reset(engine::LayoutLoader::createTimeline("MainScene.csb"));
     root_->runAction(timeline_);
     timeline_->setLastFrameCallFunc(nullptr);
     timeline_->gotoFrameAndPlay(kEntranceFrame, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/NotificationStatus.h"
+#include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -38,7 +39,7 @@ class MenuView : public engine::Layer {
     void showImage(ElevatorStatus const& status, void* sender, void* data);
 
     bool isMenuOpen() const { return open_; }
-    engine::Timeline* getTimeline() const { return timeline_; }
+    engine::Timeline* getTimeline() const;
     engine::Node* getElevatorBoard() const { return board_; }
     engine::ui::Widget* getMessageButton() const { return message_; }
 
@@ -47,11 +48,13 @@ class MenuView : public engine::Layer {
 
   private:
     void labelEntries();
-    engine::Node* root_ = nullptr;
+    // The layout hangs in the tower's view, which may go first when the scene is torn down;
+    // the menu's animation runs on it until this view ends.
+    engine::RefPtr<engine::Node> root_;
     engine::ui::Widget* menu_ = nullptr;
     engine::Node* top_ = nullptr;
     engine::Node* board_ = nullptr;
-    engine::Timeline* timeline_ = nullptr;
+    engine::RefPtr<engine::Timeline> timeline_;
     engine::ui::Widget* message_ = nullptr;
     bool open_ = false;
     engine::ui::Widget* todo_ = nullptr;
