@@ -202,7 +202,10 @@ bool FileUtils::writeStringToFile(const std::string& text, const std::string& fu
 int FileUtils::removeStaleTemporaries(const std::string& fullPath) const {
     const std::filesystem::path target(fullPath);
     // The pattern of writeDataToFile's temporary names: mkstemp fills in six characters.
-    const std::string prefix = "." + target.filename().string() + ".tmp.";
+    // (Built by appending: GCC 12 at -O3 warns falsely of an overlapping copy in "." + name.)
+    std::string prefix = ".";
+    prefix += target.filename().string();
+    prefix += ".tmp.";
     std::error_code error;
     std::filesystem::directory_iterator entries(
         target.has_parent_path() ? target.parent_path() : std::filesystem::path("."), error);
