@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "component/http/QNHttpClient.h"
 #include "component/http/QNHttpRequest.h"
 #include "component/market/MarketChannelConfMgr.h"
+#include "engine/automation/ScriptDriver.h"
 #include "engine/base/Director.h"
 #include "engine/base/FileOps.h"
 #include "engine/base/FileUtils.h"
@@ -113,6 +115,16 @@ EMSCRIPTEN_KEEPALIVE void bz_web_answer(const char* message) {
 
 EMSCRIPTEN_KEEPALIVE void bz_web_static_result(const char* result) {
     QNJniHelper::cb(result);
+}
+
+// Writes the running scene's node tree to `file` (in the module's memory file system) as an
+// automation script's `dump` does: what the tests read of the stage, words and all.
+EMSCRIPTEN_KEEPALIVE void bz_web_dump(const char* file) {
+    std::ofstream out(file);
+    out << engine::ScriptDriver::dumpRunningScene();
+    if (!out) {
+        engine::log("web: cannot write the dump \"%s\"", file);
+    }
 }
 
 // The page went to another tab, or came back. The browser runs no frames for a hidden page, so

@@ -209,6 +209,14 @@ void dumpTree(std::ostream& out, const Node& node, int depth, bool shown) {
 
 }  // namespace
 
+std::string ScriptDriver::dumpRunningScene() {
+    std::ostringstream out;
+    if (const Node* scene = Stage::getInstance()->getRunningScene()) {
+        dumpTree(out, *scene, 0, true);
+    }
+    return out.str();
+}
+
 bool ScriptDriver::loadFile(const std::string& path) {
     std::ifstream in(path);
     if (!in) {

@@ -45,6 +45,10 @@ class ScriptDriver {
     bool quitRequested() const { return quit_; }
     int result() const { return result_; }
 
+    // The running scene's node tree as `dump` writes it: one JSON object a line (empty without
+    // a scene). The browser's tests read it through the page.
+    static std::string dumpRunningScene();
+
   private:
     // A longer wait or drag in one line would stall the run; `background` skips long times.
     static constexpr double kMaxSeconds = 3600;
