@@ -11,7 +11,7 @@ const save_members::Member<CollectionInfo> CollectionInfo::kSaveMembers[2] = {
      [](CollectionInfo& c, rapidjson::Value& o, save_members::Allocator& a) {
          save_members::add(o, "isReceived", rapidjson::Value(c.received), a);
      },
-     [](CollectionInfo& c, const rapidjson::Value& field) { c.received = field.IsTrue(); }},
+     [](CollectionInfo& c, const rapidjson::Value& value) { c.received = value.IsTrue(); }},
     {"key", "integer", "the collectible's key (the room finds the collectible by it)",
      [](CollectionInfo& c, rapidjson::Value& o, save_members::Allocator& a) {
          save_members::add(o, "key", rapidjson::Value(c.key), a);
