@@ -41,8 +41,13 @@ def fit_size(s, max_width, size, smallest=8):
     return size
 
 
+# Closing marks that never begin a line of CJK text: they stay with the glyph before them.
+NO_LINE_START = "。，、！？：；）」』》〉…"
+
+
 def wrap(s, max_width, size):
-    """Splits a text into lines no wider than max_width (CJK breaks anywhere, Latin at spaces)."""
+    """Splits a text into lines no wider than max_width (CJK breaks anywhere but before a
+    closing mark, Latin at spaces)."""
     lines = []
     for para in s.split("\n"):
         line = ""
@@ -50,6 +55,10 @@ def wrap(s, max_width, size):
         for tok in tokens:
             if text_width(line + tok, size) <= max_width or not line:
                 line += tok
+            elif tok in NO_LINE_START and len(line) > 1 and is_cjk(line[-1]):
+                # The glyph before the mark goes down with it.
+                lines.append(line[:-1].rstrip())
+                line = line[-1] + tok
             else:
                 lines.append(line.rstrip())
                 line = tok.lstrip()
