@@ -276,6 +276,22 @@ def text_fit(inside):
     return faults
 
 
+def tower_fit(nodes):
+    """Words on the tower and its bars (no box open) that the screen's sides cut, as lines."""
+    faults = []
+    for n in nodes:
+        ink = n.get("ink")
+        if not n["shown"] or not ink or not (n.get("text") or n.get("title") or "").strip():
+            continue
+        if any(p["type"].endswith("BoxView") for p in n["parents"]):
+            continue
+        if ink[1] + ink[3] <= 0 or ink[1] >= SCREEN[1] or ink[0] + ink[2] <= 0 or ink[0] >= SCREEN[0]:
+            continue  # scrolled out of sight
+        if ink[0] < -1 or ink[0] + ink[2] > SCREEN[0] + 1:
+            faults.append(f"the words {_label(n)} at {ink} are cut by the screen's side")
+    return faults
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", required=True)
@@ -301,13 +317,19 @@ def main():
         faults += [f"the game: {l}" for l in lines if BAD_LOG.match(l)]
         if status != 0:
             faults.append(f"the game ended with status {status}")
+    tower_faults = []
     for box in boxes:
         if not os.path.exists(box["stem"] + ".closed.json"):
             faults.append(f"{box['name']}: the tour did not get this far")
             continue
         faults += [f"{box['name']}: {f}" for f in
                    check_box(box, load_tree(box["stem"] + ".json"))]
-        still = shown_boxes(load_tree(box["stem"] + ".closed.json"))
+        closed = load_tree(box["stem"] + ".closed.json")
+        for f in tower_fit(closed):
+            if f not in tower_faults:
+                tower_faults.append(f)
+                faults.append(f"{box['name']} (closed): {f}")
+        still = shown_boxes(closed)
         if still:
             faults.append(f"{box['name']}: still open after closing: " +
                           ", ".join(n["type"] for n in still))
