@@ -5,21 +5,30 @@
 set -euo pipefail
 launcher="$1"
 scratch="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
 rm -rf "$scratch"
 mkdir -p "$scratch"
-xvfb-run -a -s "-screen 0 1024x1024x24" bash -c '
-  "$1" --window --frame-size 480x800 --writable-dir "$2/data" > "$2/output.txt" 2>&1 &
+# The signal goes once the building scene is on the stage. A sanitized build on a busy machine
+# starts many times slower than a plain one: only a game that never gets there reaches the
+# limit, and a game that ended on its own ends the wait at once. --log-startup: should the start
+# stall, the output says after which step.
+"$here/xserver.py" bash -c '
+  "$1" --window --frame-size 480x800 --writable-dir "$2/data" --log-startup \
+    > "$2/output.txt" 2>&1 &
   pid=$!
-  for _ in $(seq 300); do
-    grep -q "BuildingSceneView: on the stage" "$2/output.txt" && break
+  deadline=$((SECONDS + 240))
+  until grep -q "BuildingSceneView: on the stage" "$2/output.txt"; do
+    if ! kill -0 "$pid" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+      break
+    fi
     sleep 0.1
   done
-  kill -TERM "$pid"
+  kill -TERM "$pid" 2>/dev/null || true
   status=0
   wait "$pid" || status=$?
   echo "$status" > "$2/status.txt"
 ' _ "$launcher" "$scratch"
-fail() { echo "window_terminate: $1"; tail -20 "$scratch/output.txt"; exit 1; }
+fail() { echo "window_terminate: $1"; tail -30 "$scratch/output.txt"; exit 1; }
 grep -q "BuildingSceneView: on the stage" "$scratch/output.txt" || fail "the building scene never came"
 grep -q "fatal error has been detected" "$scratch/output.txt" && fail "the JVM crashed on SIGTERM"
 grep -q "main: frame loop ended" "$scratch/output.txt" || fail "the frame loop did not end"

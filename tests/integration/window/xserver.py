@@ -35,7 +35,6 @@ def start_server(log):
         pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=log, stderr=log,
         preexec_fn=die_with_parent)
     os.close(write_end)
-    number = b""
     with os.fdopen(read_end, "rb") as lines:
         number = lines.readline().strip()  # empty at the end of the pipe: the server ended
     if not number.isdigit():
