@@ -29,3 +29,5 @@ width, height = struct.unpack(">II", head[16:24])
 assert (width, height) == (480, 800), f"window captured at {width}x{height}"
 print("window_play: building scene captured at 480x800")
 CHECK
+# How long the start took, for the log of a slow run.
+grep -m1 "startup: building scene built" "$scratch/output.txt" || true

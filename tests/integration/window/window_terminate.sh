@@ -35,3 +35,4 @@ grep -q "main: frame loop ended" "$scratch/output.txt" || fail "the frame loop d
 status="$(cat "$scratch/status.txt")"
 [ "$status" = 143 ] || fail "exit status $status, not 143 (ended by SIGTERM)"
 echo "window_terminate: the frame loop ended and the JVM exited on SIGTERM"
+grep -m1 "startup: building scene built" "$scratch/output.txt" || true  # for a slow run's log
