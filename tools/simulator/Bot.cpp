@@ -416,8 +416,10 @@ bool Bot::act() {
     // again: the greedy player and the person decide from what the tower shows alone.
     const bool fromTower =
         skipUnchanged_ && (strategy_ == Strategy::Greedy || strategy_ == Strategy::Person);
-    std::vector<long long> signature = fromTower ? lookSignature() : std::vector<long long>();
-    skipped_ = fromTower && idleValid_ && signature == idleSignature_;
+    if (fromTower) {
+        lookSignature(lookNow_);
+    }
+    skipped_ = fromTower && idleValid_ && lookNow_ == idleSignature_;
     if (skipped_) {
         return false;
     }
@@ -425,7 +427,7 @@ bool Bot::act() {
     const bool forward = strategy_ == Strategy::Person ? actAsPerson() : actGreedy();
     idleValid_ = fromTower && actions_ == before;
     if (idleValid_) {
-        idleSignature_ = std::move(signature);
+        idleSignature_.swap(lookNow_);
     }
     return forward;
 }
@@ -651,8 +653,9 @@ bool Bot::expand() {
 // Everything the shortfall is worked out from: the open orders, the bag, what the factories
 // hold and make, their levels and workers, and which lines the tower has. Two equal signatures
 // give the same shortfall, so a look whose signature has not changed reuses it.
-static std::vector<long long> shortfallSignature() {
-    std::vector<long long> sign;
+// Written into `sign`, whose buffer is kept from look to look.
+static void shortfallSignature(std::vector<long long>& sign) {
+    sign.clear();
     sign.push_back(static_cast<long long>(shapeVersion()));
     UserInfo* user = Models::user;
     sign.push_back(user->getBag() != nullptr ? user->getBag()->storage : -1);
@@ -697,7 +700,6 @@ static std::vector<long long> shortfallSignature() {
         }
         sign.push_back(-6);
     }
-    return sign;
 }
 
 // Crates beyond what the dearest job of the tables takes change no decision.
@@ -718,8 +720,8 @@ static long long crateCap() {
     return static_cast<long long>(most) * static_cast<long long>(levels) + 1;
 }
 
-std::vector<long long> Bot::lookSignature() const {
-    std::vector<long long> sign = shortfallSignature();
+void Bot::lookSignature(std::vector<long long>& sign) const {
+    shortfallSignature(sign);
     UserInfo* user = Models::user;
     BuildingInfo* tower = Models::building;
     GoodsConfigure* crates = Configures::getBasicGoods();
@@ -795,7 +797,6 @@ std::vector<long long> Bot::lookSignature() const {
             }
         }
     }
-    return sign;
 }
 
 const std::map<unsigned, int>& Bot::shortfall() const {
@@ -804,9 +805,10 @@ const std::map<unsigned, int>& Bot::shortfall() const {
     static std::map<unsigned, int> missing;
     if (seen != gView) {
         seen = gView;
-        std::vector<long long> now = shortfallSignature();
+        static std::vector<long long> now;
+        shortfallSignature(now);
         if (now != signature) {
-            signature = std::move(now);
+            signature.swap(now);
             missing = workOutShortfall();
         }
     }

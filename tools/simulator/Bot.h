@@ -67,7 +67,7 @@ class Bot {
     // The greedy (and payer) look at the tower.
     bool actGreedy();
     // Everything a greedy or person look decides from: equal signatures, equal taps.
-    std::vector<long long> lookSignature() const;
+    void lookSignature(std::vector<long long>& sign) const;
     std::vector<std::pair<std::string, bool>> workOutStuckConditions() const;
 
     // Greedy steps; each returns true when it moved the game forward.
@@ -138,6 +138,7 @@ class Bot {
     bool idleValid_ = false;
     bool skipped_ = false;
     std::vector<long long> idleSignature_;
+    std::vector<long long> lookNow_;  // this look's signature (its buffer kept)
     mutable bool idleConditionsValid_ = false;
     mutable std::vector<std::pair<std::string, bool>> idleConditions_;
 };
