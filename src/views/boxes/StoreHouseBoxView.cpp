@@ -141,4 +141,6 @@ void StoreHouseBoxView::storeHouseInit() {
         grid_->addChild(card);
         ++shown;
     }
+    // An empty bag says what will fill it rather than showing a blank panel.
+    show(child(panel_, "lbEmpty"), shown == 0);
 }

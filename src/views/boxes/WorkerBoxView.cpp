@@ -21,6 +21,7 @@ namespace {
 using widgets::child;
 using widgets::childAt;
 using widgets::setText;
+using widgets::show;
 
 constexpr AudioEffects kEffectClick = AudioEffects::Click;
 constexpr float kFigureScale = 0.8f;
@@ -81,6 +82,8 @@ void WorkerBoxView::showBox() {
         });
         list_->pushBackCustomItem(card);
     }
+    // No residents: the box says where they come from rather than showing a blank panel.
+    show(child(panel_, "lbEmpty"), residents.empty());
     scaleOut();
 }
 

@@ -13,11 +13,13 @@ bad script line.
 The tour file is a list of blocks, in one or more runs of the game:
 
   tower [floors=N] [gifts=N] [channel=NAME] [rough=0] [diamonds=N] [freebed=1] [late=1] [bare=1]
+        [fresh=1]
                         starts a new run on a fresh tower (6 floors with a rough one on top, no
                         gift pack bought, the desktop channel, the tower's diamonds, every bed
                         taken unless told; freebed=1 makes the hall's first bed a free one;
                         late=1 a player months in: full hall, big bag, collectibles;
-                        bare=1 an empty bag, so that every order is short);
+                        bare=1 an empty bag, so that every order is short; fresh=1 a new
+                        player's tower as the game ships it, the tutorial skipped);
                         the boxes before the first such line run on the default tower
   box NAME CLASS        the steps below it open a box of class CLASS (its picture is NAME.png)
     tap X Y / wait S /  game script lines (README) that open it
@@ -43,7 +45,7 @@ BAD_LOG = re.compile(r"^(Layout: cannot read|Texture: cannot load|Script: )")
 
 
 TOWER_DEFAULTS = {"floors": "6", "gifts": "0", "channel": "", "rough": "1", "diamonds": "",
-                  "freebed": "0", "late": "0", "bare": "0"}
+                  "freebed": "0", "late": "0", "bare": "0", "fresh": "0"}
 
 
 def parse(path):
@@ -87,6 +89,9 @@ def play(build, run, first, out, work, language, text_size):
                     "--clock", str(CLOCK + 5)] + (["--late"] if tower["late"] == "1" else []),
                    check=True)
     state = json.load(open(save))
+    if tower["fresh"] == "1":
+        state = json.load(open(os.path.join(ROOT, "content", "configures", "config_default.json")))
+        state["user"].update({"guideFinish": True, "leftTime": CLOCK + 5})
     state["user"]["giftNumber"] = int(tower["gifts"])
     if tower["rough"] == "0":
         state["building"]["floor"] = [f for f in state["building"]["floor"]

@@ -200,7 +200,18 @@ TEST_F(StoreBoxesTest, BagListsHeldGoodsInKeyOrderFourToARow) {
     EXPECT_EQ(textOf(at(first, "lb")), "x5");
     EXPECT_EQ(textOf(at(first, "lbName")), "Bread Roll");
     EXPECT_FALSE(shown(at(box->getPanel(), "Sprite_2"), box));
+    EXPECT_FALSE(shown(at(box->getPanel(), "lbEmpty"), box));
     picture("bag");
+}
+
+TEST_F(StoreBoxesTest, AnEmptyBagSaysWhatFillsIt) {
+    player(R"({"102": 0})", "{}");
+    auto* box = open<StoreHouseBoxView>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(cardsOf(box).empty());
+    EXPECT_TRUE(shown(at(box->getPanel(), "lbEmpty"), box));
+    EXPECT_EQ(textOf(at(box->getPanel(), "lbEmpty")),
+              "The bag is empty. The goods your shops make come here.");
 }
 
 TEST_F(StoreBoxesTest, BagRedrawKeepsItsScrollAsFarAsTheGridAllows) {
