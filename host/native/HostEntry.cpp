@@ -40,6 +40,7 @@
 namespace {
 
 std::atomic<bool> g_quit{false};
+std::atomic<bool> g_quitAsked{false};  // the player asked to quit: ends once the game agrees
 std::atomic<int> g_pendingBackground{0};
 std::atomic<int> g_pendingForeground{0};
 
@@ -169,6 +170,9 @@ int runFrameLoop() {
     long frames = 0;
     while (!g_quit.load()) {
         deliverApplicationEvents();
+        if (g_quitAsked.exchange(false) && QN::applicationMayQuit()) {
+            break;
+        }
         if (view != nullptr && !view->pollEvents()) {
             break;
         }
@@ -245,6 +249,7 @@ JNIEXPORT void JNICALL Java_com_nimbusforge_towerfair_TowerFair_nativeInit(JNIEn
     }
     QN::LaunchOptions::setCurrent(options);
     g_quit.store(false);
+    g_quitAsked.store(false);
     std::lock_guard<std::mutex> lock(g_hostMutex);
     g_hostReady = false;
 }
@@ -263,6 +268,10 @@ JNIEXPORT void JNICALL Java_com_nimbusforge_towerfair_TowerFair_nativeQuit(JNIEn
     std::lock_guard<std::mutex> lock(g_hostMutex);
     g_quit.store(true);
     g_hostChanged.notify_all();
+}
+
+JNIEXPORT void JNICALL Java_com_nimbusforge_towerfair_TowerFair_nativeQuitAsked(JNIEnv*, jclass) {
+    g_quitAsked.store(true);
 }
 
 JNIEXPORT void JNICALL Java_com_nimbusforge_towerfair_TowerFair_nativeOnPause(JNIEnv*, jclass) {

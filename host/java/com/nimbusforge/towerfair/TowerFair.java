@@ -25,6 +25,13 @@ public final class TowerFair {
     /** Asks the frame loop to end (any thread). */
     public static native void nativeQuit();
 
+    /**
+     * The player asked to quit (the back key's "Yes"; any thread): the frame loop ends once the
+     * game agrees. The game saves first; when that fails it asks the player again in its own
+     * window, so nothing unsaved goes without a word.
+     */
+    public static native void nativeQuitAsked();
+
     /** The application goes to the background / comes back (any thread). */
     public static native void nativeOnPause();
 

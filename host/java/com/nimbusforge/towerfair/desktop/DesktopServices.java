@@ -35,7 +35,7 @@ public final class DesktopServices {
     /** {@code storeDirectory} holds the sandbox store's book of purchases (null: memory only). */
     public DesktopServices(HostSettings settings, Path storeDirectory) {
         this.settings = settings;
-        this.quitPrompt = new QuitPrompt(settings, TowerFair::nativeQuit);
+        this.quitPrompt = new QuitPrompt(settings, TowerFair::nativeQuitAsked);
         this.store = new SandboxStore(storeDirectory);
     }
 
