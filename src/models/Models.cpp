@@ -272,9 +272,12 @@ std::string Models::lastSaveProblem() {
 int Models::initWithDocument(const rapidjson::Value& document) {
     clear();
     app = new AppInfo();
-    auto found = document.IsObject() ? document.FindMember("app") : document.MemberEnd();
-    if (document.IsObject() && found != document.MemberEnd()) {
-        app->initWithJson(found->value);
+    // Only an object has members to look up (MemberEnd() of anything else is no iterator).
+    if (document.IsObject()) {
+        auto found = document.FindMember("app");
+        if (found != document.MemberEnd()) {
+            app->initWithJson(found->value);
+        }
     }
     user = new UserInfo();
     user->initWithJson(memberOrEmpty(document, "user"));
@@ -283,9 +286,11 @@ int Models::initWithDocument(const rapidjson::Value& document) {
     order = new OrderFactoryInfo();
     order->initWithJson(memberOrEmpty(document, "order"));
     purchases = new PurchaseLedger();
-    found = document.IsObject() ? document.FindMember("purchases") : document.MemberEnd();
-    if (document.IsObject() && found != document.MemberEnd()) {
-        purchases->initWithJson(found->value);
+    if (document.IsObject()) {
+        auto found = document.FindMember("purchases");
+        if (found != document.MemberEnd()) {
+            purchases->initWithJson(found->value);
+        }
     }
     // What was read is what the file holds (the load's own catch-up included): nothing to
     // write until something changes.
