@@ -68,7 +68,7 @@ void AppManager::initModuls() {
 }
 
 void AppManager::onEnterBackground() {
-    NotificationManager::getInstance()->post(SystemStatus::EnterBackground, nullptr, nullptr);
+    NotificationManager::getInstance()->notify<SystemStatus::EnterBackground>(nullptr, nullptr);
 }
 
 void AppManager::onWillExit() {
@@ -82,5 +82,5 @@ bool AppManager::mayQuit() {
 }
 
 void AppManager::onEnterForeground() {
-    NotificationManager::getInstance()->post(SystemStatus::EnterForeground, nullptr, nullptr);
+    NotificationManager::getInstance()->notify<SystemStatus::EnterForeground>(nullptr, nullptr);
 }

@@ -48,9 +48,10 @@ class BuildingController : public BaseController {
         std::function<engine::Node*(FactoryInfo* factory)> frontGoods =
             [](FactoryInfo*) -> engine::Node* { return nullptr; };
         // Installed from CurrencyBarView::playCollectAnimate: flies a copy of `node` to the
-        // currency bar; `kind` is the flight layer's kind (0 coins, 1 diamonds, 2 goods, 3 stuff).
-        std::function<void(engine::Node* node, int kind, void* data)> playCollectAnimate =
-            [](engine::Node*, int, void*) {};
+        // currency bar; `kind` is the flight layer's kind (0 coins, 1 diamonds, 2 goods, 3 stuff),
+        // `factory` the factory the goods or stuff come from.
+        std::function<void(engine::Node* node, int kind, FactoryInfo* factory)> playCollectAnimate =
+            [](engine::Node*, int, FactoryInfo*) {};
         // Installed from the scene's guide: the tutorial's current step, -1 without a tutorial.
         std::function<int()> guideStep = [] { return -1; };
     };

@@ -16,12 +16,9 @@ OrderController::~OrderController() {
 }
 
 int OrderController::init() {
-    NotificationManager::getInstance()->addObserver<OrderStatus>(
-        OrderStatus::OrderFinished,
-        [this](OrderStatus const& status, void* sender, void* data) {
-            finishOrder(status, sender, data);
-        },
-        this, nullptr, PriorityLevel3);
+    NotificationManager::getInstance()->observe<OrderStatus::OrderFinished>(
+        [this](OrderFactoryInfo*, FinishedOrderHandle* handle) { finishOrder(handle); }, this,
+        PriorityLevel3);
     return 1;
 }
 
@@ -50,8 +47,7 @@ void OrderController::receiptOrder(unsigned index, engine::Node* /*node*/) {
     rules::execute(state, rules::ReceiptOrder{index});
 }
 
-void OrderController::finishOrder(OrderStatus const& /*status*/, void* /*sender*/, void* data) {
-    auto* handle = static_cast<FinishedOrderHandle*>(data);
+void OrderController::finishOrder(FinishedOrderHandle* handle) {
     if (handle == nullptr || !*handle) {
         return;
     }

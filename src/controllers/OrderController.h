@@ -23,6 +23,6 @@ class OrderController : public BaseController {
     void receiptOrder(unsigned index, engine::Node* node);
     // Credits coin, diamond, letter and stock orders; collection orders wait for
     // receiveCollectionOrder.
-    void finishOrder(OrderStatus const& status, void* sender, void* data);
+    void finishOrder(FinishedOrderHandle* handle);
     void receiveCollectionOrder(OrderInfo* order);
 };

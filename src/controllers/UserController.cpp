@@ -35,7 +35,7 @@ BaseController::PurchaseCallback UserController::creditFor(PayPoint* point) {
         return nullptr;
     }
     return [this](PayPoint*, void*) {
-        NotificationManager::getInstance()->post(UserStatus::GiftBought, this, nullptr);
+        NotificationManager::getInstance()->notify<UserStatus::GiftBought>(this, nullptr);
     };
 }
 

@@ -180,6 +180,27 @@ class NotificationManager {
         getChannel<T>()->post(status, sender, payload);
     }
 
+    // The typed forms: `callback(sender, payload)` gets the two words as the types StatusWords
+    // gives the status (NotificationStatus.h), and notify packs them from those types, so
+    // neither side casts a word by hand. `sender` filters as for addObserver (null: any).
+    template <auto Status, class Callback>
+    void observe(Callback callback, void* observer, PriorityLevels priority,
+                 void* sender = nullptr) {
+        using Status_t = decltype(Status);
+        addObserver<Status_t>(
+            Status,
+            [callback = std::move(callback)](Status_t const&, void* from, void* payload) {
+                callback(fromNotificationWord<StatusSender<Status>>(from),
+                         fromNotificationWord<StatusPayload<Status>>(payload));
+            },
+            observer, sender, priority);
+    }
+
+    template <auto Status>
+    void notify(StatusSender<Status> sender, StatusPayload<Status> payload) {
+        post(Status, toNotificationWord(sender), toNotificationWord(payload));
+    }
+
     // Marks every subscription of `observer` in every channel removed. Every subscriber calls
     // this first thing in its destructor.
     void removeObserver(void* observer);

@@ -116,7 +116,7 @@ bool AchievementInfo::updateFinishCount(int value) {
         return false;
     }
     state = AchievementReached;
-    NotificationManager::getInstance()->post(AchievementStatus::Finished, this, nullptr);
+    NotificationManager::getInstance()->notify<AchievementStatus::Finished>(this, nullptr);
     return true;
 }
 
@@ -136,5 +136,5 @@ void AchievementInfo::receiveAchievement() {
     } else {
         state = AchievementAllReceived;
     }
-    NotificationManager::getInstance()->post(AchievementStatus::Received, this, nullptr);
+    NotificationManager::getInstance()->notify<AchievementStatus::Received>(this, nullptr);
 }

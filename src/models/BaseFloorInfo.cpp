@@ -151,7 +151,7 @@ void BaseFloorInfo::building(void*) {
     }
     leftTime = 0;
     stopBuildTimer();
-    NotificationManager::getInstance()->post(FloorStatus::Built, this, nullptr);
+    NotificationManager::getInstance()->notify<FloorStatus::Built>(this, nullptr);
     onBuilt();
 }
 
@@ -164,5 +164,5 @@ void BaseFloorInfo::fastBuild() {
 void BaseFloorInfo::activateFloor() {
     markChanged();
     activated = true;
-    NotificationManager::getInstance()->post(FloorStatus::Activated, this, nullptr);
+    NotificationManager::getInstance()->notify<FloorStatus::Activated>(this, nullptr);
 }

@@ -391,7 +391,7 @@ BaseFloorInfo* BuildingInfo::decorateFloor(RoughInfo* rough, FloorConfigure* rec
         }
         sortFactoryChoices();
     }
-    NotificationManager::getInstance()->post(BuildingStatus::FloorDecorated, this, floor);
+    NotificationManager::getInstance()->notify<BuildingStatus::FloorDecorated>(this, floor);
     return floor;
 }
 
@@ -404,7 +404,7 @@ BaseFloorInfo* BuildingInfo::fastBuildFloor(FloorConfigure* record) {
     }
     floor->initWithConfigure(static_cast<unsigned>(floors.size()) + 1, record);
     floors.push_back(floor);
-    NotificationManager::getInstance()->post(BuildingStatus::FloorFastBuilt, this, floor);
+    NotificationManager::getInstance()->notify<BuildingStatus::FloorFastBuilt>(this, floor);
     return floor;
 }
 

@@ -43,7 +43,7 @@ void ElevatorInfo::startGenerate() {
 
 void ElevatorInfo::setState(ElevatorState next) {
     if (state == ElevatorIdle) {
-        NotificationManager::getInstance()->post(ElevatorStatus::Started, this, nullptr);
+        NotificationManager::getInstance()->notify<ElevatorStatus::Started>(this, nullptr);
     }
     state = next;
 }

@@ -211,13 +211,13 @@ void FactoryInfo::addToStockList(unsigned line) {
             return;
         }
         waitingGoods[static_cast<std::size_t>(slot)] = std::move(job);
-        hub()->post(FactoryStatus::StockQueued, this,
-                    waitingGoods[static_cast<std::size_t>(slot)].get());
+        hub()->notify<FactoryStatus::StockQueued>(
+            this, waitingGoods[static_cast<std::size_t>(slot)].get());
         return;
     }
     stockingGoods = std::move(job);
     startStockTimer();
-    hub()->post(FactoryStatus::StockStarted, this, stockingGoods.get());
+    hub()->notify<FactoryStatus::StockStarted>(this, stockingGoods.get());
 }
 
 std::unique_ptr<StockingGoodsInfo> FactoryInfo::removeWaiting(unsigned index) {
@@ -234,7 +234,7 @@ std::unique_ptr<StockingGoodsInfo> FactoryInfo::cancelStock(unsigned index) {
         return nullptr;
     }
     std::unique_ptr<StockingGoodsInfo> job = removeWaiting(index);
-    hub()->post(FactoryStatus::StockCancelled, this, nullptr);
+    hub()->notify<FactoryStatus::StockCancelled>(this, nullptr);
     return job;
 }
 
@@ -250,10 +250,10 @@ void FactoryInfo::finishStock() {
         added[key] = stockingGoods->goods;
     }
     stockingGoods.reset();
-    hub()->post(FactoryStatus::StockFinished, this, &added);
+    hub()->notify<FactoryStatus::StockFinished>(this, &added);
     if (stockingGoods == nullptr && !waitingGoods.empty() && waitingGoods[0] != nullptr) {
         stockingGoods = removeWaiting(0);
-        hub()->post(FactoryStatus::StockStarted, this, stockingGoods.get());
+        hub()->notify<FactoryStatus::StockStarted>(this, stockingGoods.get());
     }
 }
 
@@ -304,7 +304,7 @@ unsigned FactoryInfo::collectStockedGoods(unsigned key) {
     GoodsConfigure* goods = found->second;
     stockedGoods.erase(found);
     collectingGoods[key] = goods;
-    hub()->post(FactoryStatus::StockedGoodsCollected, this, toNotificationWord(key));
+    hub()->notify<FactoryStatus::StockedGoodsCollected>(this, key);
     dropStuff();
     return goods->id;
 }
@@ -318,7 +318,7 @@ unsigned FactoryInfo::finishCollect(unsigned key) {
     }
     const unsigned goods = found->second->id;
     collectingGoods.erase(found);
-    hub()->post(FactoryStatus::CollectFinished, this, toNotificationWord(key));
+    hub()->notify<FactoryStatus::CollectFinished>(this, key);
     return goods;
 }
 
@@ -349,7 +349,7 @@ void FactoryInfo::dropStuff() {
             kinds[Utils::getRandomNumber(0, static_cast<unsigned>(kinds.size() - 1))];
         const unsigned key = save_fields::nextSerialKey(droppedStuff);
         droppedStuff[key] = dropped;
-        hub()->post(FactoryStatus::StuffDropped, this, toNotificationWord(key));
+        hub()->notify<FactoryStatus::StuffDropped>(this, key);
         return;
     }
 }
@@ -363,21 +363,20 @@ unsigned FactoryInfo::collectDroppedStuff(unsigned key) {
     }
     const unsigned stuff = found->second->id;
     droppedStuff.erase(found);
-    hub()->post(FactoryStatus::DroppedStuffCollected, this, toNotificationWord(key));
+    hub()->notify<FactoryStatus::DroppedStuffCollected>(this, key);
     return stuff;
 }
 
 void FactoryInfo::addCapacity() {
     markChanged();
     waitingGoods.emplace_back();
-    hub()->post(FactoryStatus::CapacityAdded, this,
-                toNotificationWord(static_cast<unsigned>(waitingGoods.size())));
+    hub()->notify<FactoryStatus::CapacityAdded>(this, static_cast<unsigned>(waitingGoods.size()));
 }
 
 void FactoryInfo::upgradeLevel() {
     markChanged();
     ++level;
-    hub()->post(FactoryStatus::LevelUpgraded, this, toNotificationWord(level));
+    hub()->notify<FactoryStatus::LevelUpgraded>(this, level);
 }
 
 void FactoryInfo::setResident(ResidentInfo* resident, unsigned line) {
@@ -388,7 +387,7 @@ void FactoryInfo::setResident(ResidentInfo* resident, unsigned line) {
     }
     resident->setWork(this, static_cast<int>(line));
     workers[line] = resident;
-    hub()->post(FactoryStatus::WorkerAssigned, this, toNotificationWord(resident->getKey()));
+    hub()->notify<FactoryStatus::WorkerAssigned>(this, resident->getKey());
 }
 
 void FactoryInfo::clearResident(unsigned line) {
@@ -400,7 +399,7 @@ void FactoryInfo::clearResident(unsigned line) {
     ResidentInfo* resident = workers[line];
     resident->setWork(nullptr, 0);
     workers[line] = nullptr;
-    hub()->post(FactoryStatus::WorkerRemoved, this, toNotificationWord(resident->getKey()));
+    hub()->notify<FactoryStatus::WorkerRemoved>(this, resident->getKey());
 }
 
 ResidentInfo* FactoryInfo::getResident(unsigned line) {

@@ -169,7 +169,7 @@ void HallInfo::setResident(ResidentInfo* resident, unsigned index) {
     // Its candidates go back to the pool before the resident leaves it.
     replaceBed(index, BedInfo(this, index))->initWithResident(resident);
     resident->setHall(this, index);
-    hub()->post(HallStatus::ResidentSettled, this, toNotificationWord(resident->getKey()));
+    hub()->notify<HallStatus::ResidentSettled>(this, resident->getKey());
 }
 
 void HallInfo::clearResident(unsigned index) {
@@ -181,7 +181,7 @@ void HallInfo::clearResident(unsigned index) {
     }
     const unsigned key = resident->getKey();
     replaceBed(index, BedInfo(this, index));
-    hub()->post(HallStatus::ResidentCleared, this, toNotificationWord(key));
+    hub()->notify<HallStatus::ResidentCleared>(this, key);
 }
 
 int HallInfo::startEmploy(unsigned index, EmployType kind) {
@@ -213,7 +213,7 @@ int HallInfo::startEmploy(unsigned index, EmployType kind) {
             finishEmploy(index);
         },
         static_cast<float>(seconds > 0 ? seconds : 0), 0.0f, 1);
-    hub()->post(HallStatus::EmployStarted, this, placed);
+    hub()->notify<HallStatus::EmployStarted>(this, placed);
     return 0;
 }
 
@@ -225,7 +225,7 @@ void HallInfo::finishEmploy(unsigned index) {
     BedInfo bed(this, index);
     bed.initWithEmployFinish(current->takeCandidates());
     BedInfo* placed = replaceBed(index, std::move(bed));
-    hub()->post(HallStatus::EmployFinished, this, placed);
+    hub()->notify<HallStatus::EmployFinished>(this, placed);
 }
 
 void HallInfo::cancelEmploy(unsigned index) {
@@ -238,7 +238,7 @@ void HallInfo::cancelEmploy(unsigned index) {
         stopEmployTimer();
     }
     BedInfo* placed = replaceBed(index, BedInfo(this, index));
-    hub()->post(HallStatus::EmployCancelled, this, placed);
+    hub()->notify<HallStatus::EmployCancelled>(this, placed);
 }
 
 void HallInfo::addCapacity() {
@@ -252,7 +252,7 @@ void HallInfo::addCapacity() {
         beds.emplace_back(this, static_cast<unsigned>(beds.size()));
     }
     applyPlaceholderRule();
-    hub()->post(HallStatus::CapacityAdded, this, toNotificationWord(n > 0 ? n : 0));
+    hub()->notify<HallStatus::CapacityAdded>(this, n > 0 ? n : 0);
 }
 
 int HallInfo::rollTodayEmployCount(EmployType kind) {

@@ -92,7 +92,7 @@ void OrderFactoryInfo::generateTick() {
             order->sendLeftTime = std::max(0, order->sendLeftTime - 1);
             if (due) {
                 order->state = OrderStateSent;
-                hub()->post(OrderStatus::OrderDelivered, this, order);
+                hub()->notify<OrderStatus::OrderDelivered>(this, order);
             }
         }
     }
@@ -239,7 +239,7 @@ void OrderFactoryInfo::generateOrder(OrderInfo* order) {
         }
     }
     order->checkIsReady();
-    hub()->post(OrderStatus::OrderGenerated, this, order);
+    hub()->notify<OrderStatus::OrderGenerated>(this, order);
 }
 
 OrderInfo* OrderFactoryInfo::getOrder(unsigned index) const {
@@ -263,7 +263,7 @@ std::unique_ptr<OrderInfo> OrderFactoryInfo::cancelOrder(unsigned index) {
     }
     std::unique_ptr<OrderInfo> old = std::move(orders[index]);
     orders[index] = std::make_unique<OrderInfo>(index);
-    hub()->post(OrderStatus::OrderCancelled, this, orders[index].get());
+    hub()->notify<OrderStatus::OrderCancelled>(this, orders[index].get());
     return old;
 }
 
@@ -276,7 +276,7 @@ void OrderFactoryInfo::sendOrder(unsigned index) {
     OrderInfo* order = orders[index].get();
     order->sendLeftTime = Configures::settings().sendingOrderMaxTime;
     order->state = OrderStateSending;
-    hub()->post(OrderStatus::OrderSent, this, order);
+    hub()->notify<OrderStatus::OrderSent>(this, order);
 }
 
 FinishedOrderHandle OrderFactoryInfo::finishOrder(unsigned index) {
@@ -288,7 +288,7 @@ FinishedOrderHandle OrderFactoryInfo::finishOrder(unsigned index) {
     FinishedOrderHandle finished(orders[index].release());
     orders[index] = std::make_unique<OrderInfo>(index);
     generateOrder(orders[index].get());
-    hub()->post(OrderStatus::OrderFinished, this, &finished);
+    hub()->notify<OrderStatus::OrderFinished>(this, &finished);
     return finished;
 }
 
@@ -298,9 +298,9 @@ void OrderFactoryInfo::updateOrdersState() {
         const bool was = order->ready;
         const bool now = order->checkIsReady();
         if (!was && now) {
-            hub()->post(OrderStatus::OrderReady, this, order);
+            hub()->notify<OrderStatus::OrderReady>(this, order);
         } else if (was && !now) {
-            hub()->post(OrderStatus::OrderNotReady, this, order);
+            hub()->notify<OrderStatus::OrderNotReady>(this, order);
         }
     }
 }

@@ -412,8 +412,8 @@ void UserInfo::updateCoinCount(int n) {
     }
     const long long value = static_cast<long long>(coin.getValue()) + n;
     coin.setValue(static_cast<int>(std::clamp<long long>(value, 0, kCoinMax)));
-    NotificationManager::getInstance()->post(UserStatus::CoinChanged, this,
-                                             toNotificationWord(static_cast<long long>(n)));
+    NotificationManager::getInstance()->notify<UserStatus::CoinChanged>(this,
+                                                                        static_cast<long long>(n));
 }
 
 void UserInfo::updateDiamondCount(int n) {
@@ -423,24 +423,24 @@ void UserInfo::updateDiamondCount(int n) {
     }
     const long long value = static_cast<long long>(diamond.getValue()) + n;
     diamond.setValue(static_cast<int>(std::clamp<long long>(value, 0, kCoinMax)));
-    NotificationManager::getInstance()->post(UserStatus::DiamondChanged, this,
-                                             toNotificationWord(static_cast<long long>(n)));
+    NotificationManager::getInstance()->notify<UserStatus::DiamondChanged>(
+        this, static_cast<long long>(n));
 }
 
 void UserInfo::updateLetterCount(int n) {
     markChanged();
     const long long value = static_cast<long long>(letter) + n;
     letter = static_cast<int>(std::clamp<long long>(value, 0, kCoinMax));
-    NotificationManager::getInstance()->post(UserStatus::LetterChanged, this,
-                                             toNotificationWord(static_cast<long long>(n)));
+    NotificationManager::getInstance()->notify<UserStatus::LetterChanged>(
+        this, static_cast<long long>(n));
 }
 
 void UserInfo::updateStuffCount(unsigned id, int n) {
     markChanged();
     int& count = stuff[id];
     count = static_cast<int>(std::clamp<long long>(static_cast<long long>(count) + n, 0, kCoinMax));
-    NotificationManager::getInstance()->post(UserStatus::StuffChanged, toNotificationWord(id),
-                                             toNotificationWord(static_cast<long long>(n)));
+    NotificationManager::getInstance()->notify<UserStatus::StuffChanged>(id,
+                                                                         static_cast<long long>(n));
 }
 
 void UserInfo::stockBasicGoods(float x) {
@@ -450,9 +450,8 @@ void UserInfo::stockBasicGoods(float x) {
         value = 0.0f;
     }
     basicGoods.setValue(std::min(value, storage));
-    NotificationManager::getInstance()->post(UserStatus::BasicGoodsChanged,
-                                             toNotificationWord(basicGoodsId()),
-                                             toNotificationWord(floorPayload(x)));
+    NotificationManager::getInstance()->notify<UserStatus::BasicGoodsChanged>(basicGoodsId(),
+                                                                              floorPayload(x));
 }
 
 void UserInfo::updateGoodsCount(unsigned id, float x) {
@@ -471,8 +470,7 @@ void UserInfo::updateGoodsCount(unsigned id, float x) {
     if (entry->second == 0) {
         goods.erase(entry);
     }
-    NotificationManager::getInstance()->post(UserStatus::GoodsChanged, toNotificationWord(id),
-                                             toNotificationWord(floorPayload(x)));
+    NotificationManager::getInstance()->notify<UserStatus::GoodsChanged>(id, floorPayload(x));
 }
 
 void UserInfo::upgradeBag() {
@@ -481,8 +479,8 @@ void UserInfo::upgradeBag() {
         return;
     }
     bag = bag->next;
-    NotificationManager::getInstance()->post(
-        UserStatus::BagUpgraded, this, toNotificationWord(static_cast<long long>(bag->storage)));
+    NotificationManager::getInstance()->notify<UserStatus::BagUpgraded>(
+        this, static_cast<long long>(bag->storage));
 }
 
 void UserInfo::upgradeWarehouse() {
@@ -493,9 +491,8 @@ void UserInfo::upgradeWarehouse() {
     const float added = static_cast<float>(warehouse->next->storage - warehouse->storage);
     basicGoods.setValue(basicGoods.getValue() + added);
     warehouse = warehouse->next;
-    NotificationManager::getInstance()->post(
-        UserStatus::WarehouseUpgraded, this,
-        toNotificationWord(static_cast<long long>(warehouse->storage)));
+    NotificationManager::getInstance()->notify<UserStatus::WarehouseUpgraded>(
+        this, static_cast<long long>(warehouse->storage));
 }
 
 AchievementInfo* UserInfo::getAchievement(AchievementType type) {

@@ -94,8 +94,8 @@ void BuildingSceneView::installHooks() {
                          : nullptr;
         return view != nullptr ? view->getFrontGoods() : nullptr;
     };
-    hooks.playCollectAnimate = [flights](engine::Node* node, int kind, void* data) {
-        flights->playCollectAnimate(node, static_cast<CollectionAnimateType>(kind), data);
+    hooks.playCollectAnimate = [flights](engine::Node* node, int kind, FactoryInfo* factory) {
+        flights->playCollectAnimate(node, static_cast<CollectionAnimateType>(kind), factory);
     };
     hooks.guideStep = [this]() { return guideShown_ ? guideStep_ : -1; };
     Controllers::building->setScreenHooks(std::move(hooks));

@@ -312,16 +312,14 @@ Bot::Bot(Strategy strategy, std::uint64_t seed, Hooks hooks)
     ++gRun;
     ++gView;
     // Collection orders pay once the player takes the collectibles, as the order box does.
-    NotificationManager::getInstance()->addObserver<OrderStatus>(
-        OrderStatus::OrderFinished,
-        [](OrderStatus const&, void*, void* data) {
-            auto* handle = static_cast<FinishedOrderHandle*>(data);
+    NotificationManager::getInstance()->observe<OrderStatus::OrderFinished>(
+        [](OrderFactoryInfo*, FinishedOrderHandle* handle) {
             if (handle != nullptr && *handle && (*handle)->getType() == OrderTypeCollection) {
                 rules::State state = rules::State::current();
                 rules::creditCollectionOrder(state, **handle);
             }
         },
-        this, nullptr, PriorityLevel3);
+        this, PriorityLevel3);
 }
 
 Bot::~Bot() {

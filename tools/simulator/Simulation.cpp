@@ -229,10 +229,9 @@ bool Runner::setUp(std::string& error) {
     bot_->setSkipUnchangedLooks(options_.skipUnchangedLooks);
 
     auto* hub = NotificationManager::getInstance();
-    hub->addObserver<UserStatus>(
-        UserStatus::DiamondChanged,
-        [this](UserStatus const&, void*, void* data) {
-            const auto change = static_cast<int>(fromNotificationWord<long long>(data));
+    hub->observe<UserStatus::DiamondChanged>(
+        [this](UserInfo*, long long diamonds) {
+            const auto change = static_cast<int>(diamonds);
             const std::string source = bot_->source();
             if (change > 0) {
                 auto known = std::find(kEarnSources.begin(), kEarnSources.end(), source);
@@ -242,22 +241,19 @@ bool Runner::setUp(std::string& error) {
                 spent_[known != kSpendSources.end() ? source : "other"] -= change;
             }
         },
-        this, nullptr, PriorityLevel3);
-    hub->addObserver<UserStatus>(
-        UserStatus::CoinChanged,
-        [this](UserStatus const&, void*, void* data) {
-            const long long change = fromNotificationWord<long long>(data);
+        this, PriorityLevel3);
+    hub->observe<UserStatus::CoinChanged>(
+        [this](UserInfo*, long long change) {
             (change > 0 ? coinsEarned_ : coinsSpent_) += change > 0 ? change : -change;
         },
-        this, nullptr, PriorityLevel3);
-    hub->addObserver<FactoryStatus>(
-        FactoryStatus::StockFinished,
-        [this](FactoryStatus const&, void*, void* data) {
-            if (auto* units = static_cast<StockedGoodsMap*>(data)) {
+        this, PriorityLevel3);
+    hub->observe<FactoryStatus::StockFinished>(
+        [this](FactoryInfo*, StockedGoodsMap* units) {
+            if (units != nullptr) {
                 goodsMade_ += static_cast<int>(units->size());
             }
         },
-        this, nullptr, PriorityLevel3);
+        this, PriorityLevel3);
     return true;
 }
 

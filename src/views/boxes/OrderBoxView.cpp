@@ -198,37 +198,41 @@ void OrderBoxView::observe() {
     }
     observing_ = true;
     auto* hub = NotificationManager::getInstance();
-    auto on = [this, hub](OrderStatus status, std::function<void(void*)> reaction) {
-        hub->addObserver<OrderStatus>(
-            status, [reaction](OrderStatus const&, void*, void* payload) { reaction(payload); },
-            this, orders_, PriorityLevel3);
-    };
-    on(OrderStatus::OrderGenerated, [this](void*) {
-        playViewEffect(kEffectArrived);
-        redraw();
-    });
-    on(OrderStatus::OrderCancelled, [this](void*) {
-        playViewEffect(kEffectCancelled);
-        redraw();
-    });
-    on(OrderStatus::OrderFinished, [this](void* payload) {
-        playViewEffect(kEffectSendOrPaid);
-        if (auto* handle = static_cast<FinishedOrderHandle*>(payload); handle != nullptr) {
-            CollectOrderFinish(*handle);
-        }
-        redraw();
-    });
-    on(OrderStatus::OrderReady, [this](void*) { redraw(); });
-    on(OrderStatus::OrderSent, [this](void*) { redraw(); });
-    on(OrderStatus::OrderDelivered, [this](void* payload) {
-        orderQueueInit();
-        auto* order = static_cast<OrderInfo*>(payload);
-        engine::ui::Widget* slot = order != nullptr ? slotWidget(order->getIndex() + 1) : nullptr;
-        orderMaterialInit(slot != nullptr ? static_cast<engine::Ref*>(slot) : this);
-    });
-    hub->addObserver<UserStatus>(
-        UserStatus::GoodsChanged, [this](UserStatus const&, void*, void*) { redraw(); }, this,
-        nullptr, PriorityLevel3);
+    hub->observe<OrderStatus::OrderGenerated>(
+        [this](OrderFactoryInfo*, OrderInfo*) {
+            playViewEffect(kEffectArrived);
+            redraw();
+        },
+        this, PriorityLevel3, orders_);
+    hub->observe<OrderStatus::OrderCancelled>(
+        [this](OrderFactoryInfo*, OrderInfo*) {
+            playViewEffect(kEffectCancelled);
+            redraw();
+        },
+        this, PriorityLevel3, orders_);
+    hub->observe<OrderStatus::OrderFinished>(
+        [this](OrderFactoryInfo*, FinishedOrderHandle* handle) {
+            playViewEffect(kEffectSendOrPaid);
+            if (handle != nullptr) {
+                CollectOrderFinish(*handle);
+            }
+            redraw();
+        },
+        this, PriorityLevel3, orders_);
+    hub->observe<OrderStatus::OrderReady>([this](OrderFactoryInfo*, OrderInfo*) { redraw(); }, this,
+                                          PriorityLevel3, orders_);
+    hub->observe<OrderStatus::OrderSent>([this](OrderFactoryInfo*, OrderInfo*) { redraw(); }, this,
+                                         PriorityLevel3, orders_);
+    hub->observe<OrderStatus::OrderDelivered>(
+        [this](OrderFactoryInfo*, OrderInfo* order) {
+            orderQueueInit();
+            engine::ui::Widget* slot =
+                order != nullptr ? slotWidget(order->getIndex() + 1) : nullptr;
+            orderMaterialInit(slot != nullptr ? static_cast<engine::Ref*>(slot) : this);
+        },
+        this, PriorityLevel3, orders_);
+    hub->observe<UserStatus::GoodsChanged>([this](unsigned, long long) { redraw(); }, this,
+                                           PriorityLevel3);
 }
 
 void OrderBoxView::orderQueueInit() {

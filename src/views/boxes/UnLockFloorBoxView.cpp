@@ -34,14 +34,13 @@ bool UnLockFloorBoxView::init() {
     if (!BaseTopBoxView::init()) {
         return false;
     }
-    NotificationManager::getInstance()->addObserver<UserStatus>(
-        UserStatus::StuffChanged,
-        [this](UserStatus const&, void*, void* payload) {
-            if (fromNotificationWord<long long>(payload) > 0) {
+    NotificationManager::getInstance()->observe<UserStatus::StuffChanged>(
+        [this](unsigned, long long change) {
+            if (change > 0) {
                 BoxInit();
             }
         },
-        this, nullptr, PriorityLevel3);
+        this, PriorityLevel3);
     panel_ = engine::LayoutLoader::createNode("unlockFloor.csb");
     template_ = dynamic_cast<Widget*>(child(panel_, "lst"));
     if (panel_ == nullptr || template_ == nullptr || child(template_, "item") == nullptr ||

@@ -105,35 +105,28 @@ bool BuildingView::init() {
         return false;
     }
     auto* hub = NotificationManager::getInstance();
-    for (BuildingStatus status : {BuildingStatus::FloorDecorated, BuildingStatus::FloorFastBuilt}) {
-        hub->addObserver<BuildingStatus>(
-            status,
-            [this](BuildingStatus const& s, void* sender, void* data) {
-                createFloor(s, sender, data);
-            },
-            this, Models::building, PriorityLevel3);
-    }
-    hub->addObserver<FloorStatus>(
-        FloorStatus::Built,
-        [this](FloorStatus const&, void* sender, void*) {
+    hub->observe<BuildingStatus::FloorDecorated>(
+        [this](BuildingInfo*, BaseFloorInfo* floor) { createFloor(floor); }, this, PriorityLevel3,
+        Models::building);
+    hub->observe<BuildingStatus::FloorFastBuilt>(
+        [this](BuildingInfo*, BaseFloorInfo* floor) { createFloor(floor); }, this, PriorityLevel3,
+        Models::building);
+    hub->observe<FloorStatus::Built>(
+        [this](BaseFloorInfo* floor, std::nullptr_t) {
             hideQuickFitment();
-            floorBuilt(fromNotificationWord<BaseFloorInfo*>(sender));
+            floorBuilt(floor);
         },
-        this, nullptr, PriorityLevel3);
-    hub->addObserver<ElevatorStatus>(
-        ElevatorStatus::Started,
-        [this](ElevatorStatus const&, void* sender, void*) {
-            addPersonAndTask(fromNotificationWord<ElevatorInfo*>(sender));
-        },
-        this, nullptr, PriorityLevel3);
-    hub->addObserver<OrderStatus>(
-        OrderStatus::OrderSent,
-        [this](OrderStatus const&, void*, void* data) {
-            if (auto* order = fromNotificationWord<OrderInfo*>(data)) {
+        this, PriorityLevel3);
+    hub->observe<ElevatorStatus::Started>(
+        [this](ElevatorInfo* elevator, std::nullptr_t) { addPersonAndTask(elevator); }, this,
+        PriorityLevel3);
+    hub->observe<OrderStatus::OrderSent>(
+        [this](OrderFactoryInfo*, OrderInfo* order) {
+            if (order != nullptr) {
                 truckPostion(static_cast<float>(order->getSendLeftTime()));
             }
         },
-        this, nullptr, PriorityLevel3);
+        this, PriorityLevel3);
 
     clearTower(scroll_);
     const float height = screen::visibleHeight();
@@ -182,7 +175,7 @@ bool BuildingView::init() {
     }
     if (Models::building != nullptr) {
         for (BaseFloorInfo* floor : Models::building->getFloors()) {
-            floorInit(static_cast<BuildingStatus>(floor->getType()), nullptr, floor);
+            floorInit(floor);
         }
     }
     scroll_->jumpToPercentVertical(100);
@@ -318,8 +311,7 @@ void BuildingView::placeFloorView(BaseFloorView* view, unsigned number) {
                       static_cast<int>(number) + kFloorTagBase);
 }
 
-void BuildingView::floorInit(BuildingStatus const&, void*, void* data) {
-    auto* floor = static_cast<BaseFloorInfo*>(data);
+void BuildingView::floorInit(BaseFloorInfo* floor) {
     if (floor == nullptr) {
         return;
     }
@@ -346,8 +338,7 @@ void BuildingView::floorInit(BuildingStatus const&, void*, void* data) {
     placeFloorView(view, n);
 }
 
-void BuildingView::createFloor(BuildingStatus const&, void*, void* data) {
-    auto* floor = fromNotificationWord<BaseFloorInfo*>(data);
+void BuildingView::createFloor(BaseFloorInfo* floor) {
     if (floor == nullptr) {
         return;
     }

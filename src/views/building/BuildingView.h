@@ -58,8 +58,9 @@ class BuildingView : public engine::Layer {
     ~BuildingView() override;
     bool init() override;
 
-    void createFloor(BuildingStatus const& status, void* sender, void* data);
-    void floorInit(BuildingStatus const& status, void* sender, void* data);
+    // A floor view for a floor decorated or built at once / for a floor of the loaded tower.
+    void createFloor(BaseFloorInfo* floor);
+    void floorInit(BaseFloorInfo* floor);
     void floorBuilt(BaseFloorInfo* floor);
     void sendPoster(unsigned floor);
     void showElevatorReward(ElevatorInfo* elevator);

@@ -37,43 +37,37 @@ bool FactoryView::init() {
     }
     auto* hub = NotificationManager::getInstance();
     void* sender = factory;
-    hub->addObserver<FactoryStatus>(
-        FactoryStatus::StockFinished,
-        [this](FactoryStatus const&, void*, void* data) {
-            if (auto* units = fromNotificationWord<StockedGoodsMap*>(data)) {
+    hub->observe<FactoryStatus::StockFinished>(
+        [this](FactoryInfo*, StockedGoodsMap* units) {
+            if (units != nullptr) {
                 for (const auto& [key, goods] : *units) {
                     addMaterial(key, goods);
                 }
             }
             updateStateIcon("items/state_waiting.png", 0, 1, "");
         },
-        this, sender, PriorityLevel3);
-    hub->addObserver<FactoryStatus>(
-        FactoryStatus::StockedGoodsCollected,
-        [this](FactoryStatus const&, void*, void* data) {
+        this, PriorityLevel3, sender);
+    hub->observe<FactoryStatus::StockedGoodsCollected>(
+        [this](FactoryInfo*, unsigned key) {
             screen::playEffect(AudioEffects::CollectGoods);
-            const auto key = fromNotificationWord<unsigned>(data);
             auto found = goods_.find(key);
             if (found != goods_.end()) {
                 found->second->removeFromParent();
                 goods_.erase(found);
             }
         },
-        this, sender, PriorityLevel3);
-    hub->addObserver<FactoryStatus>(
-        FactoryStatus::DroppedStuffCollected,
-        [this](FactoryStatus const&, void*, void* data) {
-            auto found = stuff_.find(fromNotificationWord<unsigned>(data));
+        this, PriorityLevel3, sender);
+    hub->observe<FactoryStatus::DroppedStuffCollected>(
+        [this](FactoryInfo*, unsigned key) {
+            auto found = stuff_.find(key);
             if (found != stuff_.end()) {
                 found->second->removeFromParent();
                 stuff_.erase(found);
             }
         },
-        this, sender, PriorityLevel3);
-    hub->addObserver<FactoryStatus>(
-        FactoryStatus::StuffDropped,
-        [this](FactoryStatus const&, void*, void* data) {
-            const auto key = fromNotificationWord<unsigned>(data);
+        this, PriorityLevel3, sender);
+    hub->observe<FactoryStatus::StuffDropped>(
+        [this](FactoryInfo*, unsigned key) {
             const auto& dropped = getFactory()->getDroppedStuff();
             auto found = dropped.find(key);
             if (found == dropped.end()) {
@@ -82,21 +76,15 @@ bool FactoryView::init() {
             }
             addStuff(key, found->second);
         },
-        this, sender, PriorityLevel3);
-    hub->addObserver<FactoryStatus>(
-        FactoryStatus::StockStarted,
-        [this](FactoryStatus const&, void*, void*) { activatedChange(); }, this, sender,
-        PriorityLevel3);
-    hub->addObserver<FactoryStatus>(
-        FactoryStatus::WorkerAssigned,
-        [this](FactoryStatus const&, void*, void*) { addResident(); }, this, sender,
-        PriorityLevel3);
-    hub->addObserver<FactoryStatus>(
-        FactoryStatus::WorkerRemoved,
-        [this](FactoryStatus const&, void*, void* data) {
-            residentExpel(fromNotificationWord<unsigned>(data));
-        },
-        this, sender, PriorityLevel3);
+        this, PriorityLevel3, sender);
+    hub->observe<FactoryStatus::StockStarted>(
+        [this](FactoryInfo*, StockingGoodsInfo*) { activatedChange(); }, this, PriorityLevel3,
+        sender);
+    hub->observe<FactoryStatus::WorkerAssigned>([this](FactoryInfo*, unsigned) { addResident(); },
+                                                this, PriorityLevel3, sender);
+    hub->observe<FactoryStatus::WorkerRemoved>(
+        [this](FactoryInfo*, unsigned resident) { residentExpel(resident); }, this, PriorityLevel3,
+        sender);
 
     activatedChange();
     addResident();

@@ -28,22 +28,18 @@ bool HallView::init() {
             },
             this, nullptr, PriorityLevel3);
     }
-    hub->addObserver<HallStatus>(
-        HallStatus::ResidentCleared,
-        [this](HallStatus const&, void*, void* data) {
+    hub->observe<HallStatus::ResidentCleared>(
+        [this](HallInfo*, unsigned resident) {
             addResident();
-            residentExpel(fromNotificationWord<unsigned>(data));
+            residentExpel(resident);
         },
-        this, nullptr, PriorityLevel3);
-    for (FactoryStatus status : {FactoryStatus::WorkerAssigned, FactoryStatus::WorkerRemoved}) {
-        hub->addObserver<FactoryStatus>(
-            status,
-            [this](FactoryStatus const&, void*, void* data) {
-                residentExpel(fromNotificationWord<unsigned>(data));
-                addResident();
-            },
-            this, nullptr, PriorityLevel3);
-    }
+        this, PriorityLevel3);
+    auto moved = [this](FactoryInfo*, unsigned resident) {
+        residentExpel(resident);
+        addResident();
+    };
+    hub->observe<FactoryStatus::WorkerAssigned>(moved, this, PriorityLevel3);
+    hub->observe<FactoryStatus::WorkerRemoved>(moved, this, PriorityLevel3);
     activatedChange();
     addResident();
     return true;

@@ -44,19 +44,17 @@ bool CurrencyBarView::init() {
     if (!Layer::init()) {
         return false;
     }
-    NotificationManager::getInstance()->addObserver<FactoryStatus>(
-        FactoryStatus::CollectFinished,
-        [this](FactoryStatus const&, void* sender, void* data) {
-            auto* factory = fromNotificationWord<FactoryInfo*>(sender);
+    NotificationManager::getInstance()->observe<FactoryStatus::CollectFinished>(
+        [this](FactoryInfo* factory, unsigned goodsKey) {
             const unsigned number = factory != nullptr ? factory->getNumber() : 0;
-            auto found = goods_.find(flightKey(fromNotificationWord<unsigned>(data), number));
+            auto found = goods_.find(flightKey(goodsKey, number));
             if (found == goods_.end()) {
                 return;
             }
             found->second->removeFromParent();
             goods_.erase(found);
         },
-        this, nullptr, PriorityLevel3);
+        this, PriorityLevel3);
     return true;
 }
 
@@ -69,7 +67,7 @@ engine::Sprite* CurrencyBarView::copyOf(engine::Node* node) const {
 }
 
 void CurrencyBarView::playCollectAnimate(engine::Node* node, CollectionAnimateType type,
-                                         void* data) {
+                                         FactoryInfo* factory) {
     if (node == nullptr) {
         return;
     }
@@ -110,7 +108,6 @@ void CurrencyBarView::playCollectAnimate(engine::Node* node, CollectionAnimateTy
             break;
         }
         case CollectionAnimateType::CollectGoods: {
-            auto* factory = static_cast<FactoryInfo*>(data);
             engine::Sprite* copy = copyOf(node);
             if (copy == nullptr || factory == nullptr) {
                 return;

@@ -7,8 +7,9 @@
 #include "engine/scene/Node.h"
 
 namespace engine {
+class FactoryInfo;
 class Sprite;
-}
+}  // namespace engine
 
 // What a collect flight carries.
 enum class CollectionAnimateType : int {
@@ -29,7 +30,7 @@ class CurrencyBarView : public engine::Layer {
     ~CurrencyBarView() override;
     bool init() override;
 
-    void playCollectAnimate(engine::Node* node, CollectionAnimateType type, void* data);
+    void playCollectAnimate(engine::Node* node, CollectionAnimateType type, FactoryInfo* factory);
     // The key a goods flight is kept under.
     static unsigned flightKey(unsigned goodsKey, unsigned floorNumber) {
         return goodsKey + 1000 * floorNumber;

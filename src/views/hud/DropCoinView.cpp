@@ -105,28 +105,24 @@ bool DropCoinView::init() {
     }
     root_ = screen::mainLayout();
     auto* hub = NotificationManager::getInstance();
-    auto on = [this, hub](UserStatus status,
-                          void (DropCoinView::*fn)(UserStatus const&, void*, void*)) {
-        hub->addObserver<UserStatus>(
-            status,
-            [this, fn](UserStatus const& s, void* sender, void* data) {
-                (this->*fn)(s, sender, data);
-            },
-            this, nullptr, PriorityLevel3);
-    };
-    on(UserStatus::CoinChanged, &DropCoinView::updateCoin);
-    on(UserStatus::DiamondChanged, &DropCoinView::updateDiamond);
-    on(UserStatus::BasicGoodsChanged, &DropCoinView::updateWarehouse);
-    on(UserStatus::WarehouseUpgraded, &DropCoinView::updateWarehouse);
-    on(UserStatus::GoodsChanged, &DropCoinView::updateBag);
-    on(UserStatus::BagUpgraded, &DropCoinView::updateBag);
-    hub->addObserver<UserStatus>(
-        UserStatus::StuffChanged,
-        [this](UserStatus const& s, void* sender, void* data) {
-            updateBag(s, sender, data);
-            updateWarehouse(s, sender, toNotificationWord<long long>(0));
+    hub->observe<UserStatus::CoinChanged>([this](UserInfo*, long long delta) { updateCoin(delta); },
+                                          this, PriorityLevel3);
+    hub->observe<UserStatus::DiamondChanged>(
+        [this](UserInfo*, long long delta) { updateDiamond(delta); }, this, PriorityLevel3);
+    hub->observe<UserStatus::BasicGoodsChanged>(
+        [this](unsigned, long long delta) { updateWarehouse(delta); }, this, PriorityLevel3);
+    hub->observe<UserStatus::WarehouseUpgraded>(
+        [this](UserInfo*, long long capacity) { updateWarehouse(capacity); }, this, PriorityLevel3);
+    hub->observe<UserStatus::GoodsChanged>([this](unsigned, long long) { updateBag(); }, this,
+                                           PriorityLevel3);
+    hub->observe<UserStatus::BagUpgraded>([this](UserInfo*, long long) { updateBag(); }, this,
+                                          PriorityLevel3);
+    hub->observe<UserStatus::StuffChanged>(
+        [this](unsigned, long long) {
+            updateBag();
+            updateWarehouse(0);
         },
-        this, nullptr, PriorityLevel3);
+        this, PriorityLevel3);
     hub->addObserver<UserStatus>(
         UserStatus::GiftBought, [this](UserStatus const&, void*, void*) { updateGift(); }, this,
         nullptr, PriorityLevel3);
@@ -278,8 +274,7 @@ void DropCoinView::floatLabel(engine::Node* parent, const std::string& text, eng
                                  engine::FadeIn::create(0.1f), engine::RemoveSelf::create()));
 }
 
-void DropCoinView::updateCoin(UserStatus const&, void*, void* data) {
-    const auto delta = fromNotificationWord<long long>(data);
+void DropCoinView::updateCoin(long long delta) {
     screen::playEffect(AudioEffects::Coins);
     const int coins = Models::user->getCoin();
     roll(widgets::find(root_, "lbCoins"), 1, coins - static_cast<int>(delta), coins);
@@ -288,15 +283,13 @@ void DropCoinView::updateCoin(UserStatus const&, void*, void* data) {
     }
 }
 
-void DropCoinView::updateDiamond(UserStatus const&, void*, void* data) {
-    const auto delta = fromNotificationWord<long long>(data);
+void DropCoinView::updateDiamond(long long delta) {
     const int diamonds = Models::user->getDiamond();
     roll(widgets::find(root_, "lbBux"), 2, diamonds - static_cast<int>(delta), diamonds);
     tellChange(Diamonds, delta);
 }
 
-void DropCoinView::updateWarehouse(UserStatus const&, void*, void* data) {
-    const auto delta = fromNotificationWord<long long>(data);
+void DropCoinView::updateWarehouse(long long delta) {
     engine::Node* top = widgets::find(root_, "top");
     auto* goods = widgets::find(top, "goods");
     engine::Node* label = widgets::find(goods, "lbGoods");
@@ -314,7 +307,7 @@ void DropCoinView::updateWarehouse(UserStatus const&, void*, void* data) {
     }
 }
 
-void DropCoinView::updateBag(UserStatus const&, void*, void*) {
+void DropCoinView::updateBag() {
     auto* bag = widgets::find(widgets::find(root_, "top"), "show");
     if (bag != nullptr) {
         bag->setVisible(true);

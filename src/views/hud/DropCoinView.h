@@ -24,10 +24,11 @@ class DropCoinView : public engine::Layer {
     ~DropCoinView() override;
     bool init() override;
 
-    void updateCoin(UserStatus const& status, void* sender, void* data);
-    void updateDiamond(UserStatus const& status, void* sender, void* data);
-    void updateWarehouse(UserStatus const& status, void* sender, void* data);
-    void updateBag(UserStatus const& status, void* sender, void* data);
+    // A change of the account by `delta` (the notification's payload).
+    void updateCoin(long long delta);
+    void updateDiamond(long long delta);
+    void updateWarehouse(long long delta);
+    void updateBag();
     void updateGift();
     void update(float dt) override;
 

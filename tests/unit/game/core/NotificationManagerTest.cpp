@@ -284,4 +284,30 @@ TEST(NotificationWord, CarriesSignedIntegersAndPointers) {
     EXPECT_EQ(toNotificationWord(nullptr), nullptr);
 }
 
+// The typed forms carry the words as the status table types them, signs and pointers intact,
+// and the sender filter holds for them as for addObserver.
+TEST_F(NotificationTest, TypedObserversGetTheTableTypes) {
+    auto* mine = reinterpret_cast<UserInfo*>(&calls);
+    int other = 0;
+    std::vector<long long> changes;
+    std::vector<unsigned> keys;
+    hub()->observe<UserStatus::CoinChanged>(
+        [&](UserInfo* sender, long long change) {
+            EXPECT_EQ(sender, mine);
+            changes.push_back(change);
+        },
+        this, PriorityLevel3, mine);
+    hub()->observe<UserStatus::GoodsChanged>(
+        [&](unsigned goods, long long) { keys.push_back(goods); }, this, PriorityLevel3);
+    hub()->notify<UserStatus::CoinChanged>(mine, -25);
+    hub()->notify<UserStatus::CoinChanged>(reinterpret_cast<UserInfo*>(&other), 7);
+    hub()->notify<UserStatus::CoinChanged>(mine, 3000000000LL);
+    hub()->notify<UserStatus::GoodsChanged>(20003u, -1);
+    EXPECT_EQ(changes, (std::vector<long long>{-25, 3000000000LL}));
+    EXPECT_EQ(keys, std::vector<unsigned>{20003u});
+    hub()->removeObserver(this);
+    hub()->notify<UserStatus::CoinChanged>(mine, 1);
+    EXPECT_EQ(changes.size(), 2u);
+}
+
 }  // namespace

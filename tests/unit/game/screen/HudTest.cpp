@@ -65,9 +65,9 @@ TEST_F(ScreenTest, CoinAndDiamondChangesFloatTheirDelta) {
         engine::Node* button = named(c.diamond ? "btnRight" : "btnLeft");
         button->removeChildByTag(DropCoinView::kDeltaLabelTag);
         if (c.diamond) {
-            bar->updateDiamond(UserStatus::DiamondChanged, nullptr, toNotificationWord(c.delta));
+            bar->updateDiamond(c.delta);
         } else {
-            bar->updateCoin(UserStatus::CoinChanged, nullptr, toNotificationWord(c.delta));
+            bar->updateCoin(c.delta);
         }
         EXPECT_EQ(deltaLabels(button), c.labels) << c.delta << (c.diamond ? " diamonds" : " coins");
     }
@@ -83,11 +83,11 @@ TEST_F(ScreenTest, ChangesUnderAnOpenBoxFloatOnceItCloses) {
     auto* second = scene->topBoxes->createBox<ConfirmBoxView>();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    bar->updateCoin(UserStatus::CoinChanged, nullptr, toNotificationWord(25LL));
-    bar->updateCoin(UserStatus::CoinChanged, nullptr, toNotificationWord(10LL));
-    bar->updateDiamond(UserStatus::DiamondChanged, nullptr, toNotificationWord(3LL));
-    bar->updateWarehouse(UserStatus::BasicGoodsChanged, nullptr, toNotificationWord(4LL));
-    bar->updateWarehouse(UserStatus::BasicGoodsChanged, nullptr, toNotificationWord(-4LL));
+    bar->updateCoin(25LL);
+    bar->updateCoin(10LL);
+    bar->updateDiamond(3LL);
+    bar->updateWarehouse(4LL);
+    bar->updateWarehouse(-4LL);
     step(2);
     EXPECT_TRUE(deltaLabels(named("btnLeft")).empty());
     EXPECT_TRUE(deltaLabels(named("btnRight")).empty());
@@ -102,7 +102,7 @@ TEST_F(ScreenTest, ChangesUnderAnOpenBoxFloatOnceItCloses) {
     EXPECT_TRUE(deltaLabels(goods).empty());
 
     // With no box open a change floats at once, and only once.
-    bar->updateCoin(UserStatus::CoinChanged, nullptr, toNotificationWord(-7LL));
+    bar->updateCoin(-7LL);
     step(2);
     EXPECT_EQ(deltaLabels(named("btnLeft")), (std::vector<std::string>{"+35", "-7"}));
 }
@@ -132,8 +132,7 @@ TEST_F(ScreenTest, GaugesAreTintedByHowFullTheyAre) {
     };
     EXPECT_EQ(tint("goods"), (engine::Color3B{255, 155, 0})) << "a full warehouse at start";
     EXPECT_EQ(tint("show"), (engine::Color3B{255, 155, 0})) << "a full bag";
-    main->getDropCoinView()->updateWarehouse(UserStatus::BasicGoodsChanged, nullptr,
-                                             toNotificationWord(0LL));
+    main->getDropCoinView()->updateWarehouse(0LL);
     EXPECT_EQ(tint("goods"), (engine::Color3B{255, 155, 0})) << "full after a change";
     EXPECT_EQ(dynamic_cast<engine::ui::TextBMFont*>(named("lbStore"))->getString(), "40/40");
 
