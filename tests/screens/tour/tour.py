@@ -282,8 +282,10 @@ def text_fit(inside):
 
 
 def tower_fit(nodes):
-    """Words on the tower and its bars (no box open) that the screen's sides cut, as lines."""
-    faults = []
+    """Words on the tower and its bars (no box open) that the screen's sides cut, and their touch
+    targets smaller than a fingertip, as lines."""
+    faults = touch_targets([n for n in nodes if n["shown"] and
+                            not any(p["type"].endswith("BoxView") for p in n["parents"])])
     for n in nodes:
         ink = n.get("ink")
         if not n["shown"] or not ink or not (n.get("text") or n.get("title") or "").strip():
