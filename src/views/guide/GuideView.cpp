@@ -81,7 +81,9 @@ const StepLook kSteps[GuideView::kStepCount] = {
     // The card in the list's empty room below her row, clear of the box's title, and the hand
     // from below, clear of the card's words.
     {{55, 568, 370, 65}, "guide/guide0015.png", {240, 440}, {240, 560}, true},
-    {{214, 13, 52, 52}, "guide/guide0016.png", {240, 740}, {240, 120}},
+    // Low in the box, over the locked goods, near the close button it names and clear of the
+    // level line and the new worker's running job.
+    {{214, 13, 52, 52}, "guide/guide0016.png", {240, 250}, {240, 120}},
 };
 
 static_assert(GuideView::kStepCollectGoods == BuildingController::kGuideCollectStep,
