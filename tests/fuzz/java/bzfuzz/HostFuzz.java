@@ -227,15 +227,19 @@ public final class HostFuzz {
             }
         }
         inputs.sort(Comparator.comparingInt(b -> b.length));
+        java.util.Set<String> present = new java.util.HashSet<>();
+        for (Path file : filesOf(out)) {
+            present.add(sha1(Files.readAllBytes(file)));
+        }
         int kept = 0;
         for (byte[] input : inputs) {
             if (!execute(input)) {
                 return 1;
             }
             if (newCoverage()) {
-                Path file = out.resolve(sha1(input));
-                if (!Files.exists(file)) {
-                    Files.write(file, input);
+                // An input the output directory holds already (under any name) stays as it is.
+                if (present.add(sha1(input))) {
+                    Files.write(out.resolve(sha1(input)), input);
                 }
                 kept++;
             }
