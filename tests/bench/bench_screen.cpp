@@ -306,10 +306,10 @@ void mainScreenAgainstPlainSDL(benchmark::State& state, bool openGL) {
         hidden = stage->getLastFrameCounts().hidden;
         engineTimes.push_back(ms(t1 - t0));
         plainTimes.push_back(ms(t2 - t1));
-        everyTimes.push_back(bench::everyDrawFrameMs());
-        finish(sdl, openGL);
+        everyTimes.push_back(bench::everyDrawFrameMs([&] { finish(sdl, openGL); }));
         Stage::setPartialRedraw(true);
-        stage->drawFrame();  // the kept frame is the last one again
+        stage->drawFrame();   // the kept frame is the last one again
+        stage->settleKept();  // (its pixels too, when that frame went straight to the window)
         auto t3 = Clock::now();
         Director::getInstance()->step(1);
         stage->drawFrame();

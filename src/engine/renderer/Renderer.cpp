@@ -498,11 +498,15 @@ bool Renderer::sameAs(const Draw& mine, const Draw& old, const FrameRecord& last
                       last.indices.begin() + old.firstIndex);
 }
 
-bool Renderer::flushChanges(FrameRecord& last) {
+bool Renderer::flushChanges(FrameRecord& last, bool stalePixels,
+                            const std::function<void()>& beforeWhole) {
     markHidden();
     changed_.clear();
     const Box frame{0, 0, pixelsWide_, pixelsHigh_};
     if (flushedEarly_ || !last.valid) {
+        if (!flushedEarly_ && beforeWhole) {
+            beforeWhole();
+        }
         runAll(nullptr);
         changed_.push_back(frame);
         last.valid = false;
@@ -557,6 +561,11 @@ bool Renderer::flushChanges(FrameRecord& last) {
     if (total * 10 > area(frame) * 6) {
         // Most of the frame: one pass over the whole of it costs less.
         changed_.assign(1, frame);
+        if (beforeWhole) {
+            beforeWhole();
+        }
+    } else if (stalePixels && !changed_.empty()) {
+        changed_.assign(1, frame);  // the target's pixels are not the last frame's
     }
     for (const Box& box : changed_) {
         if (!box.empty()) {

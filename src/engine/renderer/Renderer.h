@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/scene/Geometry.h"
@@ -84,7 +85,12 @@ class Renderer {
     // (each changed, added or removed draw's pixels, old and new) and records this frame in
     // `last`. Draws everything when `last` records nothing or this frame was flushed before
     // (a stencil drew by itself). Returns whether any pixel may have changed.
-    bool flushChanges(FrameRecord& last);
+    // A frame that is drawn whole calls `beforeWhole` first (unless a stencil drew already),
+    // which may set another target for it (the window: Stage); `stalePixels` says the target
+    // does not hold the frame `last` records (its draws still do), so a frame that would be
+    // drawn in part is drawn whole into it instead.
+    bool flushChanges(FrameRecord& last, bool stalePixels = false,
+                      const std::function<void()>& beforeWhole = {});
 
     // Frames draw every kept draw, hidden or not, while this is off (for comparing frames).
     static void setHiddenSkipped(bool skipped) { skipHidden_ = skipped; }

@@ -184,6 +184,7 @@ SDL_Texture* Stage::keptTarget() {
 }
 
 void Stage::dropKeptTarget() {
+    keptStale_ = false;
     for (SDL_Texture** target : {&kept_, &whole_}) {
         if (*target != nullptr) {
             SDL_DestroyTexture(*target);
@@ -222,8 +223,34 @@ bool Stage::drawFrame() {
     if (!partial_) {
         keptFrame_.valid = false;
     }
-    const bool changed = renderer.flushChanges(keptFrame_);
+    // A window's lost picture is shown again from the kept frame, which must then hold it.
+    const bool lostBefore = view_->isPictureLost();
+    if (lostBefore && keptStale_) {
+        keptFrame_.valid = false;
+    }
+    // A frame drawn whole right after another drawn whole (a scroll's frames after its first,
+    // or every frame when frames are not drawn in part) goes straight into a window: the copy of
+    // the kept frame would be one more pass over every pixel. The kept frame is stale then, and
+    // the next frame drawn in part is drawn whole into it instead.
+    bool direct = false;
+    std::function<void()> toWindow;
+    if (!view_->isHeadless() && directWhole_ && !lostBefore &&
+        (!partial_ || (keptFrame_.valid && lastWhole_))) {
+        toWindow = [this, &direct] {
+            view_->clear();
+            direct = true;
+        };
+    }
+    const bool changed = renderer.flushChanges(keptFrame_, keptStale_, toWindow);
+    if (direct) {
+        keptStale_ = true;
+    } else if (changed) {
+        keptStale_ = false;
+    }
     changedBoxes_ = renderer.getChangedBoxes();
+    lastWhole_ = changedBoxes_.size() == 1 && changedBoxes_[0].x0 == 0 &&
+                 changedBoxes_[0].y0 == 0 && changedBoxes_[0].x1 == static_cast<int>(frame.width) &&
+                 changedBoxes_[0].y1 == static_cast<int>(frame.height);
     for (const Renderer::Box& box : changedBoxes_) {
         pixelsRedrawn_ += static_cast<std::uint64_t>(box.x1 - box.x0) *
                           static_cast<std::uint64_t>(box.y1 - box.y0);
@@ -231,7 +258,7 @@ bool Stage::drawFrame() {
     lastFrame_ = {renderer.getDrawCalls(), renderer.getCulled(), renderer.getHidden()};
     SDL_SetRenderTarget(sdl, nullptr);
     const bool lost = view_->takePictureLost();
-    if (changed || lost || view_->isHeadless()) {
+    if (!direct && (changed || lost || view_->isHeadless())) {
         showKept();
     }
     SDL_RenderFlush(sdl);
@@ -275,11 +302,23 @@ void Stage::drawWholeFrame() {
     SDL_RenderFlush(sdl);
 }
 
+void Stage::settleKept() {
+    if (!keptStale_ || !view_) {
+        return;
+    }
+    // Drawn straight into the window: the same frame again, whole, into the kept one.
+    directWhole_ = false;
+    keptFrame_.valid = false;
+    drawFrame();
+    directWhole_ = true;
+}
+
 SDL_Surface* Stage::readFrame() {
     if (!view_) {
         return nullptr;
     }
     drawFrame();
+    settleKept();
     if (kept_ != nullptr && !view_->isHeadless()) {
         showKept();  // a window's picture after a present is not kept
     }

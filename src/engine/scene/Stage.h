@@ -81,6 +81,9 @@ class Stage {
     std::uint64_t getPixelsRedrawn() const { return pixelsRedrawn_; }
     // Draws what changed (drawFrame) and gives the frame's pixels as a new ARGB8888 surface
     // for the caller to free, also with a window, whose own picture is not kept once presented.
+    // When the last frame went straight into the window (a frame drawn whole after another),
+    // draws it again into the kept frame, so that the kept frame holds the picture shown.
+    void settleKept();
     SDL_Surface* readFrame();
     // What the last drawn frame did: the pictures and fills handed to SDL, those left out
     // outside the view or clip, and those left out under opaque ones drawn above them.
@@ -138,7 +141,10 @@ class Stage {
     SDL_Texture* whole_ = nullptr;  // drawWholeFrame's
     int keptW_ = 0;
     int keptH_ = 0;
-    Renderer::FrameRecord keptFrame_;  // what kept_ holds
+    Renderer::FrameRecord keptFrame_;  // what kept_ holds (its draws, even when stale)
+    bool keptStale_ = false;           // the last frame went straight into the window
+    bool directWhole_ = true;
+    bool lastWhole_ = false;  // the last frame was drawn whole
     std::vector<Renderer::Box> changedBoxes_;
     std::uint64_t pixelsRedrawn_ = 0;
     static inline bool partial_ = true;
