@@ -136,28 +136,35 @@ void UserController::receiveAchievement(AchievementInfo* achievement) {
     rules::execute(state, rules::ClaimAchievement{achievement});
 }
 
-void UserController::updateAchievement(AchievementType type, void* data) {
+void UserController::updateAchievement(AchievementType type) {
     rules::State state = rules::State::current();
-    switch (type) {
-        case AchievementType::Orders:
-            if (auto* order = static_cast<OrderInfo*>(data)) {
-                rules::progressOrder(state, *order);
-            } else {
-                rules::progress(state, AchievementType::Orders);
-            }
-            break;
-        case AchievementType::BagSize:
-        case AchievementType::FactoryFloors:
-            rules::progressTo(state, type, fromNotificationWord<int>(data));
-            break;
-        case AchievementType::Residents: {
-            static const std::vector<ResidentInfo*> none;
-            auto* residents = static_cast<std::vector<ResidentInfo*>*>(data);
-            rules::progressResidents(state, residents != nullptr ? *residents : none);
-            break;
-        }
-        default:
-            rules::progress(state, type);
-            break;
+    rules::progress(state, type);
+}
+
+void UserController::updateAchievement(AchievementType type, OrderInfo& order) {
+    rules::State state = rules::State::current();
+    if (type == AchievementType::Orders) {
+        rules::progressOrder(state, order);
+    } else {
+        rules::progress(state, type);
+    }
+}
+
+void UserController::updateAchievement(AchievementType type, int reached) {
+    rules::State state = rules::State::current();
+    if (type == AchievementType::BagSize || type == AchievementType::FactoryFloors) {
+        rules::progressTo(state, type, reached);
+    } else {
+        rules::progress(state, type);
+    }
+}
+
+void UserController::updateAchievement(AchievementType type,
+                                       const std::vector<ResidentInfo*>& residents) {
+    rules::State state = rules::State::current();
+    if (type == AchievementType::Residents) {
+        rules::progressResidents(state, residents);
+    } else {
+        rules::progress(state, type);
     }
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <vector>
+
 #include "configures/ConfigureKeys.h"
 #include "controllers/BaseController.h"
 
 class AchievementInfo;
+class OrderInfo;
+class ResidentInfo;
 class PayPoint;
 
 // The account rules that need a cost check, a purchase or a dialog: diamonds and gift packs,
@@ -30,9 +34,13 @@ class UserController : public BaseController {
     void makeStuffFull(unsigned id);
     void makeBasicallyGoodsFull();
     void receiveAchievement(AchievementInfo* achievement);
-    // `data` by type: the order (2), the new bag capacity packed as a word (7), the number of
-    // activated factory floors packed as a word (8), a std::vector<ResidentInfo*> (9).
-    void updateAchievement(AchievementType type, void* data);
+    // One step of an achievement type's progress; the typed forms carry what a type counts:
+    // the order sent (orders), the value reached (bag size, activated factory floors), the
+    // residents (residents).
+    void updateAchievement(AchievementType type);
+    void updateAchievement(AchievementType type, OrderInfo& order);
+    void updateAchievement(AchievementType type, int reached);
+    void updateAchievement(AchievementType type, const std::vector<ResidentInfo*>& residents);
 
   private:
     void purchaseGift(PayPoint* point);

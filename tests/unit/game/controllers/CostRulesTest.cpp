@@ -384,7 +384,7 @@ TEST_F(CostRulesTest, AchievementRewardIsPaidOnce) {
     ASSERT_NE(elevator->getConfigure(), nullptr);
     const int reward = elevator->getConfigure()->reward;
     for (int i = 0; i < elevator->getConfigure()->num; ++i) {
-        user().updateAchievement(AchievementType::ElevatorTasks, nullptr);
+        user().updateAchievement(AchievementType::ElevatorTasks);
     }
     ASSERT_EQ(elevator->getState(), AchievementReached);
     user().receiveAchievement(elevator);
