@@ -78,6 +78,11 @@ auto nextOf(const List& list, const Value& current) {
 // The rows a panel of the layout's height holds; more grow the panel downwards.
 constexpr std::size_t kRowsInPanel = 6;
 
+// The cloud state's text area, at most, and the gap it keeps before the Link button.
+constexpr float kCloudStateWidth = 250;
+constexpr float kCloudStateHeight = 44;
+constexpr float kCloudStateGap = 8;
+
 engine::ui::Widget* cloneOf(engine::Node* panel, const char* from, const char* name) {
     auto* original = widgets::widget(panel, from);
     if (original == nullptr) {
@@ -108,9 +113,18 @@ void PersonalSetBoxView::addCloudRows() {
             }
         });
     }
+    engine::ui::Widget* link = cloneOf(panel_, "Button_1", "btnCloud");
+    bindButton(link, texts::tr("Link..."), [] { widgets::openNormalBox<CloudBoxView>(); });
     if (auto* state = dynamic_cast<engine::ui::Text*>(cloneOf(panel_, "lb1", "lbCloudState"))) {
         state->setFontSize(16);
-        state->setTextAreaSize({250, 44});
+        // Its lines end short of the Link button beside it (a long state, Chinese or a larger
+        // text size, would otherwise run under the button).
+        float width = kCloudStateWidth;
+        if (link != nullptr) {
+            width = std::min(width, link->getBoundingBox().getMinX() - kCloudStateGap -
+                                        state->getBoundingBox().getMinX());
+        }
+        state->setTextAreaSize({width, kCloudStateHeight});
         state->setString(cloud->statusText());
         // The state follows the cloud while the box is open (an upload, going offline).
         state->schedule(
@@ -121,8 +135,6 @@ void PersonalSetBoxView::addCloudRows() {
             },
             1.0f, "cloud_state");
     }
-    bindButton(cloneOf(panel_, "Button_1", "btnCloud"), texts::tr("Link..."),
-               [] { widgets::openNormalBox<CloudBoxView>(); });
 }
 
 bool PersonalSetBoxView::init() {

@@ -4,6 +4,7 @@
 
 #include "BoxesFixture.h"
 #include "component/market/MarketChannelConfMgr.h"
+#include "controllers/CloudController.h"
 #include "controllers/SystemController.h"
 #include "engine/renderer/Texture.h"
 #include "engine/ui/CheckBox.h"
@@ -450,6 +451,24 @@ TEST_F(SettingsBoxTest, OnlyTheDianxinChannelOffersMoreGamesAndTheAboutPage) {
         EXPECT_EQ(scene->normalBoxes->size(), 0u);
         advance(0.1f);
     }
+}
+
+// The cloud rows: the state's lines (long in Chinese or at a larger text size) end short of the
+// Link button beside them, so no word runs under it.
+TEST_F(SettingsBoxTest, TheCloudStateEndsShortOfTheLinkButton) {
+    Controllers::cloud = new CloudController();
+    PersonalSetBoxView* box = open();
+    engine::Node* state = at(box->getPanel(), "lbCloudState");
+    engine::Node* link = at(box->getPanel(), "btnCloud");
+    ASSERT_TRUE(state->isVisible() && link->isVisible());
+    const engine::Rect stateBox = state->getBoundingBox();
+    const engine::Rect linkBox = link->getBoundingBox();
+    EXPECT_LT(stateBox.getMaxX(), linkBox.getMinX())
+        << "the state reaches x " << stateBox.getMaxX() << ", the button starts at "
+        << linkBox.getMinX();
+    EXPECT_GT(stateBox.size.width, 150) << "room left for the state's words";
+    clickWidget(at(box->getPanel(), "btnClose"));
+    advance(0.1f);
 }
 
 }  // namespace
