@@ -141,6 +141,15 @@ bool BuildingView::init() {
             button->setVisible(false);
         }
     }
+    // The sky behind the tower fills a screen of any height (its picture is the design
+    // frame's 800 points; a taller phone would show black above it).
+    if (engine::Node* sky = widgets::child(layout_, "sky")) {
+        const float tall = sky->getContentSize().height;
+        if (tall > 0 && height > tall) {
+            sky->setScaleY(height / tall);
+            sky->setPositionY(height * sky->getAnchorPoint().y);
+        }
+    }
 
     listener_.reset(engine::EventListenerTouchOneByOne::create());
     listener_->setSwallowTouches(false);
@@ -542,10 +551,12 @@ void BuildingView::showQuickFitment(BaseFloorInfo* floor, int diamonds) {
     if (auto* text = widgets::childAs<engine::ui::TextBMFont>(button, "text")) {
         text->setString(std::to_string(diamonds));
     }
-    const engine::Size size = view->getContentSize();
-    // Its bottom on a whole point, so that all of its height is a touch target.
+    // Its bottom on a whole point, so that all of its height is a touch target. The floor view
+    // is a layer as tall as the screen: the place is counted in the design frame's 800 points,
+    // so that on a taller phone the button stays on its floor (and under the tutorial's tap).
     const float below = button->getAnchorPoint().y * button->getContentSize().height;
-    button->setPosition(size.width * 0.5f, std::round(size.height / 3 - 20 - below) + below);
+    button->setPosition(view->getContentSize().width * 0.5f,
+                        std::round(kQuickBuildRise - below) + below);
     button->addClickEventListener([this, floor](engine::Ref* sender) {
         screen::playEffect(AudioEffects::Click);
         auto* self = static_cast<engine::ui::Widget*>(sender);

@@ -47,6 +47,8 @@ class BuildingView : public engine::Layer {
     // n: it stops at n × kFloorPitch + kCabFloorLift, taking (n × kFloorPitch + kCabRideExtra)
     // / kCabRideSpeed seconds.
     static constexpr float kElevatorRestY = 255.333f;
+    // The quick-build button's place above its floor view's origin.
+    static constexpr float kQuickBuildRise = 800.0f / 3 - 20;
     static constexpr float kElevatorSpeed = 400;
     static constexpr float kCabFloorLift = 100;
     static constexpr float kCabRideExtra = 110;

@@ -123,6 +123,19 @@ TEST_F(ScreenTest, TheMessageButtonKeepsToTheTopOfATallScreen) {
     }
 }
 
+// The sky fills the screen behind the tower at any height: on a 16:9 phone (853 points) or a
+// taller one nothing black shows above it.
+TEST_F(ScreenTest, TheSkyFillsATallScreen) {
+    for (const int height : {800, 853, 1040}) {
+        SCOPED_TRACE(height);
+        useScreen(height);
+        ASSERT_NE(startWithFloors(floors({10001, 11001})), nullptr);
+        const engine::Rect sky = worldRect(named("sky"));
+        EXPECT_LE(sky.getMinY(), 0.0f);
+        EXPECT_GE(sky.getMaxY(), static_cast<float>(height));
+    }
+}
+
 TEST_F(ScreenTest, GaugesAreTintedByHowFullTheyAre) {
     ASSERT_NE(start(controllers_test::playerState(1000, 100, R"({"102": 40})", "{}", true,
                                                   floors({10001, 11001}), 150)),

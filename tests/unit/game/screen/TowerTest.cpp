@@ -128,6 +128,17 @@ TEST_F(ScreenTest, TapsReachTheFloorOnlyWhileTheyStayWithinThreePoints) {
 }
 
 TEST_F(ScreenTest, TheQuickBuildButtonSitsOnTheDecoratingFloorAndGoesWithTheNextTap) {
+    // On a taller phone too the button stays where the tutorial's step taps (the floors keep
+    // their places from the street up).
+    useScreen(1040);
+    ASSERT_NE(startWithFloors(floors({10001, 11001, 13001}, 2, 300)), nullptr);
+    tap(onFloor(2));
+    engine::ui::Widget* tall = tower()->getQuickBuildButton();
+    ASSERT_NE(tall, nullptr);
+    const engine::Rect onTall = worldRect(tall);
+    EXPECT_TRUE(covers(onTall, {145, 412, 185, 44}))
+        << onTall.origin.x << "," << onTall.origin.y << " on a 1040-point screen";
+    useScreen(800);
     ASSERT_NE(startWithFloors(floors({10001, 11001, 13001}, 2, 300)), nullptr);
     tap(onFloor(2));
     engine::ui::Widget* button = tower()->getQuickBuildButton();
