@@ -5,8 +5,11 @@
 
 namespace {
 
-// The dispatcher's connection is done with once its callback returns.
+// The dispatcher's connection is done with once its callback returns: it is closed at once, so
+// its network thread says nothing more (a server closing it later would otherwise post to the
+// main thread after the game, or a test, has ended), and deleted on the main thread.
 void dropLater(LongConn* connection) {
+    connection->disconnect();
     engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
         [connection] { delete connection; });
 }
@@ -51,7 +54,6 @@ void LongConnBalancer::connectByDispatcher(const HostPort& dispatcher,
                     }
                     return;
                 }
-                balancer->disconnect();
                 dropLater(balancer);
                 engine::log("choose connector %s:%d", connector.host.c_str(), connector.port);
                 LongConn* connection = LongConnFactory::createSecurityLongConn();
