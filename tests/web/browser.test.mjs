@@ -5,15 +5,15 @@
 
 import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile, execFileSync } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { existsSync, mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  PROFILES, countLines, serve, launch, openGame, playTutorial, savedFile, setHidden, sleep, startFromSave,
-  tapDesign, waitFor, waitForBoxesOpen, waitForLine,
+  PROFILES, countLines, saveInspector, serve, launch, openGame, playTutorial, savedFile, setHidden, sleep,
+  startFromSave, tapDesign, waitFor, waitForBoxesOpen, waitForLine,
 } from './support.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -42,12 +42,7 @@ after(async () => {
 });
 
 // The save's JSON through the save inspector, as a player's exported save would be read.
-function decipher(bytes) {
-  const file = path.join(scratch, `save-${Date.now()}.bin`);
-  writeFileSync(file, bytes);
-  const inspector = path.join(nativeBuild, 'tools/saveinspector/bz_saveinspector');
-  return JSON.parse(execFileSync(inspector, ['decipher', file]).toString());
-}
+const { decipher, midGameSave } = saveInspector(scratch);
 
 // The share of pixels whose colour differs by more than `threshold` in any channel, computed by
 // the browser itself from two PNG pictures of the same size.
@@ -89,13 +84,6 @@ async function freshGame(query, viewport = { width: 480, height: 800 }, language
   return openGame(context, server.url, query, viewport, language);
 }
 
-// A mid-game tower past the tutorial, as a save file.
-function midGameSave() {
-  const save = path.join(scratch, 'mid-game.save');
-  execFileSync(path.join(nativeBuild, 'tools/saveinspector/bz_saveinspector'),
-    ['encipher', path.join(root, 'tests/screens/core_loop/save.json'), save]);
-  return readFileSync(save);
-}
 afterEach(async () => {
   for (const context of contexts.splice(0)) await context.close();
 });

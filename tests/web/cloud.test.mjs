@@ -7,7 +7,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import https from 'node:https';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -15,7 +15,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import {
-  chromiumPath, countLines, openGame, savedFile, serve, sleep, tapDesign, waitFor, waitForBoxesOpen,
+  chromiumPath, countLines, openGame, saveInspector, savedFile, serve, sleep, tapDesign, waitFor, waitForBoxesOpen,
   waitForLine,
 } from './support.mjs';
 
@@ -35,30 +35,18 @@ let server;
 let stack;
 let browser;
 
-function inspector(...args) {
-  return execFileSync(path.join(nativeBuild, 'tools/saveinspector/bz_saveinspector'), args);
-}
-function decipher(bytes) {
-  const file = path.join(scratch, `save-${crypto.randomUUID()}.bin`);
-  writeFileSync(file, bytes);
-  return JSON.parse(inspector('decipher', file).toString());
-}
-// A tower as enciphered save bytes: the core loop's mid-game save with `coins`.
+const { decipher, encipher, midGameText } = saveInspector(scratch);
 // The mid-game tower with `coins`; with `awayFor`, saved that many seconds ago with the Bakery's
 // floor still being decorated for `decorating` seconds at that time.
 function towerBytes(coins, { awayFor = 0, decorating = 0 } = {}) {
-  const state = JSON.parse(readFileSync(path.join(root, 'tests/screens/core_loop/save.json')));
+  const state = JSON.parse(midGameText());
   state.user.coin = coins;
   if (awayFor > 0) {
     state.user.leftTime = Math.floor(Date.now() / 1000) - awayFor;
     const bakery = state.building.floor.find((floor) => floor.number === 2);
     Object.assign(bakery, { left_time: decorating, activated: false });
   }
-  const text = path.join(scratch, `tower-${coins}.json`);
-  const save = path.join(scratch, `tower-${coins}.save`);
-  writeFileSync(text, JSON.stringify(state));
-  inspector('encipher', text, save);
-  return readFileSync(save);
+  return encipher(JSON.stringify(state));
 }
 
 function call(method, route, { body, auth } = {}) {

@@ -4,22 +4,19 @@
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import {
-  countLines, launch, openGame, openPage, savedFile, serve, setHidden, startFromSave, tapDesign, waitFor,
+  countLines, launch, openGame, openPage, saveInspector, savedFile, serve, setHidden, startFromSave, tapDesign, waitFor,
   waitForBoxesOpen, waitForLine,
 } from './support.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = process.env.BZ_WEB_SITE ?? path.join(root, 'build-web/site');
-const nativeBuild = process.env.BZ_BUILD_DIR ?? path.join(root, 'build');
-const inspector = path.join(nativeBuild, 'tools/saveinspector/bz_saveinspector');
 const PATIENCE = 60_000;
 const SCENE = 'BuildingSceneView: on the stage';
 const scratch = mkdtempSync(path.join(tmpdir(), 'bz-web-page-'));
@@ -52,18 +49,8 @@ function get(url, headers = {}) {
 // The site's file whose name starts with `stem` and ends with `extension` (named by its hash).
 const siteFile = (stem, extension) => readdirSync(site).find((name) => name.startsWith(`${stem}.`) && name.endsWith(extension));
 
-// A mid-game tower past the tutorial, as a save file.
-function midGame() {
-  const save = path.join(scratch, 'mid-game.save');
-  execFileSync(inspector, ['encipher', path.join(root, 'tests/screens/core_loop/save.json'), save]);
-  return readFileSync(save);
-}
+const { decipher, midGameSave: midGame } = saveInspector(scratch);
 
-function decipher(bytes) {
-  const file = path.join(scratch, `save-${Date.now()}.bin`);
-  writeFileSync(file, bytes);
-  return JSON.parse(execFileSync(inspector, ['decipher', file]).toString());
-}
 
 test('the server: a malformed path is a 400 and serving goes on; compressed as asked, cached by name', async () => {
   for (const bad of ['/%', '/%E0%A4%A', '/index.html%00']) {

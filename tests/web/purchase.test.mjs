@@ -7,20 +7,17 @@
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, writeFileSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import {
-  countLines, serve, launch, openGame, savedFile, startFromSave, tapDesign, waitFor,
+  countLines, saveInspector, serve, launch, openGame, savedFile, startFromSave, tapDesign, waitFor,
   waitForBoxesOpen, waitForLine,
 } from './support.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = process.env.BZ_WEB_SITE ?? path.join(root, 'build-web/site');
-const nativeBuild = process.env.BZ_BUILD_DIR ?? path.join(root, 'build');
-const inspector = path.join(nativeBuild, 'tools/saveinspector/bz_saveinspector');
 const PATIENCE = 60_000;
 const PACK = 60;  // the shop's first pack
 const QUERY = '?frame=480x800';
@@ -40,18 +37,7 @@ after(async () => {
   rmSync(scratch, { recursive: true, force: true });
 });
 
-let files = 0;
-function decipher(bytes) {
-  const file = path.join(scratch, `save-${++files}.bin`);
-  writeFileSync(file, bytes);
-  return JSON.parse(execFileSync(inspector, ['decipher', file]).toString());
-}
-
-function midGameSave() {
-  const save = path.join(scratch, 'mid-game.save');
-  execFileSync(inspector, ['encipher', path.join(root, 'tests/screens/core_loop/save.json'), save]);
-  return readFileSync(save);
-}
+const { decipher, midGameSave } = saveInspector(scratch);
 
 const diamonds = async (page) => decipher(await savedFile(page, 'BazaariumSave.json')).user.diamond;
 const book = (page) => page.evaluate(() => window.bazaarium.host.book.all());

@@ -6,17 +6,14 @@
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { serve, launch, openGame, savedFile, waitFor, waitForLine } from './support.mjs';
+import { saveInspector, serve, launch, openGame, savedFile, waitFor, waitForLine } from './support.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const site = process.env.BZ_WEB_SITE ?? path.join(root, 'build-web/site');
-const nativeBuild = process.env.BZ_BUILD_DIR ?? path.join(root, 'build');
-const inspector = path.join(nativeBuild, 'tools/saveinspector/bz_saveinspector');
 const PATIENCE = 60_000;
 const QUERY = '?frame=480x800';
 const NOTICE = 'The last save could not be read: the backup copy was loaded.';
@@ -36,24 +33,11 @@ after(async () => {
   rmSync(scratch, { recursive: true, force: true });
 });
 
-let files = 0;
-function encipher(text) {
-  const plain = path.join(scratch, `text-${++files}.json`);
-  const save = path.join(scratch, `save-${files}.bin`);
-  writeFileSync(plain, text);
-  execFileSync(inspector, ['encipher', plain, save]);
-  return readFileSync(save);
-}
-
-function decipher(bytes) {
-  const file = path.join(scratch, `read-${++files}.bin`);
-  writeFileSync(file, bytes);
-  return JSON.parse(execFileSync(inspector, ['decipher', file]).toString());
-}
+const { decipher, encipher, midGameText } = saveInspector(scratch);
 
 // The mid-game tower with `diamonds`, as the game's compact text.
 function towerText(diamonds) {
-  const state = JSON.parse(readFileSync(path.join(root, 'tests/screens/core_loop/save.json')));
+  const state = JSON.parse(midGameText());
   state.user.diamond = diamonds;
   return JSON.stringify(state);
 }

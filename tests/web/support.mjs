@@ -2,9 +2,37 @@
 // chromium driven through puppeteer-core, and the game's canvas as a player's finger sees it.
 
 import { execFileSync } from 'node:child_process';
+import { readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 export { serve } from '../../host/web/serve.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+
+// The desktop build's save inspector, its files kept in `scratch`: a save's bytes read as the
+// game's JSON, JSON text enciphered into a save's bytes, and the screen tests' mid-game tower
+// (past the tutorial) as a save.
+export function saveInspector(scratch) {
+  const build = process.env.BZ_BUILD_DIR ?? path.join(root, 'build');
+  const tool = path.join(build, 'tools/saveinspector/bz_saveinspector');
+  let files = 0;
+  const decipher = (bytes) => {
+    const file = path.join(scratch, `read-${++files}.bin`);
+    writeFileSync(file, bytes);
+    return JSON.parse(execFileSync(tool, ['decipher', file]).toString());
+  };
+  const encipher = (text) => {
+    const plain = path.join(scratch, `text-${++files}.json`);
+    const save = path.join(scratch, `save-${files}.bin`);
+    writeFileSync(plain, text);
+    execFileSync(tool, ['encipher', plain, save]);
+    return readFileSync(save);
+  };
+  const midGameText = () => readFileSync(path.join(root, 'tests/screens/core_loop/save.json'), 'utf8');
+  return { decipher, encipher, midGameText, midGameSave: () => encipher(midGameText()) };
+}
 
 // The browser to drive: $BZ_CHROMIUM, else chromium on the PATH.
 export function chromiumPath() {
